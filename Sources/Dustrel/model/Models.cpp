@@ -1,0 +1,142 @@
+#include "model/Models.h"
+
+#include "model/Localization.h"
+#include "platform/Clock.h"
+
+// ---------------------------------------------------------------- Category
+
+namespace {
+struct CategoryRow {
+    Category value;
+    const char* raw;
+    const char* label;
+    quint32 rgb;
+};
+constexpr CategoryRow categoryRows[] = {
+    {Category::media, "media", "Media & docs", 0xF97316},
+    {Category::other, "other", "Tools & other", 0x9CA3AF},
+    {Category::code, "code", "Code projects", 0x7C6FF0},
+    {Category::sdks, "sdks", "iOS & Android", 0x22A6E0},
+    {Category::ai, "ai", "AI models", 0xEC4899},
+    {Category::packages, "packages", "Package caches", 0x3B82F6},
+    {Category::containers, "containers", "Containers & VMs", 0x14B8A6},
+};
+const CategoryRow& row(Category c) { return categoryRows[static_cast<int>(c)]; }
+} // namespace
+
+const QList<Category>& CategoryInfo::allCases() {
+    static const QList<Category> all = {Category::media, Category::other,    Category::code,
+                                        Category::sdks,  Category::ai,       Category::packages,
+                                        Category::containers};
+    return all;
+}
+
+QString CategoryInfo::rawValue(Category c) { return QString::fromLatin1(row(c).raw); }
+
+std::optional<Category> CategoryInfo::fromRaw(const QString& word) {
+    for (const auto& r : categoryRows)
+        if (word == QLatin1String(r.raw)) return r.value;
+    return std::nullopt;
+}
+
+QString CategoryInfo::label(Category c) { return translated(QString::fromUtf8(row(c).label)); }
+
+Color CategoryInfo::color(Category c) { return Color{row(c).rgb}; }
+
+// ---------------------------------------------------------------- Safety
+
+QString SafetyInfo::rawValue(Safety s) {
+    return s == Safety::safe ? QStringLiteral("safe") : QStringLiteral("review");
+}
+
+std::optional<Safety> SafetyInfo::fromRaw(const QString& word) {
+    if (word == QLatin1String("safe")) return Safety::safe;
+    if (word == QLatin1String("review")) return Safety::review;
+    return std::nullopt;
+}
+
+QString SafetyInfo::label(Safety s) {
+    return translated(s == Safety::safe ? QStringLiteral("Safe to remove") : QStringLiteral("Review first"));
+}
+
+// ---------------------------------------------------------------- Verdict
+
+const QList<Verdict>& VerdictInfo::allCases() {
+    static const QList<Verdict> all = {Verdict::safe, Verdict::review, Verdict::keep};
+    return all;
+}
+
+int VerdictInfo::rawValue(Verdict v) { return static_cast<int>(v); }
+
+std::optional<Verdict> VerdictInfo::fromRaw(int value) {
+    if (value < 0 || value > 2) return std::nullopt;
+    return static_cast<Verdict>(value);
+}
+
+QString VerdictInfo::label(Verdict v) {
+    switch (v) {
+    case Verdict::safe: return translated(QStringLiteral("Safe to remove"));
+    case Verdict::review: return translated(QStringLiteral("Check first"));
+    case Verdict::keep: return translated(QStringLiteral("Keep"));
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- Brand
+
+size_t qHash(const Brand& b, size_t seed) {
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, b.name);
+    seed = combine(seed, b.monogram);
+    seed = combine(seed, b.color.rgb);
+    seed = combine(seed, b.bundleIDs.size());
+    for (const auto& id : b.bundleIDs) seed = combine(seed, id);
+    seed = combine(seed, b.symbol.has_value());
+    if (b.symbol) seed = combine(seed, *b.symbol);
+    return seed;
+}
+
+// ---------------------------------------------------------------- ProjectInfo
+
+Verdict ProjectInfo::verdict() const {
+    const bool aiTouched = !aiTools.isEmpty() || aiCommits > 0;
+    const bool established = remote.has_value() && commits.has_value() && *commits > 10;
+    if (established) return Verdict::review;
+    return aiTouched ? Verdict::safe : Verdict::keep;
+}
+
+// ---------------------------------------------------------------- CleanupEntry
+
+bool CleanupEntry::idle(int days) const {
+    const OptDate& when = lastUsed ? lastUsed : created;
+    if (!when) return false;
+    const qint64 elapsedMs = when->msecsTo(Clock::now());
+    return elapsedMs >= qint64(days) * 86'400'000;
+}
+
+// ---------------------------------------------------------------- CleanupItem
+
+bool CleanupItem::removesPaths() const {
+    if (command) return false;
+    for (const auto& e : entries)
+        if (e.command && !e.command->startsWith(QLatin1String("rm -rf"))) return false;
+    return true;
+}
+
+CleanupItem CleanupItem::only(const QList<CleanupEntry>& picked) const {
+    CleanupItem copy = *this;
+    QList<CleanupEntry> kept;
+    QStringList ids;
+    qint64 total = 0;
+    for (const auto& e : picked) {
+        if (e.blocked) continue;
+        kept.append(e);
+        ids.append(e.id());
+        total += e.size;
+    }
+    copy.id = id + QLatin1Char('#') + ids.join(QLatin1Char('|'));
+    copy.entries = kept;
+    copy.size = total;
+    copy.command.reset();
+    return copy;
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+using Date = QDateTime;
+using OptDate = std::optional<QDateTime>;
+
+// An opaque sRGB colour; components are the hexadecimal bytes divided by 255.
+struct Color {
+    quint32 rgb = 0; // 0xRRGGBB
+    double red() const { return ((rgb >> 16) & 0xFF) / 255.0; }
+    double green() const { return ((rgb >> 8) & 0xFF) / 255.0; }
+    double blue() const { return (rgb & 0xFF) / 255.0; }
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// ---------------------------------------------------------------- Category
+
+enum class Category { media, other, code, sdks, ai, packages, containers };
+
+namespace CategoryInfo {
+const QList<Category>& allCases();
+QString rawValue(Category c);
+std::optional<Category> fromRaw(const QString& word);
+QString label(Category c);
+Color color(Category c);
+} // namespace CategoryInfo
+
+// ---------------------------------------------------------------- Safety
+
+enum class Safety { safe, review };
+
+namespace SafetyInfo {
+QString rawValue(Safety s);
+std::optional<Safety> fromRaw(const QString& word);
+QString label(Safety s);
+} // namespace SafetyInfo
+
+// ---------------------------------------------------------------- Verdict
+
+enum class Verdict { safe = 0, review = 1, keep = 2 };
+
+namespace VerdictInfo {
+const QList<Verdict>& allCases();
+int rawValue(Verdict v);
+std::optional<Verdict> fromRaw(int value);
+QString label(Verdict v);
+} // namespace VerdictInfo
+
+// ---------------------------------------------------------------- Breakdown
+
+struct Breakdown {
+    enum Kind { children, none, simulators, docker, androidAVDs, androidSDK, largeFiles, gitHistory, gitTempPacks };
+    Kind kind = none;
+    int depth = 0; // only for children
+
+    static Breakdown makeChildren(int depth) { return {children, depth}; }
+    static Breakdown of(Kind k) { return {k, 0}; }
+    bool isChildren() const { return kind == children; }
+    friend bool operator==(const Breakdown&, const Breakdown&) = default;
+};
+
+// ---------------------------------------------------------------- ToolCommand
+
+struct ToolCommand {
+    std::optional<QString> tool;
+    QString run;
+    std::optional<QString> fallback;
+
+    // No tool and a run starting with "echo" marks a step the user takes by hand.
+    bool isManual() const { return !tool && run.startsWith(QLatin1String("echo")); }
+    friend bool operator==(const ToolCommand&, const ToolCommand&) = default;
+};
+
+// ---------------------------------------------------------------- Brand
+
+struct Brand {
+    QString name;
+    QString monogram;
+    Color color;
+    QStringList bundleIDs;
+    std::optional<QString> symbol;
+
+    friend bool operator==(const Brand&, const Brand&) = default;
+};
+size_t qHash(const Brand& brand, size_t seed = 0);
+
+// ---------------------------------------------------------------- FolderNode
+
+class FolderNode;
+using FolderNodePtr = std::shared_ptr<FolderNode>;
+
+class FolderNode {
+public:
+    FolderNode(QString path, QString name, qint64 size, bool isFile)
+        : path(std::move(path)), name(std::move(name)), size(size), isFile(isFile) {}
+    static FolderNodePtr make(const QString& path, const QString& name, qint64 size, bool isFile) {
+        return std::make_shared<FolderNode>(path, name, size, isFile);
+    }
+
+    const QString path;
+    const QString name;
+    qint64 size = 0;
+    QList<FolderNodePtr> children;
+    bool isFile = false;
+    bool isSynthetic = false;
+    Category category = Category::other;
+    std::optional<Safety> safety;
+    std::optional<Brand> brand;
+
+    const QString& id() const { return path; }
+};
+
+// ---------------------------------------------------------------- ScanProgress
+
+struct ScanProgress {
+    qint64 files = 0;
+    qint64 bytes = 0;
+    QString current;
+};
+
+// ---------------------------------------------------------------- ProjectInfo
+
+struct ProjectInfo {
+    QStringList aiTools;
+    bool isGit = false;
+    std::optional<int> commits;
+    int aiCommits = 0;
+    std::optional<QString> remote;
+    int uncommitted = 0;
+    std::optional<int> unpushed;
+    OptDate firstCommit;
+    OptDate lastCommit;
+
+    Verdict verdict() const;
+};
+
+// ---------------------------------------------------------------- CleanupEntry
+
+struct CleanupEntry {
+    QString path;
+    std::optional<QString> label;
+    qint64 size = 0;
+    std::optional<QString> detail;
+    std::optional<QString> command;
+    OptDate created;
+    OptDate lastUsed;
+    QStringList tags;
+    std::optional<QString> blocked;
+    std::optional<Verdict> verdict;
+    std::optional<QString> reason;
+
+    // Path followed directly by the label, no separator.
+    QString id() const { return path + label.value_or(QString()); }
+    // Idle when lastUsed (else created) lies at least days x 86,400 s before now.
+    bool idle(int days) const;
+};
+
+// ---------------------------------------------------------------- CleanupItem
+
+struct CleanupItem {
+    QString id;
+    QString title;
+    Brand brand;
+    Category category = Category::other;
+    Safety safety = Safety::review;
+    QString hint;
+    QString note;
+    QList<CleanupEntry> entries;
+    std::optional<ToolCommand> command;
+    bool contentsOnly = false;
+    bool moveToTrash = false;
+    bool needsAdmin = false;
+    qint64 size = 0;
+    bool isProject = false;
+    OptDate created;
+    OptDate lastTouched;
+    std::optional<QString> projectRoot;
+    std::optional<qint64> projectSize;
+    std::optional<ProjectInfo> project;
+    Breakdown breakdown;
+
+    // True when cleaning only deletes paths (no tool command anywhere but "rm -rf").
+    bool removesPaths() const;
+    // A copy narrowed to the picked entries that are not blocked.
+    CleanupItem only(const QList<CleanupEntry>& picked) const;
+};
+
+// ---------------------------------------------------------------- ScanResult
+
+struct ScanResult {
+    FolderNodePtr root;
+    QList<CleanupItem> items;
+    qint64 volumeTotal = 0;
+    qint64 volumeFree = 0;
+    qint64 scannedBytes = 0;
+    QStringList deniedPaths;
+    double duration = 0;
+    Date date;
+};
+
+// ---------------------------------------------------------------- KnownLocation
+
+struct KnownLocation {
+    QString id;
+    QString title;
+    Brand brand;
+    Category category = Category::other;
+    Safety safety = Safety::review;
+    QStringList paths;
+    std::optional<QString> hint;
+    QString note;
+    std::optional<ToolCommand> command;
+    bool contentsOnly = false;
+    bool excludeKnownChildren = false;
+    bool moveToTrash = false;
+    Breakdown breakdown;
+};
+
+// ---------------------------------------------------------------- Rules
+
+struct AIMarker {
+    QString file;
+    QString tool;
+    friend bool operator==(const AIMarker&, const AIMarker&) = default;
+};
+
+struct AILocation {
+    QString fragment;
+    QString tool;
+    friend bool operator==(const AILocation&, const AILocation&) = default;
+};
+
+struct RulesSource {
+    enum Kind { file, bundled, downloaded, none };
+    Kind kind = none;
+    QString path; // only for file
+
+    static RulesSource makeFile(const QString& p) { return {file, p}; }
+    static RulesSource of(Kind k) { return {k, QString()}; }
+    friend bool operator==(const RulesSource&, const RulesSource&) = default;
+};
+
+// The active catalogue. Loading, validation and selection live in Rules.cpp and
+// RulesParser.cpp; this header only holds the record.
+struct Rules {
+    using Source = RulesSource;
+
+    int version = 0;
+    Source source;
+    QList<KnownLocation> locations;
+    QList<AIMarker> aiMarkers;
+    QList<AILocation> aiLocations;
+    QHash<QString, Brand> folderBrands;
+    QHash<QString, Category> categoryRoots;
+    QStringList warnings;
+
+    // The active record, loaded on first use; thread-safe.
+    static Rules current();
+};

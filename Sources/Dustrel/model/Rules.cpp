@@ -1,0 +1,4 @@
+#include "model/Models.h"
+
+// Placeholder until catalogue selection lands: an empty catalogue.
+Rules Rules::current() { return Rules{}; }
