@@ -2,9 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace PathUtil {
-// The user's home folder ($HOME), without a trailing slash.
+// The user's home folder ($HOME), without a trailing slash; read once.
 QString home();
 // The path with the home folder written "~".
 QString abbreviate(const QString& path);
@@ -12,4 +13,11 @@ QString abbreviate(const QString& path);
 QString commonAncestor(const QStringList& paths);
 // Shows the path (or its nearest existing ancestor) in the file manager.
 void reveal(const QString& path);
+
+// The text before the last "/" ("/" for a path directly under the root, empty
+// when there is no "/").
+QString parentPath(const QString& path);
+// The path itself or its nearest ancestor for which `exists` holds; "/" at the
+// top, and the empty text for a relative path none of whose ancestors exists.
+QString nearestExisting(const QString& path, const std::function<bool(const QString&)>& exists);
 } // namespace PathUtil

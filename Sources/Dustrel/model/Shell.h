@@ -2,8 +2,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // Quoting for zsh, running a child program with a time-out, the tool search path.
+//
+// Every child process of the program goes through Shell::run. Tests replace the
+// pieces that reach outside the process:
+//  - Shell::setRunner swaps the function behind Shell::run, so an inspector can be
+//    fed recorded output without starting anything;
+//  - Shell::setToolPathForTesting swaps the text of Shell::toolPath, so a folder
+//    holding a fake `docker` comes first on a command's search path;
+//  - Shell::setXcrunPathForTesting swaps the path of the `xcrun` program, so a fake
+//    script answers for it.
+// Each setter given an empty value restores the real behaviour.
 namespace Shell {
 
 struct RunResult {
@@ -16,9 +28,33 @@ QString quote(const QString& path);
 
 // Runs `executable` with `arguments`, standard input the null device, standard
 // error discarded; blocks until the child ends or `timeout` seconds pass.
+// `ok` is true when the child exited with status 0; `output` is its standard
+// output as UTF-8 (invalid bytes replaced), or the reason a launch failed.
+// The child leads its own process group. At the time-out the whole group is
+// asked to terminate, and killed outright shortly after if it has not ended;
+// reading stops then even if a process outside the group still holds the
+// output pipe open, so the call never waits much beyond its time-out.
 RunResult run(const QString& executable, const QStringList& arguments, double timeout);
 
-// The tool folders joined by ":", computed once.
+// The real process runner behind run(), for a replacement runner that wants to
+// fall through to it for some commands.
+RunResult runProcess(const QString& executable, const QStringList& arguments, double timeout);
+
+using Runner =
+    std::function<RunResult(const QString& executable, const QStringList& arguments, double timeout)>;
+// Replaces the runner behind run() for every thread; an empty function restores
+// runProcess.
+void setRunner(Runner runner);
+
+// The tool folders joined by ":", computed once. "$HOME" stays as written: the
+// text is only used inside zsh command lines, in front of the search path.
 QString toolPath();
+// Replaces toolPath() (for tests); std::nullopt restores the built-in list.
+void setToolPathForTesting(std::optional<QString> path);
+
+// The path of the `xcrun` program ("/usr/bin/xcrun").
+QString xcrunPath();
+// Replaces xcrunPath() (for tests); std::nullopt restores the built-in path.
+void setXcrunPathForTesting(std::optional<QString> path);
 
 } // namespace Shell

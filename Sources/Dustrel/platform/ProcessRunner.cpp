@@ -1,0 +1,212 @@
+#include "platform/ProcessRunner.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// A descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool valid() const { return fd >= 0; }
+};
+
+// A descriptor that becomes readable when the child exits, so one poll() waits
+// for output and exit together. Without it the loop falls back to short sleeps.
+int openPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+        return int(fd);
+    }
+#endif
+    Q_UNUSED(pid);
+    return -1;
+}
+
+bool readChunk(int fd, QByteArray& into, bool& eof) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, n);
+            return true;
+        }
+        if (n == 0) {
+            eof = true;
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return false;
+        eof = true; // an unreadable pipe counts as ended
+        return false;
+    }
+}
+
+// Takes what is already in the pipe without waiting; bounded so that a writer
+// that never stops cannot keep the caller here.
+void drainAvailable(int fd, QByteArray& into) {
+    bool eof = false;
+    for (int i = 0; i < 64 && !eof; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return;
+        if (!readChunk(fd, into, eof)) return;
+    }
+}
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+};
+
+} // namespace
+
+ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStringList& arguments,
+                                          double timeout, double grace) {
+    Outcome outcome;
+    const QByteArray program = QFile::encodeName(executable);
+    std::vector<QByteArray> storage;
+    storage.reserve(arguments.size() + 1);
+    storage.push_back(program);
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& word : storage)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    // Close-on-exec, so children started by other threads never inherit this pipe.
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        outcome.launchError = qt_error_string(errno);
+        return outcome;
+    }
+    Fd readEnd(pipeFds[0]);
+    Fd writeEnd(pipeFds[1]);
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, 1);
+    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setflags(&setup.attr,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&setup.attr, 0); // the child leads a new group
+    posix_spawnattr_setsigmask(&setup.attr, &noSignals);
+    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
+
+    pid_t pid = -1;
+    const int spawnError =
+        ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attr, argv.data(), environ);
+    writeEnd.reset();
+    if (spawnError != 0) {
+        outcome.launchError = executable + QStringLiteral(": ") + qt_error_string(spawnError);
+        return outcome;
+    }
+    outcome.started = true;
+    ::fcntl(readEnd.fd, F_SETFL, ::fcntl(readEnd.fd, F_GETFL) | O_NONBLOCK);
+    Fd exitFd(openPidFd(pid));
+
+    QDeadlineTimer deadline(qint64(qMax(0.0, timeout) * 1000.0));
+    QDeadlineTimer killDeadline = QDeadlineTimer::Forever;
+    bool reaped = false;
+    bool runningAtTimeout = false;
+    bool killSent = false;
+    int status = 0;
+
+    auto reap = [&](int flags) {
+        if (reaped) return;
+        for (;;) {
+            const pid_t r = ::waitpid(pid, &status, flags);
+            if (r == pid) {
+                reaped = true;
+                return;
+            }
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) { // no longer ours to wait for: the status is unknown, so not a success
+                reaped = true;
+                status = -1;
+            }
+            return;
+        }
+    };
+
+    for (;;) {
+        reap(WNOHANG);
+        if (reaped && !readEnd.valid()) break;
+        if (!outcome.timedOut && deadline.hasExpired()) {
+            outcome.timedOut = true;
+            runningAtTimeout = !reaped;
+            ::kill(-pid, SIGTERM);
+            killDeadline = QDeadlineTimer(qint64(qMax(0.0, grace) * 1000.0));
+        }
+        if (outcome.timedOut && !killSent && killDeadline.hasExpired()) {
+            ::kill(-pid, SIGKILL);
+            killSent = true;
+        }
+        // After the kill only a process outside the group can still hold the pipe.
+        if (reaped && killSent) break;
+
+        const QDeadlineTimer& next = outcome.timedOut ? killDeadline : deadline;
+        qint64 waitMs = killSent ? -1 : qMax<qint64>(0, next.remainingTime());
+        if (!exitFd.valid() && !reaped) waitMs = waitMs < 0 ? 10 : qMin<qint64>(waitMs, 10);
+        if (waitMs > 0x7fffffff) waitMs = 0x7fffffff;
+
+        pollfd fds[2];
+        int count = 0;
+        if (readEnd.valid()) fds[count++] = pollfd{readEnd.fd, POLLIN, 0};
+        if (exitFd.valid() && !reaped) fds[count++] = pollfd{exitFd.fd, POLLIN, 0};
+        if (count == 0 && killSent) {
+            reap(0);
+            continue;
+        }
+        const int ready = ::poll(fds, nfds_t(count), int(waitMs));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && readEnd.valid() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            bool eof = false;
+            readChunk(readEnd.fd, outcome.output, eof);
+            if (eof) readEnd.reset();
+        }
+    }
+
+    if (readEnd.valid()) drainAvailable(readEnd.fd, outcome.output);
+    if (outcome.timedOut && !killSent)
+        ::kill(-pid, SIGKILL); // whatever of the group is left ends with the call
+    reap(0);
+    outcome.exitedWithZero = !runningAtTimeout && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return outcome;
+}

@@ -1,0 +1,221 @@
+#include "model/PathUtil.h"
+#include "model/Shell.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void quoteShapes_data();
+    void quoteShapes();
+    void quoteRoundTripsThroughZsh_data();
+    void quoteRoundTripsThroughZsh();
+    void runCollectsOutput_data();
+    void runCollectsOutput();
+    void runReportsLaunchFailure_data();
+    void runReportsLaunchFailure();
+    void runStopsAtTimeout();
+    void runEndsGrandchildHoldingThePipe();
+    void runReturnsWhenOutsiderHoldsThePipe();
+    void runnerCanBeReplaced();
+    void toolPathAndXcrun();
+};
+
+namespace {
+
+const QString zsh = QStringLiteral("/bin/zsh");
+
+// True once `pid` is gone or a zombie waiting for its (new) parent.
+bool processEnded(qint64 pid) {
+    for (int i = 0; i < 200; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close > 0 && line.mid(close + 2, 1) == "Z") return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+void TestShell::quoteShapes_data() {
+    const QString home = PathUtil::home();
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("home") << home << QStringLiteral("\"$HOME\"");
+    QTest::newRow("below-home") << home + "/Library/Caches" << QStringLiteral("\"$HOME/Library/Caches\"");
+    QTest::newRow("outside-with-space") << QStringLiteral("/tmp/a b") << QStringLiteral("\"/tmp/a b\"");
+    QTest::newRow("home-sibling") << home + "2/x"
+                                  << "\"" + home + "2/x\"";
+    QTest::newRow("specials-below-home")
+        << home + "/a$b`c\"d\\e" << QStringLiteral("\"$HOME/a\\$b\\`c\\\"d\\\\e\"");
+    QTest::newRow("backslash-before-quote") << QStringLiteral("/x\\\"") << QStringLiteral("\"/x\\\\\\\"\"");
+}
+
+void TestShell::quoteShapes() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(Shell::quote(path), expected);
+}
+
+void TestShell::quoteRoundTripsThroughZsh_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("dollar") << QStringLiteral("a$HOME$(id)${x}");
+    QTest::newRow("backquote") << QStringLiteral("a`id`b");
+    QTest::newRow("double-quote") << QStringLiteral("say \"hi\"");
+    QTest::newRow("backslashes") << QStringLiteral("a\\b\\\\c\\");
+    QTest::newRow("trailing-backslash-then-quote") << QStringLiteral("x\\\"; echo pwned; \"");
+    QTest::newRow("newline") << QStringLiteral("line1\nline2");
+    QTest::newRow("bang") << QStringLiteral("wow!!  !$ !-1");
+    QTest::newRow("glob-and-tilde") << QStringLiteral("~ * ? [a] {1,2}");
+    QTest::newRow("single-quote") << QStringLiteral("it's");
+    QTest::newRow("unicode") << QStringLiteral("caf\u00e9 \U0001F600");
+}
+
+// The quoted word, given to zsh, must come back as exactly the path.
+void TestShell::quoteRoundTripsThroughZsh() {
+    QFETCH(QString, name);
+    for (const QString& base : {PathUtil::home(), QStringLiteral("/tmp")}) {
+        const QString path = base + "/" + name;
+        const QString script = "print -rn -- " + Shell::quote(path);
+        const Shell::RunResult result = Shell::run(zsh, {"-c", script}, 20);
+        QVERIFY2(result.ok, qPrintable(script));
+        QCOMPARE(result.output, path);
+        const Shell::RunResult login = Shell::run(zsh, {"-lc", script}, 20);
+        QCOMPARE(login.output, path);
+    }
+}
+
+void TestShell::runCollectsOutput_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("success") << "print out" << true << "out\n";
+    QTest::newRow("stderr-discarded") << "print -u2 secret; print visible" << true << "visible\n";
+    QTest::newRow("failure-keeps-output") << "print partial; exit 3" << false << "partial\n";
+    QTest::newRow("stdin-is-null-device") << "cat; print done" << true << "done\n";
+    QTest::newRow("invalid-utf8-replaced") << "printf 'a\\377b'" << true << QStringLiteral("a\uFFFDb");
+    QTest::newRow("large-output") << "repeat 20000 print 0123456789" << true
+                                  << QString("0123456789\n").repeated(20000);
+}
+
+void TestShell::runCollectsOutput() {
+    QFETCH(QString, script);
+    QFETCH(bool, ok);
+    QFETCH(QString, output);
+    const Shell::RunResult result = Shell::run(zsh, {"-c", script}, 60);
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.output, output);
+}
+
+void TestShell::runReportsLaunchFailure_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("not-executable") << "plain-file";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestShell::runReportsLaunchFailure() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("nothing-here");
+    if (kind == "plain-file") {
+        path = dir.filePath("data.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho hi\n");
+    } else if (kind == "folder") {
+        path = dir.path();
+    }
+    const Shell::RunResult result = Shell::run(path, {}, 5);
+    QVERIFY(!result.ok);
+    QVERIFY(!result.output.isEmpty());
+}
+
+void TestShell::runStopsAtTimeout() {
+    QElapsedTimer timer;
+    timer.start();
+    const Shell::RunResult result = Shell::run(zsh, {"-c", "print before; sleep 120; print after"}, 0.5);
+    QVERIFY(timer.elapsed() < 60000);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.output, QStringLiteral("before\n"));
+}
+
+// The shell exits at once, but its background child keeps standard output open.
+void TestShell::runEndsGrandchildHoldingThePipe() {
+    QElapsedTimer timer;
+    timer.start();
+    const Shell::RunResult result = Shell::run(zsh, {"-c", "sleep 120 & print $!"}, 0.5);
+    QVERIFY(timer.elapsed() < 60000);
+    QVERIFY(result.ok); // the child itself exited with 0
+    const qint64 grandchild = result.output.trimmed().toLongLong();
+    QVERIFY(grandchild > 0);
+    QVERIFY(processEnded(grandchild));
+}
+
+// A grandchild that left the process group (setsid) cannot be ended by the
+// time-out, but it must not keep the caller waiting either.
+void TestShell::runReturnsWhenOutsiderHoldsThePipe() {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    QElapsedTimer timer;
+    timer.start();
+    const Shell::RunResult result = Shell::run(
+        zsh, {"-c", "setsid zsh -c 'print $$ > " + pidFile + "; exec sleep 120' & sleep 120"}, 0.5);
+    QVERIFY(timer.elapsed() < 60000);
+    QVERIFY(!result.ok);
+    QFile file(pidFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        const qint64 outsider = file.readAll().trimmed().toLongLong();
+        if (outsider > 0) ::kill(pid_t(outsider), SIGKILL);
+    }
+}
+
+void TestShell::runnerCanBeReplaced() {
+    QStringList seen;
+    Shell::setRunner([&](const QString& executable, const QStringList& arguments, double) {
+        seen << executable + " " + arguments.join(' ');
+        return Shell::RunResult{true, "recorded"};
+    });
+    const Shell::RunResult replaced = Shell::run("/usr/bin/docker", {"ps"}, 5);
+    Shell::setRunner({});
+    QCOMPARE(replaced.output, QStringLiteral("recorded"));
+    QCOMPARE(seen, QStringList{"/usr/bin/docker ps"});
+    QCOMPARE(Shell::run(zsh, {"-c", "print real"}, 10).output, QStringLiteral("real\n"));
+}
+
+void TestShell::toolPathAndXcrun() {
+    const QStringList folders = Shell::toolPath().split(':');
+    QCOMPARE(folders.size(), 10);
+    QCOMPARE(folders.first(), QStringLiteral("/opt/homebrew/bin"));
+    QCOMPARE(folders[2], QStringLiteral("$HOME/.bun/bin"));
+    QCOMPARE(folders.last(), QStringLiteral("/usr/local/go/bin"));
+
+    QTemporaryDir dir;
+    QFile fake(dir.filePath("docker"));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/zsh\nprint fake-docker\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Shell::setToolPathForTesting(dir.path());
+    const Shell::RunResult result =
+        Shell::run(zsh, {"-lc", "PATH=\"" + Shell::toolPath() + ":$PATH\"; docker"}, 20);
+    Shell::setToolPathForTesting(std::nullopt);
+    QCOMPARE(result.output, QStringLiteral("fake-docker\n"));
+    QCOMPARE(Shell::toolPath().split(':').size(), 10);
+
+    QCOMPARE(Shell::xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
+    Shell::setXcrunPathForTesting(fake.fileName());
+    QCOMPARE(Shell::xcrunPath(), fake.fileName());
+    Shell::setXcrunPathForTesting(std::nullopt);
+    QCOMPARE(Shell::xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
+}
+
+QTEST_GUILESS_MAIN(TestShell)
+#include "tst_shell.moc"
