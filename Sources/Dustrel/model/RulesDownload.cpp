@@ -1,0 +1,159 @@
+// The HTTPS side of the updater: one GET per fetch, redirects followed by hand so
+// that each hop is checked, and the body limit enforced while data arrives.
+
+#include "model/RulesUpdater.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+constexpr int maxRedirects = 10;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+RulesUpdater::UpdateError invalidResponse() {
+    return RulesUpdater::UpdateError::makeInvalid(QStringLiteral("Invalid response"));
+}
+
+// What one request left behind once its reply has finished.
+struct Exchange {
+    int status = 0; // 0: no HTTP status arrived
+    QUrl location;  // a redirect's target, resolved against the request
+    QByteArray body;
+    bool overLimit = false;
+    bool timedOut = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+};
+
+Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, qsizetype limit,
+                  const RulesUpdater::Transport& transport, int timeLeftMs) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(transport.requestTimeoutMs);
+    request.setSslConfiguration(transport.tls);
+
+    Exchange result;
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) return;
+        result.status = status.toInt();
+        if (isRedirect(result.status)) {
+            const QUrl target = reply->header(QNetworkRequest::LocationHeader).toUrl();
+            if (target.isValid()) result.location = url.resolved(target);
+        }
+        // Only a 200 answer has a body worth reading; a declared length over the
+        // limit is refused before any of it arrives.
+        if (result.status != 200)
+            reply->abort();
+        else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit) {
+            result.overLimit = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        result.body += reply->read(limit + 1 - result.body.size());
+        if (result.body.size() > limit) {
+            result.overLimit = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    deadline.start(std::max(timeLeftMs, 0));
+    if (!reply->isFinished()) loop.exec();
+
+    if (result.status == 0)
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!result.overLimit && !result.timedOut && result.status == 200) {
+        result.body += reply->read(limit + 1 - result.body.size());
+        result.overLimit = result.body.size() > limit;
+    }
+    result.error = reply->error();
+    result.errorText = reply->errorString();
+    return result;
+}
+
+// One GET of at most `limit` body bytes over HTTPS only.
+QByteArray fetch(QNetworkAccessManager& manager, QUrl url, qsizetype limit,
+                 const RulesUpdater::Transport& transport) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int hop = 0;; ++hop) {
+        // Plain HTTP is refused before anything is sent, redirects included.
+        if (url.scheme() != QLatin1String("https")) throw invalidResponse();
+        if (hop > maxRedirects) throw RulesUpdater::TransportError(QStringLiteral("Too many redirects"));
+
+        const Exchange answer =
+            exchange(manager, url, limit, transport, transport.resourceTimeoutMs - int(clock.elapsed()));
+        if (answer.timedOut)
+            throw RulesUpdater::TransportError(QStringLiteral("The catalogue download timed out"));
+        if (answer.overLimit) throw invalidResponse();
+        if (answer.error == QNetworkReply::OperationCanceledError ||
+            answer.error == QNetworkReply::TimeoutError) {
+            if (answer.status == 0 || answer.status == 200)
+                throw RulesUpdater::TransportError(QStringLiteral("The catalogue download timed out"));
+        }
+        if (answer.status == 0) throw RulesUpdater::TransportError(answer.errorText);
+        if (isRedirect(answer.status) && answer.location.isValid()) {
+            url = answer.location;
+            continue;
+        }
+        if (answer.status != 200) throw RulesUpdater::UpdateError::makeHttp(answer.status);
+        // A connection that broke off mid-body must not pass as a short catalogue.
+        if (answer.error != QNetworkReply::NoError) throw RulesUpdater::TransportError(answer.errorText);
+        return answer.body;
+    }
+}
+
+// The same URL with ".sig" added to its path; query and fragment stay.
+QUrl signatureURL(const QUrl& catalogURL) {
+    if (!catalogURL.isValid())
+        throw RulesUpdater::UpdateError::makeInvalid(QStringLiteral("Invalid catalogue URL"));
+    QUrl url = catalogURL;
+    url.setPath(catalogURL.path(QUrl::FullyEncoded) + QStringLiteral(".sig"), QUrl::TolerantMode);
+    if (!url.isValid()) throw RulesUpdater::UpdateError::makeBadSignature();
+    return url;
+}
+
+} // namespace
+
+SignedRulesCatalog RulesUpdater::download(const QUrl& url, const Transport& transport) {
+    // A manager per download keeps nothing between downloads: no cache, no
+    // cookies, no connections; its replies go with it on every way out.
+    QNetworkAccessManager manager;
+    manager.setAutoDeleteReplies(false);
+    const QByteArray body = fetch(manager, url, maxBodyBytes, transport);
+    if (auto envelope = SignedRulesCatalog::decode(body)) return *envelope;
+
+    const QByteArray signatureFile = fetch(manager, signatureURL(url), maxSignatureBodyBytes, transport);
+    const auto signature = decodeSignature(signatureFile);
+    if (!signature) throw UpdateError::makeBadSignature();
+    return {body, *signature};
+}
+
+SignedRulesCatalog RulesUpdater::download(const QUrl& url) {
+    return download(url, Transport());
+}
+
+RulesUpdater::Load RulesUpdater::defaultLoad() {
+    return [](const QUrl& url) { return download(url); };
+}
