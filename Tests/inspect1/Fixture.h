@@ -47,3 +47,29 @@ inline QString home() {
 }
 
 } // namespace Fixture
+
+namespace Fixture {
+
+// Every field of the two entries is equal.
+inline bool same(const CleanupEntry& a, const CleanupEntry& b) {
+    return a.path == b.path && a.label == b.label && a.size == b.size && a.detail == b.detail &&
+           a.command == b.command && a.created == b.created && a.lastUsed == b.lastUsed && a.tags == b.tags &&
+           a.blocked == b.blocked && a.verdict == b.verdict && a.reason == b.reason;
+}
+
+// An XML property list holding one dictionary of string and date values.
+inline QByteArray xmlPlist(const QList<std::pair<QString, QVariant>>& values) {
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : values) {
+        out += "<key>" + key.toHtmlEscaped().toUtf8() + "</key>";
+        if (value.typeId() == QMetaType::QDateTime)
+            out += "<date>" + value.toDateTime().toUTC().toString(Qt::ISODate).toUtf8() + "</date>\n";
+        else if (value.typeId() == QMetaType::Int)
+            out += "<integer>" + QByteArray::number(value.toInt()) + "</integer>\n";
+        else
+            out += "<string>" + value.toString().toHtmlEscaped().toUtf8() + "</string>\n";
+    }
+    return out + "</dict>\n</plist>\n";
+}
+
+} // namespace Fixture

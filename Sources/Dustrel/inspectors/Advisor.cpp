@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 
 using namespace AdvisorRules;
@@ -120,10 +122,47 @@ QList<CleanupEntry> deviceSupport(QList<CleanupEntry> entries) {
     return entries;
 }
 
-// The host of a remote workspace reference, as written between "//" and the path.
-QString remoteHost(const QUrl& url) {
-    const QString host = url.host(QUrl::FullyDecoded);
-    return host;
+// A workspace reference of an editor: a file URL or a remote one such as
+// vscode-remote://ssh-remote%2Bhost/path. Parsed by hand because QUrl refuses
+// percent-encoded host names, which these references use.
+struct WorkspaceReference {
+    bool isFile = false;
+    QString path; // of a file URL, percent-decoded
+    QString host; // of a remote URL, percent-decoded; empty without an authority
+};
+
+bool isUrlCharacter(QChar c) {
+    static const QString allowed = QStringLiteral("-._~:/?#[]@!$&'()*+,;=%");
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || allowed.contains(c);
+}
+
+QString percentDecoded(const QString& text) {
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+std::optional<WorkspaceReference> parseReference(const QString& reference) {
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^(?:([A-Za-z][A-Za-z0-9+.\-]*):)?(?://([^/?#]*))?([^?#]*))"));
+    static const QRegularExpression escapes(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    if (reference.isEmpty() || !std::all_of(reference.begin(), reference.end(), isUrlCharacter) ||
+        reference.contains(escapes))
+        return std::nullopt;
+    const auto match = shape.match(reference);
+    WorkspaceReference out;
+    QString authority = match.captured(2);
+    if (match.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) {
+        out.isFile = true;
+        out.path = percentDecoded(match.captured(3));
+        while (out.path.size() > 1 && out.path.endsWith(QLatin1Char('/')))
+            out.path.chop(1);
+        return out;
+    }
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    if (!authority.startsWith(QLatin1Char('['))) authority = authority.section(QLatin1Char(':'), 0, 0);
+    out.host = percentDecoded(authority);
+    return out;
 }
 
 void workspace(CleanupEntry& e) {
@@ -137,13 +176,12 @@ void workspace(CleanupEntry& e) {
                                  : object.value(QLatin1String("workspace"));
     if (!value.isString()) return;
     const QString reference = value.toString();
-    const QUrl url(reference, QUrl::StrictMode);
-    if (reference.isEmpty() || !url.isValid()) return;
-    if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        e.label = lastComponent(path);
-        e.detail = PathUtil::abbreviate(path);
-        if (QFileInfo::exists(path)) {
+    const auto parsed = parseReference(reference);
+    if (!parsed) return;
+    if (parsed->isFile) {
+        e.label = lastComponent(parsed->path);
+        e.detail = PathUtil::abbreviate(parsed->path);
+        if (QFileInfo::exists(parsed->path)) {
             judge(
                 e, Verdict::safe,
                 QStringLiteral("Editor state (open tabs, search history, local history). Recreated when you "
@@ -154,8 +192,7 @@ void workspace(CleanupEntry& e) {
         }
         return;
     }
-    const QString host = remoteHost(url);
-    e.label = host.isEmpty() ? reference : host;
+    e.label = parsed->host.isEmpty() ? reference : parsed->host;
     e.detail = reference;
     judge(e, Verdict::safe, QStringLiteral("Editor state of a remote workspace."));
 }
