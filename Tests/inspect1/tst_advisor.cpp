@@ -22,10 +22,8 @@ private slots:
     void backups_data();
     void backups();
     void propertyListForms();
-    void claudeData_data();
-    void claudeData();
-    void codexData_data();
-    void codexData();
+    void agentData_data();
+    void agentData();
 };
 
 using Fixture::daysAgo;
@@ -294,83 +292,64 @@ void TestAdvisor::propertyListForms() {
     QVERIFY(!PropertyList::dictionary("/nonexistent/Info.plist"));
 }
 
-void TestAdvisor::claudeData_data() {
+void TestAdvisor::agentData_data() {
+    QTest::addColumn<QString>("itemID");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<qint64>("idleFor");
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QString>("reason");
-    const QString base = "/home/me/.claude/";
-    QTest::newRow("project-deleted") << base + "projects/-x" << QStringList{"Project deleted"} << qint64(1)
-                                     << int(Verdict::safe)
+    const QString claude = "/home/me/.claude/";
+    QTest::newRow("project-deleted") << "claude-history" << claude + "projects/-x"
+                                     << QStringList{"Project deleted"} << qint64(1) << int(Verdict::safe)
                                      << "Conversations about a project that no longer exists.";
-    QTest::newRow("idle-exactly") << base + "projects/-home-me-app" << QStringList{} << qint64(30)
-                                  << int(Verdict::safe)
+    QTest::newRow("idle-exactly") << "claude-history" << claude + "projects/-home-me-app" << QStringList{}
+                                  << qint64(30) << int(Verdict::safe)
                                   << "No conversation for 1 months. Only needed to /resume them.";
-    QTest::newRow("idle-long") << base + "projects/-home-me-app" << QStringList{} << qint64(800)
-                               << int(Verdict::safe)
+    QTest::newRow("idle-long") << "claude-history" << claude + "projects/-home-me-app" << QStringList{}
+                               << qint64(800) << int(Verdict::safe)
                                << "No conversation for 2 years. Only needed to /resume them.";
-    QTest::newRow("recent") << base + "projects/-home-me-app" << QStringList{} << qint64(29)
-                            << int(Verdict::review) << "Recent conversations: `claude --resume` needs them.";
-    QTest::newRow("todos") << base + "todos" << QStringList{} << qint64(1) << int(Verdict::safe)
-                           << "Logs and temporary state of past Claude Code sessions.";
+    QTest::newRow("recent") << "claude-history" << claude + "projects/-home-me-app" << QStringList{}
+                            << qint64(29) << int(Verdict::review)
+                            << "Recent conversations: `claude --resume` needs them.";
+    QTest::newRow("todos") << "claude-history" << claude + "todos" << QStringList{} << qint64(1)
+                           << int(Verdict::safe) << "Logs and temporary state of past Claude Code sessions.";
     QTest::newRow("shell-snapshots-child")
-        << base + "shell-snapshots/s.sh" << QStringList{} << qint64(1) << int(Verdict::safe)
-        << "Logs and temporary state of past Claude Code sessions.";
+        << "claude-history" << claude + "shell-snapshots/s.sh" << QStringList{} << qint64(1)
+        << int(Verdict::safe) << "Logs and temporary state of past Claude Code sessions.";
     QTest::newRow("file-history")
-        << base + "file-history" << QStringList{} << qint64(1) << int(Verdict::safe)
+        << "claude-history" << claude + "file-history" << QStringList{} << qint64(1) << int(Verdict::safe)
         << "File backups used to rewind that session. Only useful while you might /rewind it.";
-    QTest::newRow("settings-unchanged") << base + "settings.json" << QStringList{} << qint64(1) << -1 << "";
+    QTest::newRow("settings-unchanged")
+        << "claude-history" << claude + "settings.json" << QStringList{} << qint64(1) << -1 << "";
     QTest::newRow("no-claude-folder")
-        << QString("/home/me/other/todos") << QStringList{} << qint64(1) << -1 << "";
-}
-
-void TestAdvisor::claudeData() {
-    QFETCH(QString, path);
-    QFETCH(QStringList, tags);
-    QFETCH(qint64, idleFor);
-    QFETCH(int, verdict);
-    QFETCH(QString, reason);
-    const CleanupEntry in = entry(path, daysAgo(idleFor), tags);
-    const auto out = Advisor::advise({in}, "claude-history", {}, 30);
-    if (verdict < 0) {
-        QVERIFY(Fixture::same(out[0], in));
-        return;
-    }
-    QCOMPARE(out[0].verdict, Verdict(verdict));
-    QCOMPARE(out[0].reason, reason);
-}
-
-void TestAdvisor::codexData_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<qint64>("idleFor");
-    QTest::addColumn<int>("verdict");
-    QTest::addColumn<QString>("reason");
-    const QString base = "/home/me/.codex/";
+        << "claude-history" << QString("/home/me/other/todos") << QStringList{} << qint64(1) << -1 << "";
+    const QString codex = "/home/me/.codex/";
     QTest::newRow("worktree-in-sessions")
-        << base + "sessions/2025/x" << QStringList{"Git worktree"} << qint64(99) << int(Verdict::review)
-        << "Worktree of a Codex task: check it was merged or pushed.";
-    QTest::newRow("old-sessions") << base + "sessions/2025/06" << QStringList{} << qint64(30)
+        << "codex" << codex + "sessions/2025/x" << QStringList{"Git worktree"} << qint64(99)
+        << int(Verdict::review) << "Worktree of a Codex task: check it was merged or pushed.";
+    QTest::newRow("old-sessions") << "codex" << codex + "sessions/2025/06" << QStringList{} << qint64(30)
                                   << int(Verdict::safe)
                                   << "Old session transcripts. Only needed to resume them.";
-    QTest::newRow("recent-archived") << base + "archived_sessions" << QStringList{} << qint64(2)
+    QTest::newRow("recent-archived") << "codex" << codex + "archived_sessions" << QStringList{} << qint64(2)
                                      << int(Verdict::review) << "Recent session transcripts.";
-    QTest::newRow("tmp") << base + ".tmp" << QStringList{} << qint64(2) << int(Verdict::safe)
+    QTest::newRow("tmp") << "codex" << codex + ".tmp" << QStringList{} << qint64(2) << int(Verdict::safe)
                          << "Temporary files and logs.";
-    QTest::newRow("log") << base + "log" << QStringList{} << qint64(2) << int(Verdict::safe)
+    QTest::newRow("log") << "codex" << codex + "log" << QStringList{} << qint64(2) << int(Verdict::safe)
                          << "Temporary files and logs.";
-    QTest::newRow("config-unchanged") << base + "config.toml" << QStringList{} << qint64(2) << -1 << "";
+    QTest::newRow("config-unchanged")
+        << "codex" << codex + "config.toml" << QStringList{} << qint64(2) << -1 << "";
 }
 
-void TestAdvisor::codexData() {
+void TestAdvisor::agentData() {
+    QFETCH(QString, itemID);
     QFETCH(QString, path);
     QFETCH(QStringList, tags);
     QFETCH(qint64, idleFor);
     QFETCH(int, verdict);
     QFETCH(QString, reason);
     const CleanupEntry in = entry(path, daysAgo(idleFor), tags);
-    const auto out = Advisor::advise({in}, "codex", {}, 30);
+    const auto out = Advisor::advise({in}, itemID, {}, 30);
     if (verdict < 0) {
         QVERIFY(Fixture::same(out[0], in));
         return;
