@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/Models.h"
+#include "scanner/Artifact.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+
+// A path with its allocated size.
+using PathSize = QPair<QString, qint64>;
+
+// One scan of the home folder. The walk fills the tables below; the item and
+// tree builders read them afterwards. Each walking worker has a scanner of its
+// own, so the tables carry no lock.
+class DiskScanner {
+public:
+    struct ActivityDates {
+        OptDate created;
+        OptDate touched;
+    };
+    using ProgressCallback = std::function<void(const ScanProgress&)>;
+
+    DiskScanner(QString home, bool fullAccess, Rules rules);
+
+    // The whole scan: walks home on worker threads, sizes the catalogue paths
+    // outside home, builds the items, the tree and reads the volume capacity.
+    ScanResult run(const ProgressCallback& onProgress);
+
+    // Allocated size of each path, in input order; 0 where nothing can be read.
+    static QList<qint64> quickSizes(const QStringList& paths);
+
+    // Creation date of the path and the latest change found in or under it,
+    // looking at no more than `budget` entries.
+    static ActivityDates activityDates(const QString& path, int budget);
+
+    // The builders, run by `run` after the walk; public so that they can be
+    // checked against tables filled by hand.
+    QList<CleanupItem> buildItems();
+    QList<CleanupItem> artifactItems();
+    QList<CleanupItem> projectItems(const QList<Artifact>& deps);
+    FolderNodePtr buildTree(const QList<CleanupItem>& items);
+    qint64 nestedKnownSize(const QString& path) const;
+    void expandCatalog();
+
+    // Tables, as the walk and the merge leave them.
+    QString home;
+    Rules rules;
+    int maxTreeDepth = 4;
+    QHash<QString, QStringList> expanded;
+    QSet<QString> interest;
+    QHash<QString, qint64> sizes;
+    QHash<QString, qint64> dirSizes;
+    QHash<QString, QStringList> childDirs;
+    QHash<QString, QList<PathSize>> childFiles;
+    QSet<QString> projects;
+    QList<Artifact> artifacts;
+    QList<PathSize> largeFiles;
+    QList<PathSize> installers;
+    QList<PathSize> gitTempPacks;
+    QStringList denied;
+    QHash<QString, qint64> rootSizes;
+    qint64 homeSize = 0;
+    bool fullAccess = false;
+
+private:
+    void walkHomeInParallel(const ProgressCallback& onProgress);
+    void mergeFrom(const DiskScanner& worker);
+};
