@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -57,7 +59,17 @@ QString label(Verdict v);
 // ---------------------------------------------------------------- Breakdown
 
 struct Breakdown {
-    enum Kind { children, none, simulators, docker, androidAVDs, androidSDK, largeFiles, gitHistory, gitTempPacks };
+    enum Kind {
+        children,
+        none,
+        simulators,
+        docker,
+        androidAVDs,
+        androidSDK,
+        largeFiles,
+        gitHistory,
+        gitTempPacks
+    };
     Kind kind = none;
     int depth = 0; // only for children
 
@@ -245,6 +257,8 @@ struct RulesSource {
 
     static RulesSource makeFile(const QString& p) { return {file, p}; }
     static RulesSource of(Kind k) { return {k, QString()}; }
+    // The path as given for a file; "bundled", "downloaded" or "none" otherwise.
+    QString description() const;
     friend bool operator==(const RulesSource&, const RulesSource&) = default;
 };
 
@@ -262,6 +276,43 @@ struct Rules {
     QHash<QString, Category> categoryRoots;
     QStringList warnings;
 
+    // The highest catalogue schema this program reads.
+    static constexpr int supportedSchema = 1;
+
+    // A catalogue whose schema is newer than `supportedSchema`.
+    struct ParseError : std::exception {
+        qint64 schema = 0;
+        explicit ParseError(qint64 schema);
+        // "schema N is newer than this app understands (1)"
+        QString description() const;
+        const char* what() const noexcept override { return text.constData(); }
+
+    private:
+        QByteArray text;
+    };
+
     // The active record, loaded on first use; thread-safe.
     static Rules current();
+
+    // Validates one catalogue document. Throws RulesDecodeError (model/RulesFile.h)
+    // when the bytes are no catalogue document and ParseError when the schema is
+    // too new; every other fault becomes a warning. Without `bundledData` an
+    // untrusted parse compares with the shipped catalogue read from bundledURL().
+    static Rules parse(const QByteArray& data, const Source& source, bool trusted,
+                       const std::optional<QByteArray>& bundledData = std::nullopt);
+
+    // The breakdown a catalogue word names, or nothing for an unknown word.
+    static std::optional<Breakdown> parseBreakdown(const std::optional<QString>& word);
+
+    // Where the shipped catalogue is: the compiled-in resource, else
+    // "Resources/rules.json" found walking up from the resolved executable.
+    static std::optional<QString> bundledURL();
+
+    // Chooses among the --rules file, the shipped and the downloaded catalogue,
+    // writing the "rules: " lines to standard error. Never fails.
+    static Rules loadBest();
+
+    // Chooses the catalogue again (outside the lock) and puts it in place; run
+    // after a newer downloaded catalogue was installed.
+    static void reload();
 };

@@ -1,4 +1,45 @@
+#include "model/Models.h"
+#include "model/RulesSelection.h"
 #include "ui/shell/cli/DustrelApp.h"
 
-// Placeholder until catalogue validation lands.
-int DustrelApp::checkRules(const std::optional<QString>&) { return 0; }
+#include <cstdio>
+
+namespace {
+
+void printLine(const QString& line) {
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+int invalid(const QString& description) {
+    printLine(QStringLiteral("Invalid rules: ") + description);
+    std::fflush(stdout);
+    return 2;
+}
+
+} // namespace
+
+int DustrelApp::checkRules(const std::optional<QString>& file) {
+    Rules rules;
+    if (file) {
+        QString error;
+        const auto bytes = RulesSelection::readFile(*file, error);
+        if (!bytes) return invalid(error);
+        try {
+            rules = Rules::parse(*bytes, Rules::Source::makeFile(*file), false, std::nullopt);
+        } catch (const std::exception& e) {
+            return invalid(RulesSelection::describe(e));
+        }
+    } else {
+        rules = Rules::current();
+    }
+
+    // Plain decimal numbers: the report reads the same in every locale.
+    printLine(QStringLiteral("Rules v%1 (%2): %3 locations, %4 AI markers")
+                  .arg(QString::number(rules.version), rules.source.description(),
+                       QString::number(rules.locations.size()), QString::number(rules.aiMarkers.size())));
+    for (const QString& warning : rules.warnings)
+        printLine(QStringLiteral("  warning: ") + warning);
+    std::fflush(stdout);
+    return rules.warnings.isEmpty() ? 0 : 1;
+}

@@ -15,6 +15,10 @@ std::optional<int> dispatch(const QStringList& arguments);
 // absent or the last argument.
 std::optional<QString> operandOf(const QStringList& arguments, const QString& flag);
 
+// Whether a developer rendering mode applies (its flag followed by an operand).
+// Those modes need the window system and are not run by dispatch().
+bool rendersView(const QStringList& arguments);
+
 // `--dump`: scans the home folder and prints the report. Exit code 0.
 int dump();
 

@@ -1,0 +1,272 @@
+#include "model/BundledCatalogue.h"
+#include "model/Models.h"
+#include "model/RulesFile.h"
+#include "model/RulesPolicy.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QTextBoundaryFinder>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#if __has_include("model/Catalog.h")
+#include "model/Catalog.h"
+#define DUSTREL_HAVE_BRANDS 1
+#endif
+
+Rules::ParseError::ParseError(qint64 schema) : schema(schema), text(description().toUtf8()) {}
+
+QString Rules::ParseError::description() const {
+    return QStringLiteral("schema %1 is newer than this app understands (%2)")
+        .arg(schema)
+        .arg(supportedSchema);
+}
+
+QString RulesSource::description() const {
+    switch (kind) {
+    case file:
+        return path;
+    case bundled:
+        return QStringLiteral("bundled");
+    case downloaded:
+        return QStringLiteral("downloaded");
+    case none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+namespace {
+
+using Spec = RulesFile::LocationSpec;
+
+QHash<QString, Brand> builtInBrands() {
+    QHash<QString, Brand> table;
+#ifdef DUSTREL_HAVE_BRANDS
+    const auto& builtIn = Brands::byKey();
+    for (auto it = builtIn.cbegin(); it != builtIn.cend(); ++it)
+        table.insert(it.key(), it.value());
+#endif
+    return table;
+}
+
+QString loginName() {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+// The colour as an unsigned 32-bit hexadecimal number once every "#" at either
+// end is removed; nothing when it does not read.
+std::optional<quint32> readColor(const QString& written) {
+    QString digits = written;
+    while (digits.startsWith(QLatin1Char('#')))
+        digits.remove(0, 1);
+    while (digits.endsWith(QLatin1Char('#')))
+        digits.chop(1);
+    if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
+    quint32 value = 0;
+    for (const QChar c : digits) {
+        const int digit = c.isDigit() && c.unicode() < 128                   ? c.unicode() - '0'
+                          : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
+                          : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
+                                                                             : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + quint32(digit);
+    }
+    return value;
+}
+
+// The first `count` user-perceived characters, so an emoji counts as one.
+QString firstCharacters(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+QHash<QString, Brand> brandTable(const RulesFile& file, QStringList& warnings) {
+    QHash<QString, Brand> table = builtInBrands();
+    if (!file.brands) return table;
+    for (auto it = file.brands->cbegin(); it != file.brands->cend(); ++it) {
+        const RulesFile::BrandSpec& spec = it.value();
+        const auto rgb = readColor(spec.color);
+        if (!rgb) {
+            warnings.append(QStringLiteral("brand %1: bad color %2").arg(it.key(), spec.color));
+            continue;
+        }
+        table.insert(it.key(), Brand{spec.name, firstCharacters(spec.monogram, 3), Color{*rgb & 0xFFFFFF},
+                                     spec.bundleIDs.value_or(QStringList()), spec.symbol});
+    }
+    return table;
+}
+
+// The shipped catalogue's locations by id, the first entry winning; empty
+// when the shipped catalogue cannot be read or decoded.
+QHash<QString, Spec> bundledLocations(const std::optional<QByteArray>& data) {
+    QByteArray bytes;
+    if (data) {
+        bytes = *data;
+    } else {
+        const auto url = Rules::bundledURL();
+        if (!url) return {};
+        QFile file(*url);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        bytes = file.readAll();
+    }
+    QHash<QString, Spec> byId;
+    try {
+        for (const Spec& spec : RulesFile::decode(bytes).locations)
+            if (!byId.contains(spec.id)) byId.insert(spec.id, spec);
+    } catch (const RulesDecodeError&) {
+        return {};
+    }
+    return byId;
+}
+
+struct Validation {
+    const QHash<QString, Brand>& brands;
+    const QHash<QString, Spec>& shipped;
+    bool trusted;
+    bool downloaded;
+    QString user;
+    QSet<QString> seenIds;
+};
+
+// The accepted location, or nothing with the reason appended to `warnings`.
+std::optional<KnownLocation> validate(const Spec& spec, Validation& v, QStringList& warnings) {
+    const QString prefix = QStringLiteral("location ") + spec.id;
+    auto reject = [&](const QString& why) {
+        warnings.append(prefix + QStringLiteral(": ") + why);
+        return std::nullopt;
+    };
+
+    const bool repeated = v.seenIds.contains(spec.id);
+    if (!spec.id.isEmpty()) v.seenIds.insert(spec.id);
+    if (spec.id.isEmpty() || repeated) return reject(QStringLiteral("duplicate or empty id"));
+
+    const auto brand = v.brands.constFind(spec.brand);
+    if (brand == v.brands.cend()) return reject(QStringLiteral("unknown brand ") + spec.brand);
+    const auto category = CategoryInfo::fromRaw(spec.category);
+    if (!category) return reject(QStringLiteral("unknown category ") + spec.category);
+    const auto safety = SafetyInfo::fromRaw(spec.safety);
+    if (!safety) return reject(QStringLiteral("unknown safety ") + spec.safety);
+    const auto breakdown = Rules::parseBreakdown(spec.breakdown);
+    if (!breakdown) return reject(QStringLiteral("unknown breakdown ") + spec.breakdown.value_or(QString()));
+
+    QStringList paths;
+    for (const QString& written : spec.paths)
+        paths.append(QString(written).replace(QLatin1String("$USER"), v.user));
+    if (paths.isEmpty()) return reject(QStringLiteral("rejected (no paths)"));
+    QStringList refused;
+    for (const QString& path : paths)
+        if (const auto reason = RulesPolicy::checkPath(path))
+            refused.append(path + QStringLiteral(": ") + *reason);
+    if (!refused.isEmpty())
+        return reject(QStringLiteral("rejected (") + refused.join(QStringLiteral("; ")) + u')');
+
+    const auto shipped = v.shipped.constFind(spec.id);
+    const bool sameAsShipped = shipped != v.shipped.cend() && spec.hasSameCleanup(*shipped);
+    const bool restricted = !v.trusted && v.downloaded && !sameAsShipped;
+
+    KnownLocation location;
+    location.id = spec.id;
+    location.title = spec.title;
+    location.brand = *brand;
+    location.category = *category;
+    location.paths = paths;
+    location.hint = spec.hint;
+    location.note = spec.note;
+    location.contentsOnly = spec.contentsOnly.value_or(false);
+    location.excludeKnownChildren = spec.excludeKnownChildren.value_or(false);
+    location.moveToTrash = spec.moveToTrash.value_or(false) || restricted;
+    location.breakdown = *breakdown;
+
+    if (spec.command) {
+        const ToolCommand command{spec.command->tool, spec.command->run, spec.command->fallback};
+        if (const auto reason = RulesPolicy::checkCommand(command))
+            warnings.append(prefix + QStringLiteral(": command dropped (") + *reason + u')');
+        else if (!restricted)
+            location.command = command;
+    }
+
+    if (v.trusted)
+        location.safety = *safety;
+    else
+        location.safety =
+            sameAsShipped && shipped->safety == QLatin1String("safe") ? *safety : Safety::review;
+    return location;
+}
+
+} // namespace
+
+std::optional<Breakdown> Rules::parseBreakdown(const std::optional<QString>& word) {
+    if (!word || word->isEmpty() || *word == QLatin1String("none")) return Breakdown::of(Breakdown::none);
+    if (*word == QLatin1String("simulators")) return Breakdown::of(Breakdown::simulators);
+    if (*word == QLatin1String("docker")) return Breakdown::of(Breakdown::docker);
+    if (*word == QLatin1String("androidAVDs")) return Breakdown::of(Breakdown::androidAVDs);
+    if (*word == QLatin1String("androidSDK")) return Breakdown::of(Breakdown::androidSDK);
+    const QLatin1String children("children:");
+    if (word->startsWith(children)) {
+        bool ok = false;
+        const int depth = word->mid(children.size()).toInt(&ok, 10);
+        if (ok && depth >= 1 && depth <= 4) return Breakdown::makeChildren(depth);
+    }
+    return std::nullopt;
+}
+
+Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
+                   const std::optional<QByteArray>& bundledData) {
+    const RulesFile file = RulesFile::decode(data);
+    if (file.schema > supportedSchema) throw ParseError(file.schema);
+
+    Rules rules;
+    rules.version = int(file.version);
+    rules.source = source;
+
+    const QHash<QString, Brand> brands = brandTable(file, rules.warnings);
+    const QHash<QString, Spec> shipped = trusted ? QHash<QString, Spec>() : bundledLocations(bundledData);
+    Validation validation{brands, shipped, trusted, source.kind == Source::downloaded, loginName(), {}};
+    for (const Spec& spec : file.locations)
+        if (auto location = validate(spec, validation, rules.warnings)) rules.locations.append(*location);
+
+    for (const auto& marker : file.aiMarkers.value_or(QList<RulesFile::Marker>())) {
+        if (marker.file.isEmpty() || marker.file.startsWith(QLatin1Char('/')) ||
+            marker.file.contains(QLatin1String(".."))) {
+            rules.warnings.append(QStringLiteral("aiMarker %1: rejected").arg(marker.file));
+            continue;
+        }
+        rules.aiMarkers.append(AIMarker{marker.file, marker.tool});
+    }
+    for (const auto& agent : file.aiLocations.value_or(QList<RulesFile::AgentLocation>()))
+        if (!agent.fragment.isEmpty()) rules.aiLocations.append(AILocation{agent.fragment, agent.tool});
+
+    const QHash<QString, QString> folderBrands = file.folderBrands.value_or(QHash<QString, QString>());
+    for (auto it = folderBrands.cbegin(); it != folderBrands.cend(); ++it) {
+        const auto brand = brands.constFind(it.value());
+        if (brand == brands.cend())
+            rules.warnings.append(
+                QStringLiteral("folderBrands %1: unknown brand %2").arg(it.key(), it.value()));
+        else
+            rules.folderBrands.insert(it.key(), *brand);
+    }
+    const QHash<QString, QString> categoryRoots = file.categoryRoots.value_or(QHash<QString, QString>());
+    for (auto it = categoryRoots.cbegin(); it != categoryRoots.cend(); ++it) {
+        if (const auto category = CategoryInfo::fromRaw(it.value()))
+            rules.categoryRoots.insert(it.key(), *category);
+        else
+            rules.warnings.append(
+                QStringLiteral("categoryRoots %1: unknown category %2").arg(it.key(), it.value()));
+    }
+    return rules;
+}
+
+std::optional<QString> Rules::bundledURL() {
+    return BundledCatalogue::find(QStringLiteral(":/rules.json"), BundledCatalogue::executablePath());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/Models.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The gate every catalogue passes: which paths may be cleaned and which tool
+// commands may run. Each check returns nothing to allow and a reason to refuse.
+namespace RulesPolicy {
+
+// Folders below home that may never be named as such ("" is home itself).
+const QSet<QString>& protectedHomePaths();
+// Folders below home that may be neither named nor reached into, in order.
+const QStringList& privateHomePrefixes();
+// Folders outside home below which a path may lie, each with its trailing "/".
+const QStringList& systemRoots();
+// Programs a command's `tool` may name.
+const QSet<QString>& allowedTools();
+// The allow-list of simple commands, as written.
+const QStringList& commandTemplates();
+// The same patterns, anchored at both ends, compiled once.
+const QList<QRegularExpression>& compiled();
+
+// `path` is "~", "~/…" or absolute, "$USER" already replaced.
+std::optional<QString> checkPath(const QString& path);
+
+// The simple commands of a line, trimmed, or nothing when it uses shell syntax
+// beyond plain words, quotes, ";", "&&", "||" and " >&2".
+std::optional<QStringList> segments(const QString& line);
+
+std::optional<QString> checkCommand(const ToolCommand& command);
+
+} // namespace RulesPolicy
