@@ -1,6 +1,4 @@
 #include "ui/shell/cli/DustrelApp.h"
 
 // Placeholder until the scanner lands.
-int DustrelApp::dump() {
-    return 0;
-}
+int DustrelApp::dump() { return 0; }
