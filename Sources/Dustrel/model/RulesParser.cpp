@@ -1,4 +1,5 @@
 #include "model/BundledCatalogue.h"
+#include "model/Catalog.h"
 #include "model/Models.h"
 #include "model/RulesFile.h"
 #include "model/RulesPolicy.h"
@@ -11,10 +12,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#if __has_include("model/Catalog.h")
-#include "model/Catalog.h"
-#define DUSTREL_HAVE_BRANDS 1
-#endif
 
 Rules::ParseError::ParseError(qint64 schema) : schema(schema), text(description().toUtf8()) {}
 
@@ -92,7 +89,7 @@ QString firstCharacters(const QString& text, int count) {
 }
 
 QHash<QString, Brand> brandTable(const RulesFile& file, QStringList& warnings) {
-    QHash<QString, Brand> table = builtInBrands();
+    QHash<QString, Brand> table = Brands::byKey();
     if (!file.brands) return table;
     for (auto it = file.brands->cbegin(); it != file.brands->cend(); ++it) {
         const RulesFile::BrandSpec& spec = it.value();

@@ -287,11 +287,3 @@ std::optional<QString> RulesPolicy::checkCommand(const ToolCommand& command) {
         if (const auto reason = checkLine(*command.fallback)) return reason;
     return std::nullopt;
 }
-
-// TEMPORARY: stands in until the shared path helpers are built.
-__attribute__((weak)) QString PathUtil::home() {
-    QString h = qEnvironmentVariable("HOME");
-    while (h.size() > 1 && h.endsWith(QLatin1Char('/')))
-        h.chop(1);
-    return h;
-}
