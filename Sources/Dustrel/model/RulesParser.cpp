@@ -39,16 +39,6 @@ namespace {
 
 using Spec = RulesFile::LocationSpec;
 
-QHash<QString, Brand> builtInBrands() {
-    QHash<QString, Brand> table;
-#ifdef DUSTREL_HAVE_BRANDS
-    const auto& builtIn = Brands::byKey();
-    for (auto it = builtIn.cbegin(); it != builtIn.cend(); ++it)
-        table.insert(it.key(), it.value());
-#endif
-    return table;
-}
-
 QString loginName() {
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
