@@ -1,3 +1,4 @@
+#include "ProcessFakes.h"
 #include "model/PathUtil.h"
 #include "model/Shell.h"
 
@@ -178,15 +179,16 @@ void TestShell::runReturnsWhenOutsiderHoldsThePipe() {
 }
 
 void TestShell::runnerCanBeReplaced() {
-    QStringList seen;
-    Shell::setRunner([&](const QString& executable, const QStringList& arguments, double) {
-        seen << executable + " " + arguments.join(' ');
-        return Shell::RunResult{true, "recorded"};
-    });
-    const Shell::RunResult replaced = Shell::run("/usr/bin/docker", {"ps"}, 5);
-    Shell::setRunner({});
-    QCOMPARE(replaced.output, QStringLiteral("recorded"));
-    QCOMPARE(seen, QStringList{"/usr/bin/docker ps"});
+    {
+        ProcessFakes::ScopedRunner runner([](const QString&, const QStringList&, double) {
+            return Shell::RunResult{true, "recorded"};
+        });
+        QCOMPARE(Shell::run("/usr/bin/docker", {"ps"}, 5).output, QStringLiteral("recorded"));
+        QCOMPARE(runner.calls().size(), 1);
+        QCOMPARE(runner.calls().first().executable, QStringLiteral("/usr/bin/docker"));
+        QCOMPARE(runner.calls().first().arguments, QStringList{"ps"});
+        QCOMPARE(runner.calls().first().timeout, 5.0);
+    }
     QCOMPARE(Shell::run(zsh, {"-c", "print real"}, 10).output, QStringLiteral("real\n"));
 }
 
@@ -198,22 +200,21 @@ void TestShell::toolPathAndXcrun() {
     QCOMPARE(folders.last(), QStringLiteral("/usr/local/go/bin"));
 
     QTemporaryDir dir;
-    QFile fake(dir.filePath("docker"));
-    QVERIFY(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/zsh\nprint fake-docker\n");
-    fake.close();
-    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Shell::setToolPathForTesting(dir.path());
-    const Shell::RunResult result =
-        Shell::run(zsh, {"-lc", "PATH=\"" + Shell::toolPath() + ":$PATH\"; docker"}, 20);
-    Shell::setToolPathForTesting(std::nullopt);
-    QCOMPARE(result.output, QStringLiteral("fake-docker\n"));
+    const QString fake = dir.filePath("docker");
+    QVERIFY(ProcessFakes::writeExecutable(fake, "#!/bin/zsh\nprint fake-docker\n"));
+    {
+        ProcessFakes::ScopedToolPath toolPath(dir.path());
+        const Shell::RunResult result =
+            Shell::run(zsh, {"-lc", "PATH=\"" + Shell::toolPath() + ":$PATH\"; docker"}, 20);
+        QCOMPARE(result.output, QStringLiteral("fake-docker\n"));
+    }
     QCOMPARE(Shell::toolPath().split(':').size(), 10);
 
     QCOMPARE(Shell::xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
-    Shell::setXcrunPathForTesting(fake.fileName());
-    QCOMPARE(Shell::xcrunPath(), fake.fileName());
-    Shell::setXcrunPathForTesting(std::nullopt);
+    {
+        ProcessFakes::ScopedXcrunPath xcrun(fake);
+        QCOMPARE(Shell::run(Shell::xcrunPath(), {"simctl"}, 20).output, QStringLiteral("fake-docker\n"));
+    }
     QCOMPARE(Shell::xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
 }
 

@@ -14,9 +14,13 @@
 using Date = QDateTime;
 using OptDate = std::optional<QDateTime>;
 
+struct DynamicColor; // model/Theme.h
+
 // An opaque sRGB colour; components are the hexadecimal bytes divided by 255.
 struct Color {
     quint32 rgb = 0; // 0xRRGGBB
+    // A colour with a light and a dark value, resolved by the appearance (model/Theme.h).
+    static DynamicColor dynamic(quint32 light, quint32 dark);
     double red() const { return ((rgb >> 16) & 0xFF) / 255.0; }
     double green() const { return ((rgb >> 8) & 0xFF) / 255.0; }
     double blue() const { return (rgb & 0xFF) / 255.0; }

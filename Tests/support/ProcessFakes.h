@@ -1,0 +1,79 @@
+#pragma once
+
+// Stand-ins for outside programs in tests: executable scripts on a temporary
+// folder, and scoped replacements of the Shell seams that undo themselves.
+
+#include "model/Shell.h"
+
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ProcessFakes {
+
+// Writes an executable file at `path` holding `body` (a script with its own
+// "#!" line); true on success.
+inline bool writeExecutable(const QString& path, const QByteArray& body) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (file.write(body) != body.size()) return false;
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Replaces Shell::run for the life of the object and records every call.
+class ScopedRunner {
+public:
+    struct Call {
+        QString executable;
+        QStringList arguments;
+        double timeout = 0;
+    };
+    explicit ScopedRunner(Shell::Runner answer) {
+        Shell::setRunner([this, answer = std::move(answer)](const QString& executable,
+                                                            const QStringList& arguments, double timeout) {
+            {
+                QMutexLocker lock(&callsLock);
+                callList.append({executable, arguments, timeout});
+            }
+            return answer(executable, arguments, timeout);
+        });
+    }
+    ~ScopedRunner() { Shell::setRunner({}); }
+    ScopedRunner(const ScopedRunner&) = delete;
+    ScopedRunner& operator=(const ScopedRunner&) = delete;
+
+    // Every call so far, in the order the calls arrived (from any thread).
+    QList<Call> calls() const {
+        QMutexLocker lock(&callsLock);
+        return callList;
+    }
+
+private:
+    mutable QMutex callsLock;
+    QList<Call> callList;
+};
+
+// Puts `folder` in place of Shell::toolPath for the life of the object.
+class ScopedToolPath {
+public:
+    explicit ScopedToolPath(const QString& folder) { Shell::setToolPathForTesting(folder); }
+    ~ScopedToolPath() { Shell::setToolPathForTesting(std::nullopt); }
+    ScopedToolPath(const ScopedToolPath&) = delete;
+    ScopedToolPath& operator=(const ScopedToolPath&) = delete;
+};
+
+// Puts `path` in place of Shell::xcrunPath for the life of the object.
+class ScopedXcrunPath {
+public:
+    explicit ScopedXcrunPath(const QString& path) { Shell::setXcrunPathForTesting(path); }
+    ~ScopedXcrunPath() { Shell::setXcrunPathForTesting(std::nullopt); }
+    ScopedXcrunPath(const ScopedXcrunPath&) = delete;
+    ScopedXcrunPath& operator=(const ScopedXcrunPath&) = delete;
+};
+
+} // namespace ProcessFakes
