@@ -58,22 +58,17 @@ private:
     QList<Call> callList;
 };
 
-// Puts `folder` in place of Shell::toolPath for the life of the object.
-class ScopedToolPath {
+// Replaces one of the Shell path seams for the life of the object.
+template <void (*set)(std::optional<QString>)> class ScopedPath {
 public:
-    explicit ScopedToolPath(const QString& folder) { Shell::setToolPathForTesting(folder); }
-    ~ScopedToolPath() { Shell::setToolPathForTesting(std::nullopt); }
-    ScopedToolPath(const ScopedToolPath&) = delete;
-    ScopedToolPath& operator=(const ScopedToolPath&) = delete;
+    explicit ScopedPath(const QString& path) { set(path); }
+    ~ScopedPath() { set(std::nullopt); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
 };
-
-// Puts `path` in place of Shell::xcrunPath for the life of the object.
-class ScopedXcrunPath {
-public:
-    explicit ScopedXcrunPath(const QString& path) { Shell::setXcrunPathForTesting(path); }
-    ~ScopedXcrunPath() { Shell::setXcrunPathForTesting(std::nullopt); }
-    ScopedXcrunPath(const ScopedXcrunPath&) = delete;
-    ScopedXcrunPath& operator=(const ScopedXcrunPath&) = delete;
-};
+// A folder in place of Shell::toolPath.
+using ScopedToolPath = ScopedPath<Shell::setToolPathForTesting>;
+// A program in place of Shell::xcrunPath.
+using ScopedXcrunPath = ScopedPath<Shell::setXcrunPathForTesting>;
 
 } // namespace ProcessFakes
