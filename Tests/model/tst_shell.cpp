@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <csignal>
 
@@ -19,7 +20,9 @@ private slots:
     void runCollectsOutput();
     void runReportsLaunchFailure_data();
     void runReportsLaunchFailure();
+    void runStopsAtTimeout_data();
     void runStopsAtTimeout();
+    void childSeesNoOtherPipes();
     void runEndsGrandchildHoldingThePipe();
     void runReturnsWhenOutsiderHoldsThePipe();
     void runnerCanBeReplaced();
@@ -139,13 +142,39 @@ void TestShell::runReportsLaunchFailure() {
     QVERIFY(!result.output.isEmpty());
 }
 
+void TestShell::runStopsAtTimeout_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("sleeps") << "print before; sleep 120; print after";
+    QTest::newRow("ignores-terminate") << "trap '' TERM; print before; sleep 120; print after";
+    QTest::newRow("closed-its-output") << "print before; exec >&-; sleep 120";
+}
+
 void TestShell::runStopsAtTimeout() {
+    QFETCH(QString, script);
     QElapsedTimer timer;
     timer.start();
-    const Shell::RunResult result = Shell::run(zsh, {"-c", "print before; sleep 120; print after"}, 0.5);
+    const Shell::RunResult result = Shell::run(zsh, {"-c", script}, 0.5);
     QVERIFY(timer.elapsed() < 60000);
     QVERIFY(!result.ok);
     QCOMPARE(result.output, QStringLiteral("before\n"));
+}
+
+// Runs on other threads hold their pipes open meanwhile; none of them may leak
+// into this child, or its reader would wait for that other child too.
+void TestShell::childSeesNoOtherPipes() {
+    // The open descriptors that are pipes, other than standard output.
+    const QString listPipes = "for f in /proc/$$/fd/*; do t=$(readlink $f); "
+                              "[[ $f:t != 1 && $t == pipe:* ]] && print $f:t $t; done; true";
+    const Shell::RunResult alone = Shell::run(zsh, {"-c", listPipes}, 30);
+    QVERIFY(alone.ok);
+    QThreadPool pool;
+    for (int i = 0; i < 3; ++i)
+        pool.start([] { Shell::run(zsh, {"-c", "sleep 1"}, 30); });
+    QTest::qWait(100);
+    const Shell::RunResult together = Shell::run(zsh, {"-c", listPipes}, 30);
+    pool.waitForDone();
+    QVERIFY(together.ok);
+    QCOMPARE(together.output, alone.output);
 }
 
 // The shell exits at once, but its background child keeps standard output open.
