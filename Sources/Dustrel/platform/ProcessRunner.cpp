@@ -141,7 +141,8 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     ::fcntl(readEnd.fd, F_SETFL, ::fcntl(readEnd.fd, F_GETFL) | O_NONBLOCK);
     Fd exitFd(openPidFd(pid));
 
-    QDeadlineTimer deadline(qint64(qMax(0.0, timeout) * 1000.0));
+    // Clamped so that an absurd time-out cannot overflow the milliseconds.
+    QDeadlineTimer deadline(qint64(qBound(0.0, timeout, 1e9) * 1000.0));
     QDeadlineTimer killDeadline = QDeadlineTimer::Forever;
     bool reaped = false;
     bool runningAtTimeout = false;
@@ -172,7 +173,7 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
             outcome.timedOut = true;
             runningAtTimeout = !reaped;
             ::kill(-pid, SIGTERM);
-            killDeadline = QDeadlineTimer(qint64(qMax(0.0, grace) * 1000.0));
+            killDeadline = QDeadlineTimer(qint64(qBound(0.0, grace, 1e9) * 1000.0));
         }
         if (outcome.timedOut && !killSent && killDeadline.hasExpired()) {
             ::kill(-pid, SIGKILL);
