@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGlobal>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+// Runs body(i) for every i below count on a few worker threads and returns when
+// all are done. Own threads rather than a shared pool, so a caller that itself
+// runs on a pool thread never waits for a slot of that pool.
+inline void parallelFor(qsizetype count, const std::function<void(qsizetype)>& body) {
+    const qsizetype workers =
+        std::min<qsizetype>(count, std::max<qsizetype>(1, qsizetype(std::thread::hardware_concurrency())));
+    if (workers <= 1) {
+        for (qsizetype i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    std::atomic<qsizetype> next{0};
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
+    for (qsizetype w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            for (qsizetype i = next++; i < count; i = next++)
+                body(i);
+        });
+    for (auto& t : threads)
+        t.join();
+}
