@@ -13,7 +13,7 @@ struct Row {
 };
 
 // Checked in order; the first row whose extensions hold the file's wins.
-const std::array<Row, 14> rows{{
+const std::array<Row, 15> rows{{
     {{"mov", "mp4", "m4v", "mkv", "avi", "webm", "prores", "mxf", "braw", "r3d"}, "Video", {"Your media"}},
     {{"wav", "aif", "aiff", "flac", "mp3", "m4a", "caf"}, "Audio", {"Your media"}},
     {{"dmg", "pkg", "mpkg", "iso", "xip"}, "Installer / disk image", {"Usually safe once installed"}},
@@ -44,6 +44,7 @@ const std::array<Row, 14> rows{{
     {{"o", "a", "so", "dylib", "framework", "wasm", "jar", "war", "class"},
      "Compiled binary",
      {"Generated", "Rebuilt from source"}},
+    {{"map"}, "Source map", {"Generated"}},
 }};
 
 FileKind::Info info(const char* title, const QStringList& tags) {

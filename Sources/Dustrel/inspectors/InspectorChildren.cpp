@@ -179,7 +179,7 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
     const QStringList& collected = collector.paths;
     const QList<qint64> sizes = DiskScanner::quickSizes(collected);
 
-    QList<std::optional<CleanupEntry>> slots(collected.size());
+    QList<std::optional<CleanupEntry>> filled(collected.size());
     QMutex lock;
     const QSet<QString> roots(paths.begin(), paths.end());
     parallelFor(collected.size(), [&](qsizetype i) {
@@ -199,11 +199,11 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
             entry.detail = translatedFormat(QStringLiteral("%@ items"), {QLocale().toString(qint64(*count))});
         annotate(entry, itemID);
         QMutexLocker locker(&lock);
-        slots[i] = std::move(entry);
+        filled[i] = std::move(entry);
     });
 
     QList<CleanupEntry> out;
-    for (auto& slot : slots)
+    for (auto& slot : filled)
         if (slot && slot->size > 0) out.append(std::move(*slot));
     std::stable_sort(out.begin(), out.end(),
                      [](const CleanupEntry& a, const CleanupEntry& b) { return a.size > b.size; });

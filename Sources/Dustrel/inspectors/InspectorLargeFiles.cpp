@@ -6,6 +6,7 @@
 #include "model/Shell.h"
 #include "scanner/DiskScanner.h"
 
+#include <QFile>
 #include <QMap>
 #include <QSet>
 #include <unistd.h>

@@ -1,0 +1,266 @@
+#include "Fixture.h"
+#include "inspectors/Inspector.h"
+
+#include <QtTest>
+#include <plist/plist.h>
+
+class TestChildren : public QObject {
+    Q_OBJECT
+private slots:
+    void fold_data();
+    void fold();
+    void rootsListedAsThemselves();
+    void depthTwoAndBundles();
+    void codexSessions();
+    void xcodeDerivedLabels_data();
+    void xcodeDerivedLabels();
+    void xcodeWorkspace();
+    void claudeProjectPath_data();
+    void claudeProjectPath();
+    void claudeHistory();
+    void huggingFaceAndDevices();
+    void worktrees();
+    void withDates();
+};
+
+using Fixture::write;
+
+namespace {
+
+// The agent's folder name for a project path.
+QString encoded(QString path) {
+    return path.replace('/', '-').replace('.', '-');
+}
+
+QStringList field(const QList<CleanupEntry>& list, std::optional<QString> CleanupEntry::*member) {
+    QStringList out;
+    for (const auto& e : list)
+        out.append((e.*member).value_or("-"));
+    return out;
+}
+
+QStringList labels(const QList<CleanupEntry>& list) {
+    return field(list, &CleanupEntry::label);
+}
+
+QStringList names(const QList<CleanupEntry>& list) {
+    QStringList out;
+    for (const auto& e : list)
+        out.append(e.path.section('/', -1));
+    return out;
+}
+
+} // namespace
+
+void TestChildren::fold_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("roots");
+    QTest::newRow("120-listed") << 120 << 1;
+    QTest::newRow("121-folded") << 121 << 1;
+    QTest::newRow("121-folded-two-roots") << 121 << 2;
+}
+
+void TestChildren::fold() {
+    QFETCH(int, count);
+    QFETCH(int, roots);
+    QTemporaryDir dir;
+    const QString big = dir.path() + "/cache";
+    for (int i = 0; i < count; ++i)
+        write(QString("%1/f%2").arg(big).arg(i));
+    QStringList paths{big};
+    if (roots == 2) {
+        write(dir.path() + "/other/small");
+        paths.append(dir.path() + "/other");
+    }
+    const auto out = Inspector::children(paths, 1, {}, "npm-cache");
+    if (count <= 120) {
+        QCOMPARE(out.size(), count);
+        return;
+    }
+    QCOMPARE(out.size(), roots);
+    QCOMPARE(out[0].path, big);
+    QCOMPARE(out[0].detail, QString("121 items"));
+    QCOMPARE(out[0].label, roots == 1 ? std::nullopt : std::optional<QString>("cache"));
+    QVERIFY(out[0].size >= 121 * 4096);
+    QVERIFY(out[0].lastUsed);
+}
+
+void TestChildren::rootsListedAsThemselves() {
+    QTemporaryDir dir;
+    write(dir.path() + "/single.log", QByteArray(8192, 'l'));
+    auto out = Inspector::children({dir.path() + "/missing", dir.path() + "/single.log"}, 1, {}, "user-logs");
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].label, QString("single.log"));
+    out = Inspector::children({dir.path() + "/single.log"}, 1, {}, "user-logs");
+    QCOMPARE(out[0].label, std::nullopt);
+    QCOMPARE(out[0].detail, std::nullopt);
+}
+
+void TestChildren::depthTwoAndBundles() {
+    QTemporaryDir dir;
+    const QString vms = dir.path() + "/VMs", docs = dir.path() + "/Docs";
+    write(vms + "/Ubuntu.utm/Data/disk.img", QByteArray(3 * 4096, 'u'));
+    write(vms + "/team/Win.vbvm/disk", QByteArray(2 * 4096, 'w'));
+    write(vms + "/team/notes.txt");
+    write(vms + "/skipped/big", QByteArray(10 * 4096, 's'));
+    write(vms + "/.DS_Store");
+    Fixture::mkdir(vms + "/empty");
+    write(docs + "/it's $a\nb \u00e9.txt");
+    const QSet<QString> skip{vms + "/skipped"};
+    const auto out = Inspector::children({vms, docs}, 2, skip, "vm-images");
+    QCOMPARE(names(out), (QStringList{"Ubuntu.utm", "Win.vbvm", "notes.txt", "it's $a\nb \u00e9.txt"}));
+    QCOMPARE(labels(out), (QStringList{"Ubuntu", "Win", "VMs/team/notes.txt", "Docs/it's $a\nb \u00e9.txt"}));
+    // One root: the path relative to it.
+    QCOMPARE(labels(Inspector::children({vms + "/team"}, 1, {}, "x")), (QStringList{"Win", "notes.txt"}));
+}
+
+void TestChildren::codexSessions() {
+    QTemporaryDir dir;
+    const QString sessions = dir.path() + "/.codex/sessions";
+    write(sessions + "/2025/06/01/rollout-a.jsonl", QByteArray(3 * 4096, 'a'));
+    write(sessions + "/2025/06/02/rollout-b.jsonl");
+    write(sessions + "/2025/07/rollout-c.jsonl", QByteArray(2 * 4096, 'c'));
+    Fixture::mkdir(sessions + "/2024");
+    const auto out = Inspector::children({sessions}, 1, {}, "codex");
+    QCOMPARE(labels(out), (QStringList{"Sessions 2025-06", "Sessions 2025-07"}));
+    // Everything below the month folder counts: two day folders and two files.
+    QCOMPARE(field(out, &CleanupEntry::detail), (QStringList{"4 session files", "1 session file"}));
+}
+
+void TestChildren::xcodeDerivedLabels_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("20-from-dash") << "MyApp-abcdefghijklmnopqrs"
+                                  << "MyApp-abcdefghijklmnopqrs";
+    QTest::newRow("21-from-dash") << "MyApp-abcdefghijklmnopqrst"
+                                  << "MyApp";
+    QTest::newRow("short-suffix") << "Some-Project"
+                                  << "Some-Project";
+    QTest::newRow("no-dash") << "ModuleCache.noindex"
+                             << "ModuleCache.noindex";
+}
+
+void TestChildren::xcodeDerivedLabels() {
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QTemporaryDir dir;
+    write(dir.path() + "/DerivedData/" + name + "/Build/x");
+    const auto out = Inspector::children({dir.path() + "/DerivedData"}, 1, {}, "xcode-derived");
+    QCOMPARE(labels(out), QStringList{label});
+    QCOMPARE(out[0].detail, std::nullopt);
+}
+
+void TestChildren::xcodeWorkspace() {
+    const QString derived = Fixture::home() + "/Library/Developer/Xcode/DerivedData";
+    const QString live = Fixture::home() + "/Projects/Live/Live.xcodeproj";
+    Fixture::mkdir(live);
+    write(derived + "/Live-aaaaaaaaaaaaaaaaaaaa/info.plist", Fixture::xmlPlist({{"WorkspacePath", live}}));
+    // Binary form, pointing at a project that is gone.
+    const QByteArray xml = Fixture::xmlPlist({{"WorkspacePath", "/nonexistent/Gone.xcworkspace"}});
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bin, &length);
+    plist_free(root);
+    write(derived + "/Gone-bbbbbbbbbbbbbbbbbbbb/info.plist", QByteArray(bin, length) + QByteArray());
+    free(bin);
+    write(derived + "/Gone-bbbbbbbbbbbbbbbbbbbb/Build/big", QByteArray(4 * 4096, 'g'));
+    write(derived + "/Live-aaaaaaaaaaaaaaaaaaaa/Build/big", QByteArray(2 * 4096, 'l'));
+    write(derived + "/Broken-cccccccccccccccccccc/info.plist", "<plist><dict><key>WorkspacePath</key>");
+    const auto out = Inspector::children({derived}, 1, {}, "xcode-derived");
+    QCOMPARE(labels(out), (QStringList{"Gone", "Live", "Broken"}));
+    QCOMPARE(field(out, &CleanupEntry::detail),
+             (QStringList{"/nonexistent/Gone.xcworkspace", "~/Projects/Live/Live.xcodeproj", "-"}));
+    QCOMPARE(out[0].tags, QStringList{"Project deleted"});
+    QCOMPARE(out[1].tags, QStringList{});
+}
+
+void TestChildren::claudeProjectPath_data() {
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("dash-in-name-beats-shorter-run") << "me/my-app" << true;
+    QTest::newRow("hidden-folder") << "me/.config/x" << true;
+    QTest::newRow("dot-inside-name") << "me/example.com" << true;
+    QTest::newRow("non-ascii-and-quotes") << "me/caf\u00e9 'q'" << true;
+    QTest::newRow("deleted") << "me/gone-project" << false;
+}
+
+void TestChildren::claudeProjectPath() {
+    QFETCH(QString, project);
+    QFETCH(bool, found);
+    // The test home lies below a temporary folder whose name holds a "." too.
+    const QString home = Fixture::home();
+    for (const char* made : {"me/my-app", "me/my", "me/.config/x", "me/example.com", "me/caf\u00e9 'q'"})
+        Fixture::mkdir(home + "/" + QString::fromUtf8(made));
+    const QString path = home + "/" + project;
+    QCOMPARE(Inspector::claudeProjectPath(encoded(path)),
+             found ? std::optional<QString>(path) : std::nullopt);
+    QCOMPARE(Inspector::claudeProjectPath("noleadingdash"), std::nullopt);
+    QCOMPARE(Inspector::claudeProjectPath(""), std::nullopt);
+}
+
+void TestChildren::claudeHistory() {
+    const QString home = Fixture::home();
+    Fixture::mkdir(home + "/work/shop");
+    const QString projects = home + "/.claude/projects";
+    write(projects + "/" + encoded(home + "/work/shop") + "/one.jsonl", QByteArray(8 * 4096, 'a'));
+    write(projects + "/" + encoded(home + "/work/gone") + "/notes.txt", QByteArray(5 * 4096, 'b'));
+    write(projects + "/" + encoded(home) + "/a.jsonl");
+    write(projects + "/" + encoded(home) + "/b.jsonl");
+    write(home + "/.claude/todos/t.json");
+    const auto out = Inspector::children({projects, home + "/.claude/todos"}, 1, {}, "claude-history");
+    QCOMPARE(labels(out), (QStringList{"~/work/shop", encoded(home + "/work/gone"), "~", "todos/t.json"}));
+    QCOMPARE(field(out, &CleanupEntry::detail),
+             (QStringList{"1 conversation", "0 conversations", "2 conversations", "-"}));
+    QCOMPARE(out[1].tags, QStringList{"Project deleted"});
+    QCOMPARE(out[0].tags, QStringList{});
+}
+
+void TestChildren::huggingFaceAndDevices() {
+    QTemporaryDir dir;
+    const QString hub = dir.path() + "/hub";
+    write(hub + "/models--meta-llama--Llama-3.1-8B/blob", QByteArray(4 * 4096, 'm'));
+    write(hub + "/datasets--squad/blob", QByteArray(3 * 4096, 'd'));
+    write(hub + "/version.txt", QByteArray(2 * 4096, 'v'));
+    QCOMPARE(labels(Inspector::children({hub}, 1, {}, "huggingface")),
+             (QStringList{"meta-llama/Llama-3.1-8B", "squad", "version.txt"}));
+
+    const QString devices = dir.path() + "/Devices";
+    write(devices + "/AAAA/device.plist", Fixture::xmlPlist({{"name", "iPhone 15 Pro"}, {"runtime", "x"}}));
+    write(devices + "/BBBB/device.plist", "not a property list at all");
+    write(devices + "/BBBB/data", QByteArray(8 * 4096, 'b'));
+    QCOMPARE(labels(Inspector::children({devices}, 1, {}, "sim-devices")),
+             (QStringList{"BBBB", "iPhone 15 Pro"}));
+}
+
+void TestChildren::worktrees() {
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/worktrees";
+    write(root + "/task-a/.git", "gitdir: /repo/.git/worktrees/task-a\n");
+    write(root + "/task-a/src", QByteArray(3 * 4096, 'a'));
+    write(root + "/clone/.git/HEAD", "ref: refs/heads/main\n");
+    const auto out = Inspector::children({root}, 1, {}, "conductor");
+    QCOMPARE(names(out), (QStringList{"task-a", "clone"}));
+    QCOMPARE(out[0].tags, QStringList{"Git worktree"});
+    QCOMPARE(out[1].tags, QStringList{});
+    // Other items do not look inside.
+    QCOMPARE(Inspector::children({root}, 1, {}, "npm-cache")[0].tags, QStringList{});
+}
+
+void TestChildren::withDates() {
+    QTemporaryDir dir;
+    write(dir.path() + "/present");
+    const QDateTime known = Fixture::fixedNow.addDays(-3);
+    QList<CleanupEntry> in{Fixture::entry(dir.path() + "/present"),
+                           Fixture::entry(dir.path() + "/present", known),
+                           Fixture::entry(dir.path() + "/missing")};
+    const auto out = Inspector::withDates(in);
+    QVERIFY(out[0].lastUsed);
+    QVERIFY(qAbs(out[0].lastUsed->secsTo(QDateTime::currentDateTimeUtc())) < 3600);
+    QVERIFY(Fixture::same(out[1], in[1]));
+    QVERIFY(Fixture::same(out[2], in[2]));
+}
+
+QTEST_GUILESS_MAIN(TestChildren)
+#include "tst_children.moc"
