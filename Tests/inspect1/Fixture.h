@@ -42,6 +42,13 @@ inline CleanupEntry entry(const QString& path, OptDate lastUsed = std::nullopt, 
     return e;
 }
 
+inline QList<CleanupEntry> entries(const QStringList& paths) {
+    QList<CleanupEntry> out;
+    for (const QString& p : paths)
+        out.append(entry(p));
+    return out;
+}
+
 inline QString home() {
     return QDir::homePath();
 }

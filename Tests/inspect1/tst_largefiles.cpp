@@ -18,6 +18,7 @@ private slots:
     void failedOrPartialGitRun();
 };
 
+using Fixture::entries;
 using Fixture::write;
 
 namespace {
@@ -26,13 +27,6 @@ void git(const QString& repo, const QStringList& args) {
     const auto result =
         Shell::run("/usr/bin/env", QStringList{"git", "-C", repo, "--literal-pathspecs"} + args, 30);
     QVERIFY2(result.ok, qPrintable(args.join(' ') + ": " + result.output));
-}
-
-QList<CleanupEntry> entries(const QStringList& paths) {
-    QList<CleanupEntry> out;
-    for (const QString& p : paths)
-        out.append(Fixture::entry(p));
-    return out;
 }
 
 } // namespace

@@ -21,6 +21,7 @@ private slots:
 };
 
 using Fixture::daysAgo;
+using Fixture::entries;
 using Fixture::entry;
 
 namespace {
@@ -30,13 +31,6 @@ const QString caches = "/h/.gradle/caches/";
 QString notUsed(const QString& v) {
     return QString("No project on this Mac uses Gradle %1. Downloaded again by the wrapper if one does.")
         .arg(v);
-}
-
-QList<CleanupEntry> entries(const QStringList& paths) {
-    QList<CleanupEntry> out;
-    for (const QString& p : paths)
-        out.append(entry(p));
-    return out;
 }
 
 // "verdict|label|reason" for each entry, "-" for an unjudged one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspectors/PathName.h"
 #include "model/Localization.h"
 #include "model/Models.h"
 
@@ -8,9 +9,8 @@
 // Small pieces shared by the advice rules.
 namespace AdvisorRules {
 
-inline QString lastComponent(const QString& path) {
-    return path.section(QLatin1Char('/'), -1);
-}
+using PathName::lastComponent;
+
 // Name of the folder that holds the path.
 inline QString parentName(const QString& path) {
     return path.section(QLatin1Char('/'), -2, -2);

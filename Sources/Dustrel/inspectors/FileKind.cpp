@@ -1,5 +1,6 @@
 #include "inspectors/FileKind.h"
 
+#include "inspectors/PathName.h"
 #include "model/Localization.h"
 
 #include <array>
@@ -53,15 +54,9 @@ FileKind::Info info(const char* title, const QStringList& tags) {
 
 } // namespace
 
-QString FileKind::extension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) return {};
-    return name.mid(dot + 1);
-}
-
 FileKind::Info FileKind::describe(const QString& path) {
-    const QString name = path.section(QLatin1Char('/'), -1).toLower();
-    const QString ext = extension(name);
+    const QString name = PathName::lastComponent(path).toLower();
+    const QString ext = PathName::extension(name);
     if (name.startsWith(QLatin1String("tmp_pack_")) || ext == QLatin1String("pack") ||
         ext == QLatin1String("idx"))
         return info("Git history data", {"Managed by git"});

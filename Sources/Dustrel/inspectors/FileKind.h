@@ -13,8 +13,4 @@ struct Info {
 
 Info describe(const QString& path);
 
-// The extension of a file name: the text after its last ".", none for a name
-// that only begins with "." or ends with it.
-QString extension(const QString& name);
-
 } // namespace FileKind

@@ -1,8 +1,8 @@
 // The children of an item's folders as entries: sized, dated, labelled and,
 // for a few tools, annotated from what the child holds.
-#include "inspectors/FileKind.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/ParallelFor.h"
+#include "inspectors/PathName.h"
 #include "inspectors/PropertyList.h"
 #include "inspectors/TextFile.h"
 #include "model/Localization.h"
@@ -29,13 +29,6 @@ const QStringList bundleExtensions{QStringLiteral("vbvm"),         QStringLitera
                                    QStringLiteral("photoslibrary")};
 const QStringList labelExtensions{QStringLiteral("vbvm"), QStringLiteral("utm"), QStringLiteral("pvm"),
                                   QStringLiteral("xcarchive")};
-
-QString lastComponent(const QString& path) {
-    return path.section(QLatin1Char('/'), -1);
-}
-QString withoutLastComponent(const QString& path) {
-    return path.left(std::max<qsizetype>(0, path.lastIndexOf('/')));
-}
 
 QStringList listing(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -64,7 +57,7 @@ struct Collector {
             const QString child = path + QLatin1Char('/') + name;
             if (skip.contains(child)) continue;
             const bool folder = QFileInfo(child).isDir();
-            if (folder && level < depth && !bundleExtensions.contains(FileKind::extension(name)))
+            if (folder && level < depth && !bundleExtensions.contains(PathName::extension(name)))
                 collect(child, level + 1, depth);
             else
                 paths.append(child);
@@ -84,15 +77,15 @@ QString huggingFaceLabel(const QString& name) {
 }
 
 QString label(const QString& path, const QStringList& roots, const QString& itemID) {
-    const QString name = lastComponent(path);
-    QString root = withoutLastComponent(path);
+    const QString name = PathName::lastComponent(path);
+    QString root = PathUtil::parentPath(path);
     for (const QString& r : roots)
         if (path.startsWith(r + QLatin1Char('/'))) {
             root = r;
             break;
         }
     const QString rel = path.mid(root.size() + 1);
-    const QString parent = lastComponent(root);
+    const QString parent = PathName::lastComponent(root);
 
     if (itemID == QLatin1String("xcode-derived")) {
         // Build folders are named after the project plus "-" and a 20-letter hash.
@@ -112,7 +105,7 @@ QString label(const QString& path, const QStringList& roots, const QString& item
     }
     if (parent == QLatin1String("sessions") && rel.contains(QLatin1Char('/')))
         return QStringLiteral("Sessions ") + QString(rel).replace(QLatin1Char('/'), QLatin1Char('-'));
-    if (const QString ext = FileKind::extension(name); labelExtensions.contains(ext))
+    if (const QString ext = PathName::extension(name); labelExtensions.contains(ext))
         return name.left(name.size() - ext.size() - 1);
     if (!rel.isEmpty()) return roots.size() < 2 ? rel : parent + QLatin1Char('/') + rel;
     return name;
@@ -126,12 +119,12 @@ void annotate(CleanupEntry& entry, const QString& itemID) {
         entry.detail = homeRelative(workspace.toString());
         if (!existsAt(workspace.toString())) entry.tags.append(QStringLiteral("Project deleted"));
     } else if (itemID == QLatin1String("claude-history")) {
-        if (!withoutLastComponent(entry.path).endsWith(QLatin1String("/projects"))) return;
+        if (!PathUtil::parentPath(entry.path).endsWith(QLatin1String("/projects"))) return;
         qint64 n = 0;
         for (const QString& name : listing(entry.path))
             if (name.endsWith(QLatin1String(".jsonl"))) ++n;
         entry.detail = translatedFormat(QStringLiteral("%lld conversation%@"), {n, plural(n)});
-        if (!Inspector::claudeProjectPath(lastComponent(entry.path)))
+        if (!Inspector::claudeProjectPath(PathName::lastComponent(entry.path)))
             entry.tags.append(QStringLiteral("Project deleted"));
     } else if (itemID == QLatin1String("codex") || itemID == QLatin1String("cursor-worktrees") ||
                itemID == QLatin1String("conductor") || itemID == QLatin1String("claude-code")) {
@@ -139,7 +132,7 @@ void annotate(CleanupEntry& entry, const QString& itemID) {
         const auto git = TextFile::readUtf8(entry.path + QStringLiteral("/.git"));
         if (git && git->startsWith(QLatin1String("gitdir:")))
             entry.tags.append(QStringLiteral("Git worktree"));
-        if (lastComponent(entry.path).startsWith(QLatin1String("Sessions")) ||
+        if (PathName::lastComponent(entry.path).startsWith(QLatin1String("Sessions")) ||
             entry.path.contains(QLatin1String("/sessions/"))) {
             qint64 n = 0;
             QDirIterator it(entry.path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -188,7 +181,7 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
         CleanupEntry entry;
         entry.path = path;
         if (roots.contains(path)) {
-            if (paths.size() >= 2) entry.label = lastComponent(path);
+            if (paths.size() >= 2) entry.label = PathName::lastComponent(path);
         } else {
             entry.label = label(path, paths, itemID);
         }

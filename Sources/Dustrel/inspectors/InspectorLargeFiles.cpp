@@ -22,15 +22,11 @@ const QSet<QString> generatedOutputFolders{
 // Separates the ignored paths from the tracked ones in the script's output.
 const QString trackedMarker = QStringLiteral("--tracked--");
 
-QString parentPath(const QString& path) {
-    return path.left(std::max<qsizetype>(0, path.lastIndexOf('/')));
-}
-
 // The nearest folder above the file, strictly below home, that holds a ".git".
 std::optional<QString> repositoryOf(const QString& path, const QString& home) {
     const QString below = home + QLatin1Char('/');
-    for (QString dir = parentPath(path); dir.startsWith(below) && dir.size() > below.size();
-         dir = parentPath(dir))
+    for (QString dir = PathUtil::parentPath(path); dir.startsWith(below) && dir.size() > below.size();
+         dir = PathUtil::parentPath(dir))
         if (::access(QFile::encodeName(dir + QStringLiteral("/.git")).constData(), F_OK) == 0) return dir;
     return std::nullopt;
 }
@@ -94,7 +90,8 @@ QList<CleanupEntry> Inspector::largeFiles(const QList<CleanupEntry>& entries) {
         CleanupEntry& entry = out[n];
         if (const auto repository = repositoryOf(entry.path, home)) repositories[*repository].append(n);
         const FileKind::Info info = FileKind::describe(entry.path);
-        entry.detail = info.title + QStringLiteral(" \u00B7 ") + PathUtil::abbreviate(parentPath(entry.path));
+        entry.detail =
+            info.title + QStringLiteral(" \u00B7 ") + PathUtil::abbreviate(PathUtil::parentPath(entry.path));
         entry.tags = info.tags;
         if (inGeneratedOutputFolder(entry.path, home))
             entry.tags.append(QStringLiteral("In a generated-output folder"));

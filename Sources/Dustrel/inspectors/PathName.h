@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The pieces of a path's last component that the inspectors judge by.
+namespace PathName {
+
+inline QString lastComponent(const QString& path) {
+    return path.section(QLatin1Char('/'), -1);
+}
+
+// The text after the last "." of a name; none for a name that only begins
+// with "." or ends with it.
+inline QString extension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return {};
+    return name.mid(dot + 1);
+}
+
+} // namespace PathName
