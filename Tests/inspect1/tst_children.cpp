@@ -94,6 +94,10 @@ void TestChildren::rootsListedAsThemselves() {
     out = Inspector::children({dir.path() + "/single.log"}, 1, {}, "user-logs");
     QCOMPARE(out[0].label, std::nullopt);
     QCOMPARE(out[0].detail, std::nullopt);
+    // Children that hold no data are dropped.
+    write(dir.path() + "/logs/empty.log", QByteArray());
+    write(dir.path() + "/logs/full.log");
+    QCOMPARE(names(Inspector::children({dir.path() + "/logs"}, 1, {}, "user-logs")), QStringList{"full.log"});
 }
 
 void TestChildren::depthTwoAndBundles() {
