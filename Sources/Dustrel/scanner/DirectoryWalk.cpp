@@ -210,7 +210,9 @@ private:
         const size_t first = nameAt.size();
         const bool enterNone = !walk.fullAccess && (here == walk.containers || here == walk.groupContainers);
         const bool allowLarge = v.allow && !inArtifact && !known;
-        const qint64 own = list(fd, v.level, enterNone, allowLarge, folder);
+        const bool filesOfInterest =
+            !walk.interestParents.empty() && walk.interestParents.find(here) != walk.interestParents.end();
+        const qint64 own = list(fd, v.level, enterNone, allowLarge, filesOfInterest, folder);
         const size_t count = nameAt.size() - first;
 
         if (count > 0) {
@@ -240,7 +242,7 @@ private:
 
     // Reads the folder's entries: counts its files, returns their bytes and
     // appends the subfolders to enter to the name list.
-    qint64 list(int fd, int level, bool enterNone, bool allowLarge, QString& folder) {
+    qint64 list(int fd, int level, bool enterNone, bool allowLarge, bool filesOfInterest, QString& folder) {
         if (!buffer) buffer = std::make_unique<char[]>(bufferSize);
         qint64 own = 0;
         for (;;) {
@@ -264,10 +266,12 @@ private:
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
-                if (st.stx_nlink > 1 &&
-                    !seen.insert(InodeKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino}).second)
-                    continue;
-                const qint64 size = qint64(st.stx_blocks) * 512;
+                const bool counted =
+                    st.stx_nlink <= 1 ||
+                    seen.insert(InodeKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino}).second;
+                const qint64 size = counted ? qint64(st.stx_blocks) * 512 : 0;
+                if (filesOfInterest) noteFileOfInterest(entry, size);
+                if (!counted) continue;
                 own += size;
                 ++files;
                 bytes += size;
@@ -275,6 +279,15 @@ private:
             }
         }
         return own;
+    }
+
+    // A catalogue path that is a file gets the size it added to its folder.
+    void noteFileOfInterest(const char* entry, qint64 size) {
+        const size_t mark = path.size();
+        path += '/';
+        path += entry;
+        if (walk.interest.find(std::string_view(path)) != walk.interest.end()) out.sizes[decode(path)] = size;
+        path.resize(mark);
     }
 
     void noteBigFile(const char* entry, qint64 size, int level, bool allowLarge, QString& folder) {
@@ -446,8 +459,11 @@ DirectoryWalk::DirectoryWalk(const QString& homePath, bool fullAccess, const QSe
     : home(QFile::encodeName(homePath).toStdString()), fullAccess(fullAccess), workers(std::move(workers)) {
     containers = home + "/Library/Containers";
     groupContainers = home + "/Library/Group Containers";
-    for (const QString& p : interestPaths)
-        interest.insert(p.toUtf8().toStdString());
+    for (const QString& p : interestPaths) {
+        const std::string bytes = QFile::encodeName(p).toStdString();
+        interest.insert(bytes);
+        interestParents.insert(bytes.substr(0, bytes.rfind('/')));
+    }
 }
 
 void DirectoryWalk::run(const std::vector<Job>& jobs, const Progress& progress) {

@@ -50,6 +50,7 @@ private:
     std::string groupContainers;
     bool fullAccess;
     ByteSet interest;
+    ByteSet interestParents;
     std::vector<DiskScanner*> workers;
     bool sharing = true;
     int depthLimit = 4;

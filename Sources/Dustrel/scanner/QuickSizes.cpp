@@ -1,11 +1,9 @@
 #include "scanner/DirectoryWalk.h"
 #include "scanner/DiskScanner.h"
+#include "scanner/SizeOrder.h"
 
 #include <QFile>
-#include <algorithm>
-#include <atomic>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -25,19 +23,6 @@ qint64 sizeOf(const QString& path) {
 
 QList<qint64> DiskScanner::quickSizes(const QStringList& paths) {
     QList<qint64> result(paths.size(), 0);
-    if (paths.isEmpty()) return result;
-    const int threads =
-        int(std::min<qsizetype>(paths.size(), std::clamp(int(std::thread::hardware_concurrency()), 2, 8)));
-    std::atomic<qsizetype> next{0};
-    auto work = [&] {
-        for (qsizetype i = next++; i < paths.size(); i = next++)
-            result[i] = sizeOf(paths[i]);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto& t : pool)
-        t.join();
+    parallelFor(paths.size(), loopThreads(), [&](qsizetype i) { result[i] = sizeOf(paths[i]); });
     return result;
 }
