@@ -13,13 +13,6 @@
 
 namespace {
 
-QString parentOf(const QString& path) {
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-QString nameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 int worktreeCount(const QString& folder) {
     int count = 0;
     const QStringList names =
@@ -57,18 +50,11 @@ const KindItem kindItems[] = {
      "pushed first."},
 };
 
-qint64 sumOf(const QList<CleanupEntry>& entries) {
-    qint64 total = 0;
-    for (const auto& e : entries)
-        total += e.size;
-    return total;
-}
-
 } // namespace
 
 QString ArtifactItems::projectOf(const Artifact& artifact) {
-    const QString parent = parentOf(artifact.path);
-    return artifact.kind == ArtifactKind::claudeWorktrees ? parentOf(parent) : parent;
+    const QString parent = PathUtil::parentPath(artifact.path);
+    return artifact.kind == ArtifactKind::claudeWorktrees ? PathUtil::parentPath(parent) : parent;
 }
 
 QString ArtifactItems::hint(const QList<CleanupEntry>& entries) {
@@ -77,8 +63,8 @@ QString ArtifactItems::hint(const QList<CleanupEntry>& entries) {
     QStringList parents;
     QStringList names;
     for (const auto& e : entries) {
-        parents.append(parentOf(e.path));
-        if (!names.contains(nameOf(e.path))) names.append(nameOf(e.path));
+        parents.append(PathUtil::parentPath(e.path));
+        if (!names.contains(lastComponent(e.path))) names.append(lastComponent(e.path));
     }
     names.sort();
     return PathUtil::abbreviate(PathUtil::commonAncestor(parents)) + QStringLiteral("/…/") +
@@ -121,13 +107,13 @@ QList<CleanupItem> DiskScanner::artifactItems() {
         for (const Artifact& a : histories) {
             CleanupEntry entry;
             entry.path = a.path;
-            entry.label = PathUtil::abbreviate(parentOf(a.path));
+            entry.label = PathUtil::abbreviate(PathUtil::parentPath(a.path));
             entry.size = a.size;
             entry.detail = translated(QStringLiteral("Checking history…"));
             entry.blocked = translated(QStringLiteral("Checking that everything is pushed…"));
             item.entries.append(entry);
         }
-        item.size = sumOf(item.entries);
+        item.size = totalSize(item.entries);
         item.breakdown = Breakdown::of(Breakdown::gitHistory);
         items.append(item);
     }
@@ -158,7 +144,7 @@ QList<CleanupItem> DiskScanner::artifactItems() {
             item.entries.append(entry);
         }
         item.hint = ArtifactItems::hint(item.entries);
-        item.size = sumOf(item.entries);
+        item.size = totalSize(item.entries);
         item.breakdown = Breakdown::of(Breakdown::none);
         items.append(item);
     }

@@ -132,7 +132,7 @@ QList<CleanupEntry> fileEntries(QList<PathSize> files, bool withFolder) {
     for (const auto& [path, size] : files) {
         CleanupEntry entry;
         entry.path = path;
-        entry.label = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        entry.label = lastComponent(path);
         entry.size = size;
         if (withFolder) entry.detail = PathUtil::abbreviate(path.left(path.lastIndexOf(QLatin1Char('/'))));
         entries.append(entry);
@@ -140,10 +140,11 @@ QList<CleanupEntry> fileEntries(QList<PathSize> files, bool withFolder) {
     return entries;
 }
 
-qint64 sumOf(const QList<CleanupEntry>& entries, bool skipBlocked = false) {
+// Bytes a cleanup can free: blocked entries stay.
+qint64 unblockedSize(const QList<CleanupEntry>& entries) {
     qint64 total = 0;
     for (const auto& e : entries)
-        if (!skipBlocked || !e.blocked) total += e.size;
+        if (!e.blocked) total += e.size;
     return total;
 }
 
@@ -183,7 +184,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
             entries.append(entry);
         }
         sortLargestFirst(entries);
-        qint64 total = sumOf(entries);
+        qint64 total = totalSize(entries);
         std::optional<ToolCommand> command = loc.command;
         if (loc.id == QLatin1String("ollama") && !paths.isEmpty()) {
             const QString store = paths.first();
@@ -225,7 +226,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
                 "whether git ignores it (generated, not source). They're moved to the Trash."),
             true, Breakdown::of(Breakdown::largeFiles));
         item.entries = fileEntries(largeFiles, true);
-        item.size = sumOf(item.entries);
+        item.size = totalSize(item.entries);
         items.append(item);
     }
 
@@ -236,7 +237,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
         QList<CleanupEntry> entries;
         for (const auto& [path, size] : packs)
             entries.append(packEntry(path, size, modificationTime(path), now));
-        if (sumOf(entries) >= itemFloor) {
+        if (totalSize(entries) >= itemFloor) {
             CleanupItem item = groupItem(
                 QStringLiteral("git-temp-packs"), QStringLiteral("Git leftovers (temporary packs)"),
                 Brands::git(), Category::code, Safety::safe,
@@ -247,14 +248,14 @@ QList<CleanupItem> DiskScanner::buildItems() {
                     "that repository."),
                 false, Breakdown::of(Breakdown::gitTempPacks));
             item.entries = entries;
-            item.size = sumOf(entries, true);
+            item.size = unblockedSize(entries);
             items.append(item);
         }
     }
 
     if (!installers.isEmpty()) {
         const QList<CleanupEntry> entries = fileEntries(installers, false);
-        if (sumOf(entries) >= itemFloor) {
+        if (totalSize(entries) >= itemFloor) {
             CleanupItem item = groupItem(
                 QStringLiteral("installers"), QStringLiteral("Installers & archives in Downloads"),
                 Brands::installer(), Category::media, Safety::review,
@@ -264,7 +265,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
                     "Moved to the Trash."),
                 true, Breakdown::of(Breakdown::none));
             item.entries = entries;
-            item.size = sumOf(entries);
+            item.size = totalSize(entries);
             items.append(item);
         }
     }

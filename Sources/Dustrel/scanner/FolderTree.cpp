@@ -2,6 +2,7 @@
 
 #include "scanner/DiskScanner.h"
 #include "scanner/ScanDriver.h"
+#include "scanner/SizeOrder.h"
 
 #include <algorithm>
 #include <functional>
@@ -58,17 +59,16 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     for (const QString& key : rootKeys)
         rootsByPath[FolderTree::resolveKey(key, home)] = rules.categoryRoots.value(key);
 
-    auto nameOf = [](const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); };
     std::function<FolderNodePtr(const QString&, const QString&)> build = [&](const QString& path,
                                                                              const QString& name) {
         auto node = FolderNode::make(path, name, dirSizes.value(path), false);
         QList<FolderNodePtr> children;
         for (const QString& c : childDirs.value(path)) {
-            auto child = build(c, nameOf(c));
+            auto child = build(c, lastComponent(c));
             if (child->size > 0) children.append(child);
         }
         for (const auto& [file, size] : childFiles.value(path))
-            if (size > 0) children.append(FolderNode::make(file, nameOf(file), size, true));
+            if (size > 0) children.append(FolderNode::make(file, lastComponent(file), size, true));
         FolderTree::sortChildren(children);
         node->children = children;
         if (brandByPath.contains(path)) node->brand = brandByPath.value(path);

@@ -12,13 +12,6 @@
 
 namespace {
 
-QString parentOf(const QString& path) {
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-QString nameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 bool exists(const QString& path) {
     return access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
@@ -62,7 +55,8 @@ bool ProjectItems::isCandidate(const QString& path, const QString& home, const Q
     if (relative.startsWith(QLatin1String("Library/")) || relative.startsWith(QLatin1Char('.'))) return false;
     for (const char* inside : {"/node_modules/", "/.build/", "/Pods/"})
         if (path.contains(QLatin1String(inside))) return false;
-    for (QString folder = parentOf(path); folder.size() > home.size(); folder = parentOf(folder))
+    for (QString folder = PathUtil::parentPath(path); folder.size() > home.size();
+         folder = PathUtil::parentPath(folder))
         if (interest.contains(folder)) return false;
     return true;
 }
@@ -71,9 +65,9 @@ QString ProjectItems::title(const QString& root) {
     static const QSet<QString> genericNames = {
         "web",     "app",  "apps",   "frontend", "backend", "landing", "saas",      "web-app",
         "website", "site", "client", "server",   "api",     "mobile",  "dashboard", "docs"};
-    const QString name = nameOf(root);
+    const QString name = lastComponent(root);
     if (genericNames.contains(name.toLower()) || name.size() <= 3)
-        return nameOf(parentOf(root)) + QLatin1Char('/') + name;
+        return lastComponent(PathUtil::parentPath(root)) + QLatin1Char('/') + name;
     return name;
 }
 
@@ -83,7 +77,7 @@ QList<CleanupItem> DiskScanner::projectItems(const QList<Artifact>& deps) {
     for (const QString& p : projects)
         if (isCandidate(p, home, interest)) candidates.insert(p);
     for (const Artifact& a : deps)
-        candidates.insert(parentOf(a.path));
+        candidates.insert(PathUtil::parentPath(a.path));
     QStringList roots;
     for (const QString& p : candidates)
         if (isCandidate(p, home, interest)) roots.append(p);
@@ -104,7 +98,7 @@ QList<CleanupItem> DiskScanner::projectItems(const QList<Artifact>& deps) {
         if (!nested) groups.append({root, {}});
     }
     for (const Artifact& a : deps) {
-        const QString parent = parentOf(a.path);
+        const QString parent = PathUtil::parentPath(a.path);
         for (Group& g : groups)
             if (parent == g.root || parent.startsWith(g.root + QLatin1Char('/'))) {
                 g.deps.append(a);

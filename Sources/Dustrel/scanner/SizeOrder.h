@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -36,4 +36,17 @@ inline void parallelFor(qsizetype count, int threads, const std::function<void(q
 // Threads for the parallel loops of the scanner.
 inline int loopThreads() {
     return std::clamp(int(std::thread::hardware_concurrency()), 2, 8);
+}
+
+// Sum of the sizes of a list of entries or artifacts.
+template <typename List> qint64 totalSize(const List& list) {
+    qint64 total = 0;
+    for (const auto& x : list)
+        total += x.size;
+    return total;
+}
+
+// The last component of a path.
+inline QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }

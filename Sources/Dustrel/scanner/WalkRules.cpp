@@ -1,5 +1,7 @@
 #include "scanner/WalkRules.h"
 
+#include "scanner/SizeOrder.h"
+
 #include <QStringList>
 #include <string>
 
@@ -15,16 +17,12 @@ bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-QString fileName(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 WalkRules::BigFile WalkRules::classifyBigFile(const QString& path, qint64 size, const QString& parent,
                                               const QString& home, bool allowLarge) {
     if (path.contains(QLatin1String("/.git/"))) {
-        const QString name = fileName(path);
+        const QString name = lastComponent(path);
         if (path.contains(QLatin1String("/.git/objects/pack/")) &&
             (name.startsWith(QLatin1String("tmp_pack_")) || name.startsWith(QLatin1String("tmp_idx_")) ||
              name.startsWith(QLatin1String(".tmp-"))))
@@ -38,7 +36,7 @@ WalkRules::BigFile WalkRules::classifyBigFile(const QString& path, qint64 size, 
         if (path.contains(QLatin1String(library))) inLibrary = true;
     if (!inLibrary && size >= largeFileFloor && allowLarge) return BigFile::largeFile;
     if (parent == home + QLatin1String("/Downloads")) {
-        const QString name = fileName(path);
+        const QString name = lastComponent(path);
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         // A name that is only an extension (".zip") has none, as in path extensions.
         const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
