@@ -3,11 +3,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+// The resources live in a static library; naming their initialiser makes the
+// linker keep them and registers them before the first lookup.
+static void registerResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
 QString BundledCatalogue::executablePath() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
 std::optional<QString> BundledCatalogue::find(const QString& resource, const QString& executable) {
+    static const bool registered = (registerResources(), true);
+    Q_UNUSED(registered);
     if (!resource.isEmpty() && QFileInfo::exists(resource)) return resource;
     if (executable.isEmpty()) return std::nullopt;
     QDir folder = QFileInfo(executable).absoluteDir();

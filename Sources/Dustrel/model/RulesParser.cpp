@@ -6,12 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <pwd.h>
 #include <unistd.h>
-
 
 Rules::ParseError::ParseError(qint64 schema) : schema(schema), text(description().toUtf8()) {}
 
@@ -201,8 +201,11 @@ std::optional<Breakdown> Rules::parseBreakdown(const std::optional<QString>& wor
     if (*word == QLatin1String("androidSDK")) return Breakdown::of(Breakdown::androidSDK);
     const QLatin1String children("children:");
     if (word->startsWith(children)) {
+        // A plain decimal integer with an optional sign: no blanks, no other digits.
+        static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+        const QString digits = word->mid(children.size());
         bool ok = false;
-        const int depth = word->mid(children.size()).toInt(&ok, 10);
+        const int depth = integer.match(digits).hasMatch() ? digits.toInt(&ok, 10) : 0;
         if (ok && depth >= 1 && depth <= 4) return Breakdown::makeChildren(depth);
     }
     return std::nullopt;

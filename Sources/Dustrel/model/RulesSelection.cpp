@@ -1,16 +1,12 @@
 #include "model/RulesSelection.h"
 
 #include "model/RulesFile.h"
+#include "model/RulesUpdater.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <unistd.h>
-
-#if __has_include("model/RulesUpdater.h")
-#include "model/RulesUpdater.h"
-#define DUSTREL_HAVE_UPDATER 1
-#endif
 
 namespace {
 
@@ -109,12 +105,8 @@ RulesSelection::Inputs RulesSelection::processInputs() {
     Inputs inputs;
     inputs.arguments = processArguments();
     inputs.bundledURL = [] { return Rules::bundledURL(); };
-    inputs.downloaded = []() -> std::optional<Rules> {
-#ifdef DUSTREL_HAVE_UPDATER
+    inputs.downloaded = [] {
         return RulesUpdater::cachedRules(RulesUpdater::cacheDirectory(), RulesUpdater::publicKeys());
-#else
-        return std::nullopt;
-#endif
     };
     inputs.report = writeToStandardError;
     return inputs;

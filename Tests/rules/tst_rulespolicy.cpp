@@ -1,0 +1,201 @@
+#include "model/PathUtil.h"
+#include "model/RulesPolicy.h"
+
+#include <QtTest>
+
+using Reason = std::optional<QString>;
+Q_DECLARE_METATYPE(Reason)
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+
+class TestRulesPolicy : public QObject {
+    Q_OBJECT
+private slots:
+    void checkPath_data();
+    void checkPath();
+    void segments_data();
+    void segments();
+    void checkCommand_data();
+    void checkCommand();
+    void tables();
+};
+
+namespace {
+const Reason allowed = std::nullopt;
+Reason refused(const char* text) {
+    return QString::fromUtf8(text);
+}
+std::optional<QStringList> split(const QStringList& segments) {
+    return segments;
+}
+} // namespace
+
+void TestRulesPolicy::checkPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Reason>("reason");
+    QTest::newRow("home") << "~" << refused("protected folder");
+    QTest::newRow("home-trailing-slash") << "~/" << refused("no '.', '..' or empty components");
+    QTest::newRow("library") << "~/Library" << refused("protected folder");
+    QTest::newRow("library-caches") << "~/Library/Caches" << allowed;
+    QTest::newRow("below-protected") << "~/Desktop/old" << allowed;
+    QTest::newRow("dot-cache-itself") << "~/.cache" << refused("protected folder");
+    QTest::newRow("dot-cache-child") << "~/.cache/pip" << allowed;
+    QTest::newRow("dotdot") << "~/Library/../Documents" << refused("no '.', '..' or empty components");
+    QTest::newRow("dot") << "~/./x" << refused("no '.', '..' or empty components");
+    QTest::newRow("double-slash") << "~/a//b" << refused("no '.', '..' or empty components");
+    QTest::newRow("star-only") << "~/Library/Caches/*" << refused("last component can't be only '*'");
+    QTest::newRow("stars-only") << "~/Library/Caches/**" << refused("last component can't be only '*'");
+    QTest::newRow("star-suffix") << "~/Library/Caches/*.log" << allowed;
+    QTest::newRow("glob-in-downloads") << "~/Downloads/*.dmg" << refused("glob inside a protected folder");
+    QTest::newRow("glob-in-home") << "~/foo*" << refused("glob inside a protected folder");
+    QTest::newRow("star-mid-path") << "~/Library/*/Cache" << refused("'*' only in the last component");
+    QTest::newRow("ssh") << "~/.ssh" << refused("private folder");
+    QTest::newRow("ssh-child") << "~/.ssh/known_hosts" << refused("private folder");
+    QTest::newRow("sshx") << "~/.sshx" << allowed;
+    QTest::newRow("kube-config") << "~/.kube/config" << refused("private folder");
+    QTest::newRow("kube-cache") << "~/.kube/cache" << allowed;
+    QTest::newRow("keychains") << "~/Library/Keychains/login.keychain-db" << refused("private folder");
+    QTest::newRow("linux-keyrings") << "~/.local/share/keyrings" << refused("private folder");
+    QTest::newRow("linux-keyring-file")
+        << "~/.local/share/keyrings/login.keyring" << refused("private folder");
+    QTest::newRow("system-simulators") << "/Library/Developer/CoreSimulator" << allowed;
+    QTest::newRow("private-var-tmp") << "/private/var/tmp/x" << allowed;
+    QTest::newRow("system-root-itself")
+        << "/Library/Developer" << refused("outside the home folder and allowed system folders");
+    QTest::newRow("tmp") << "/tmp/x" << refused("outside the home folder and allowed system folders");
+    QTest::newRow("relative") << "Library/Caches" << refused("must start with ~/ or /");
+    QTest::newRow("other-user") << "~user/x" << refused("must start with ~/ or /");
+    QTest::newRow("empty") << "" << refused("must start with ~/ or /");
+}
+
+void TestRulesPolicy::checkPath() {
+    QFETCH(QString, path);
+    QFETCH(Reason, reason);
+    QCOMPARE(RulesPolicy::checkPath(path), reason);
+}
+
+void TestRulesPolicy::segments_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<std::optional<QStringList>>("expected");
+    const std::optional<QStringList> refusedLine;
+    QTest::newRow("two-commands") << "brew cleanup; brew autoremove"
+                                  << split(QStringList{"brew cleanup", "brew autoremove"});
+    QTest::newRow("and-or") << "a && b || c" << split(QStringList{"a", "b", "c"});
+    QTest::newRow("trailing-separator") << "a; " << refusedLine;
+    QTest::newRow("leading-separator") << ";a" << refusedLine;
+    QTest::newRow("empty") << "" << refusedLine;
+    QTest::newRow("blanks") << " \t " << refusedLine;
+    QTest::newRow("pipe") << "a | b" << refusedLine;
+    QTest::newRow("to-stderr") << "echo 'x' >&2" << split(QStringList{"echo 'x' >&2"});
+    QTest::newRow("to-stderr-without-space") << "echo 'x'>&2" << refusedLine;
+    QTest::newRow("redirect-to-file") << "echo 'x' > f" << refusedLine;
+    QTest::newRow("quoted-separator") << "echo 'a;b'" << split(QStringList{"echo 'a;b'"});
+    QTest::newRow("unclosed-quote") << "echo 'a" << refusedLine;
+    QTest::newRow("command-substitution") << "rm -rf \"$(x)\"" << refusedLine;
+    QTest::newRow("home-in-double-quotes")
+        << "rm -rf \"$HOME/x\"" << split(QStringList{"rm -rf \"$HOME/x\""});
+    QTest::newRow("backquote-in-double-quotes") << "echo \"`x`\"" << refusedLine;
+    QTest::newRow("backslash-in-double-quotes") << "echo \"a\\b\"" << refusedLine;
+    QTest::newRow("unquoted-dollar") << "echo $HOME" << refusedLine;
+    QTest::newRow("unquoted-tilde") << "rm -rf ~/x" << refusedLine;
+    QTest::newRow("line-feed") << "a\nb" << refusedLine;
+    QTest::newRow("background") << "a & b" << refusedLine;
+    QTest::newRow("non-breaking-space-trimmed") << QString::fromUtf8("\u00a0a\t") << split(QStringList{"a"});
+}
+
+void TestRulesPolicy::segments() {
+    QFETCH(QString, line);
+    QFETCH(std::optional<QStringList>, expected);
+    QCOMPARE(RulesPolicy::segments(line), expected);
+}
+
+void TestRulesPolicy::checkCommand_data() {
+    QTest::addColumn<QString>("tool"); // "-" for none
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("fallback"); // "-" for none
+    QTest::addColumn<Reason>("reason");
+    QTest::newRow("docker-prune") << "docker"
+                                  << "docker system prune -a -f"
+                                  << "-" << allowed;
+    QTest::newRow("tool-not-allowed") << "rm"
+                                      << "rm -rf \"$HOME/x\""
+                                      << "-" << refused("tool rm not allowed");
+    QTest::newRow("unquoted-home") << "-"
+                                   << "rm -rf ~/x"
+                                   << "-" << refused("unsupported shell syntax in: rm -rf ~/x");
+    QTest::newRow("unknown-prune-flag")
+        << "docker"
+        << "docker system prune --filter"
+        << "-" << refused("not in the command allowlist: docker system prune --filter");
+    QTest::newRow("rm-home-itself") << "-"
+                                    << "rm -rf \"$HOME/\""
+                                    << "-" << refused("not in the command allowlist: rm -rf \"$HOME/\"");
+    QTest::newRow("rm-documents") << "-"
+                                  << "rm -rf \"$HOME/Documents\""
+                                  << "-" << refused("$HOME/Documents: protected folder");
+    QTest::newRow("rm-second-word-private") << "-"
+                                            << "rm -rf \"$HOME/a\" \"$HOME/.ssh\""
+                                            << "-" << refused("$HOME/.ssh: private folder");
+    QTest::newRow("move-to-trash") << "-"
+                                   << "mv \"$HOME/Library/Caches/x\" \"$HOME/.Trash/\""
+                                   << "-" << allowed;
+    QTest::newRow("dotdot-in-path") << "-"
+                                    << "rm -rf \"$HOME/a/../Documents\""
+                                    << "-" << refused("'..' in: rm -rf \"$HOME/a/../Documents\"");
+    QTest::newRow("dotdot-in-echo") << "-"
+                                    << "echo 'see ../notes'"
+                                    << "-" << allowed;
+    QTest::newRow("fallback-checked")
+        << "npm"
+        << "npm cache clean --force"
+        << "rm -rf \"$HOME/Library\"" << refused("$HOME/Library: protected folder");
+    QTest::newRow("fallback-syntax") << "npm"
+                                     << "npm cache clean --force"
+                                     << "rm -rf x | y"
+                                     << refused("unsupported shell syntax in: rm -rf x | y");
+    QTest::newRow("ollama-empty-run") << "ollama"
+                                      << ""
+                                      << "rm -rf \"$HOME\"" << allowed;
+    QTest::newRow("empty-run") << "npm"
+                               << ""
+                               << "-" << refused("empty command");
+    QTest::newRow("manual-step") << "-"
+                                 << "echo 'Quit the app first' >&2 && exit 1"
+                                 << "-" << allowed;
+    QTest::newRow("chain-with-chmod")
+        << "go"
+        << "go clean -modcache"
+        << "chmod -R u+w \"$HOME/go/pkg/mod\" && rm -rf \"$HOME/go/pkg/mod\"" << allowed;
+    QTest::newRow("simulator-by-id") << "xcrun"
+                                     << "xcrun simctl delete 0123ABCD-0123-0123-0123-0123456789AB"
+                                     << "-" << allowed;
+    QTest::newRow("case-sensitive") << "-"
+                                    << "Brew cleanup"
+                                    << "-" << refused("not in the command allowlist: Brew cleanup");
+    QTest::newRow("trash-word-in-rm") << "-"
+                                      << "rm -rf \"$HOME/.Trash/\""
+                                      << "-" << allowed;
+}
+
+void TestRulesPolicy::checkCommand() {
+    QFETCH(QString, tool);
+    QFETCH(QString, run);
+    QFETCH(QString, fallback);
+    QFETCH(Reason, reason);
+    ToolCommand command;
+    if (tool != QLatin1String("-")) command.tool = tool;
+    command.run = run;
+    if (fallback != QLatin1String("-")) command.fallback = fallback;
+    QCOMPARE(RulesPolicy::checkCommand(command), reason);
+}
+
+void TestRulesPolicy::tables() {
+    QCOMPARE(RulesPolicy::protectedHomePaths().size(), 29);
+    QCOMPARE(RulesPolicy::allowedTools().size(), 15);
+    QCOMPARE(RulesPolicy::commandTemplates().size(), 19);
+    QCOMPARE(RulesPolicy::compiled().size(), 19);
+    for (const QRegularExpression& pattern : RulesPolicy::compiled())
+        QVERIFY2(pattern.isValid(), qPrintable(pattern.pattern()));
+}
+
+QTEST_GUILESS_MAIN(TestRulesPolicy)
+#include "tst_rulespolicy.moc"
