@@ -1,0 +1,166 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+// The --check-rules mode and the --rules option, run as the user runs them.
+class TestCheckRules : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void report_data();
+    void report();
+    void numbersIgnoreLocale();
+    void runsWithoutDisplay();
+
+private:
+    QTemporaryDir dir;
+    QString warningsFile;
+    QString write(const QString& name, const QByteArray& data);
+};
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run dustrel(const QStringList& arguments, const QProcessEnvironment& environment, const QString& folder) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(DUSTREL_BINARY), arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QJsonObject location(const QString& id, const QString& brand) {
+    return QJsonObject{{"id", id},
+                       {"title", "Cache"},
+                       {"brand", brand},
+                       {"category", "packages"},
+                       {"safety", "safe"},
+                       {"paths", QJsonArray{"~/Library/Caches/" + id}},
+                       {"note", "Downloaded again when needed."}};
+}
+
+QByteArray catalogue(int schema, int version, const QJsonArray& locations) {
+    return QJsonDocument(QJsonObject{{"schema", schema}, {"version", version}, {"locations", locations}})
+        .toJson();
+}
+
+const QString shipped = QStringLiteral(DUSTREL_SOURCE_DIR "/Resources/rules.json");
+
+} // namespace
+
+QString TestCheckRules::write(const QString& name, const QByteArray& data) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) qFatal("cannot write fixture");
+    return name;
+}
+
+void TestCheckRules::initTestCase() {
+    QVERIFY(dir.isValid());
+    warningsFile = write("warnings.json", catalogue(1, 7, {location("a", "npm"), location("b", "nobody")}));
+    write("broken.json", "{\"schema\": 1,");
+    write("newer.json", catalogue(2, 1, {}));
+    write("second.json", catalogue(1, 2, {}));
+}
+
+void TestCheckRules::report_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a regular expression over the whole standard output
+    QTest::addColumn<QString>("err"); // the same over standard error
+
+    const QString bundledSummary =
+        QStringLiteral("Rules v1 \\(bundled\\): \\d+ locations, \\d+ AI markers\n");
+    QTest::newRow("shipped-file-clean")
+        << QStringList{"--check-rules", shipped} << 0
+        << "Rules v1 \\(" + QRegularExpression::escape(shipped) + "\\): \\d+ locations, \\d+ AI markers\n"
+        << "";
+    QTest::newRow("active-is-shipped") << QStringList{"--check-rules"} << 0 << bundledSummary << "";
+    QTest::newRow("warnings") << QStringList{"--check-rules", "warnings.json"} << 1
+                              << "Rules v7 \\(warnings.json\\): 1 locations, 0 AI markers\n"
+                                 "  warning: location b: unknown brand nobody\n"
+                              << "";
+    QTest::newRow("unreadable") << QStringList{"--check-rules", "missing.json"} << 2
+                                << "Invalid rules: .*missing.json.*No such file or directory\n"
+                                << "";
+    QTest::newRow("not-json") << QStringList{"--check-rules", "broken.json"} << 2
+                              << "Invalid rules: not valid JSON: [^\n]+\n"
+                              << "";
+    QTest::newRow("too-new") << QStringList{"--check-rules", "newer.json"} << 2
+                             << "Invalid rules: schema 2 is newer than this app understands \\(1\\)\n"
+                             << "";
+    QTest::newRow("first-flag-counts")
+        << QStringList{"--check-rules", "second.json", "--check-rules", "newer.json"} << 0
+        << "Rules v2 \\(second.json\\): 0 locations, 0 AI markers\n"
+        << "";
+    QTest::newRow("operand-taken-unchanged")
+        << QStringList{"--check-rules", "--rules", "warnings.json"} << 2 << "Invalid rules: .*--rules.*\n"
+        << "";
+    QTest::newRow("rules-option-replaces-active")
+        << QStringList{"--rules", "warnings.json", "--check-rules"} << 1
+        << "Rules v7 \\(warnings.json\\): 1 locations, 0 AI markers\n"
+           "  warning: location b: unknown brand nobody\n"
+        << "rules: location b: unknown brand nobody\n";
+    QTest::newRow("rules-option-unreadable")
+        << QStringList{"--rules", "gone.json", "--check-rules"} << 0 << bundledSummary
+        << "rules: gone.json: [^\n]*No such file or directory\n";
+    QTest::newRow("rules-option-not-json")
+        << QStringList{"--rules", "broken.json", "--check-rules"} << 0 << bundledSummary
+        << "rules: broken.json: not valid JSON: [^\n]+\n";
+    QTest::newRow("rules-option-too-new")
+        << QStringList{"--rules", "newer.json", "--check-rules"} << 0 << bundledSummary
+        << "rules: newer.json: schema 2 is newer than this app understands \\(1\\)\n";
+    QTest::newRow("dump-wins") << QStringList{"--check-rules", "newer.json", "--dump"} << 0
+                               << "Scanned [^\n]*\n(?s:.*)"
+                               << "";
+    QTest::newRow("rules-option-last")
+        << QStringList{"--check-rules", "--rules"} << 2 << "Invalid rules: .*\n"
+        << "";
+}
+
+void TestCheckRules::report() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run run = dustrel(arguments, QProcessEnvironment::systemEnvironment(), dir.path());
+    QVERIFY2(QRegularExpression("\\A(?:" + out + ")\\z").match(run.out).hasMatch(), qPrintable(run.out));
+    QVERIFY2(QRegularExpression("\\A(?:" + err + ")\\z").match(run.err).hasMatch(), qPrintable(run.err));
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestCheckRules::numbersIgnoreLocale() {
+    QJsonArray many;
+    for (int i = 0; i < 1200; ++i)
+        many.append(location(QStringLiteral("loc%1").arg(i), "npm"));
+    write("many.json", catalogue(1, 12345, many));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL", "LC_NUMERIC"})
+        environment.insert(name, "de_DE.UTF-8");
+    const Run run = dustrel({"--check-rules", "many.json"}, environment, dir.path());
+    QCOMPARE(run.out, QString("Rules v12345 (many.json): 1200 locations, 0 AI markers\n"));
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestCheckRules::runsWithoutDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    const Run run = dustrel({"--check-rules", warningsFile}, environment, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.startsWith("Rules v7 "));
+}
+
+QTEST_GUILESS_MAIN(TestCheckRules)
+#include "tst_checkrules.moc"
