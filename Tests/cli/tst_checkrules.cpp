@@ -124,6 +124,9 @@ void TestCheckRules::report_data() {
     QTest::newRow("dump-wins") << QStringList{"--check-rules", "newer.json", "--dump"} << 0
                                << "Scanned [^\n]*\n(?s:.*)"
                                << "";
+    QTest::newRow("rules-option-in-dump")
+        << QStringList{"--rules", "warnings.json", "--dump"} << 0 << "Scanned [^\n]*\n(?s:.*)"
+        << "rules: location b: unknown brand nobody\n";
     QTest::newRow("rules-option-last")
         << QStringList{"--check-rules", "--rules"} << 2 << "Invalid rules: .*\n"
         << "";
