@@ -53,14 +53,19 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, qsizetype lim
         if (!status.isValid()) return;
         result.status = status.toInt();
         if (isRedirect(result.status)) {
-            const QUrl target = reply->header(QNetworkRequest::LocationHeader).toUrl();
+            // Read raw: the typed header drops a relative target.
+            const QUrl target = QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode);
             if (target.isValid()) result.location = url.resolved(target);
         }
         // Only a 200 answer has a body worth reading; a declared length over the
         // limit is refused before any of it arrives.
-        if (result.status != 200)
-            reply->abort();
-        else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit) {
+        if (result.status != 200) {
+            // An error status has already failed the reply; closing it drops the body.
+            if (reply->error() == QNetworkReply::NoError)
+                reply->abort();
+            else
+                reply->close();
+        } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit) {
             result.overLimit = true;
             reply->abort();
         }

@@ -89,8 +89,14 @@ namespace {
 // validates without a single warning.
 std::optional<Rules> verified(const SignedRulesCatalog& catalog, const QList<QByteArray>& keys) {
     if (!catalog.withinLimits() || !catalog.isSignedByAnyOf(keys)) return std::nullopt;
-    // Placeholder until the catalogue parser lands: nothing validates yet.
-    return std::nullopt;
+    try {
+        Rules rules =
+            Rules::parse(catalog.rules, Rules::Source::of(Rules::Source::downloaded), false, std::nullopt);
+        if (!rules.warnings.isEmpty()) return std::nullopt;
+        return rules;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -148,7 +154,7 @@ RulesUpdater::~RulesUpdater() {
 RulesUpdater& RulesUpdater::shared() {
     // Never destroyed: a check may still be running while the program exits.
     static RulesUpdater* const updater = new RulesUpdater(
-        cacheDirectory(), publicKeys(), [] { return Rules::current().version; }, [] {},
+        cacheDirectory(), publicKeys(), [] { return Rules::current().version; }, [] { Rules::reload(); },
         UserDefaults::standard());
     return *updater;
 }
@@ -196,10 +202,9 @@ RulesUpdater::Outcome RulesUpdater::installIfNewer(const QUrl& url) {
     if (!catalog.withinLimits()) throw UpdateError::makeTooLarge();
     if (!catalog.isSignedByAnyOf(keys)) throw UpdateError::makeBadSignature();
 
-    // Placeholder until the catalogue parser lands.
-    const Rules rules;
-    if (rules.version == 0)
-        throw UpdateError::makeInvalid(QStringLiteral("Catalogue validation is not available yet"));
+    const Rules rules =
+        Rules::parse(catalog.rules, Rules::Source::of(Rules::Source::downloaded), false, std::nullopt);
+    if (!rules.warnings.isEmpty()) throw UpdateError::makeInvalid(rules.warnings.join(QLatin1Char('\n')));
 
     const auto stored = cachedRules(folder, keys);
     const int floor = std::max(minimumVersion(), stored ? stored->version : 0);
