@@ -28,6 +28,7 @@ private slots:
     void failedCheckCountsForTheDay();
     void concurrentCallersShareOneCheck_data();
     void concurrentCallersShareOneCheck();
+    void sharedUpdaterRefusesPlainHttp();
 
 private:
     struct Harness {
@@ -292,6 +293,20 @@ void TestRulesUpdater::concurrentCallersShareOneCheck() {
         QCOMPARE(h->installs.load(), 1);
     }
     QCOMPARE(h->loads.load(), 1);
+}
+
+// The program's own updater: the real download refuses plain HTTP before
+// connecting, and neither the active catalogue nor the cache folder changes.
+void TestRulesUpdater::sharedUpdaterRefusesPlainHttp() {
+    const Rules before = Rules::current();
+    const QUrl plain("http://127.0.0.1:9/rules/catalog.json");
+    const auto [kind, text] = failure(RulesUpdater::shared().check(true, plain));
+    QCOMPARE(kind, int(RulesUpdater::UpdateError::invalid));
+    QCOMPARE(text, QStringLiteral("Invalid response"));
+    QCOMPARE(Rules::current().version, before.version);
+    QCOMPARE(Rules::current().source, before.source);
+    QVERIFY(!QFileInfo::exists(RulesUpdater::cacheDirectory()));
+    QCOMPARE(UserDefaults::standard().value("rulesLastCheckedURL").toUrl(), plain);
 }
 
 QTEST_GUILESS_MAIN(TestRulesUpdater)
