@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,16 +45,22 @@ inline qint64 allocated(const QString& path) {
     return qint64(st.st_blocks) * 512;
 }
 
-// Sum of the allocation of every non-folder below `path`, each inode once.
-inline qint64 treeSize(const QString& path) {
+// Sum of the allocation of every non-folder below `path`, each inode once, links
+// not followed. Works on raw names and descriptors, so odd names and trees
+// deeper than PATH_MAX count too.
+inline qint64 treeSizeAt(int dirFd, QSet<QPair<quint64, quint64>>& seen) {
     qint64 total = 0;
-    QSet<QPair<quint64, quint64>> seen;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) return 0;
+    while (const dirent* d = readdir(dir)) {
+        if (!strcmp(d->d_name, ".") || !strcmp(d->d_name, "..")) continue;
         struct stat st;
-        if (lstat(QFile::encodeName(p).constData(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int child = openat(dirfd(dir), d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (child >= 0) total += treeSizeAt(child, seen);
+            continue;
+        }
         if (st.st_nlink > 1) {
             const QPair<quint64, quint64> key{quint64(st.st_dev), quint64(st.st_ino)};
             if (seen.contains(key)) continue;
@@ -59,7 +68,14 @@ inline qint64 treeSize(const QString& path) {
         }
         total += qint64(st.st_blocks) * 512;
     }
+    closedir(dir);
     return total;
+}
+
+inline qint64 treeSize(const QString& path) {
+    QSet<QPair<quint64, quint64>> seen;
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    return fd < 0 ? 0 : treeSizeAt(fd, seen);
 }
 
 } // namespace Fixture

@@ -1,0 +1,131 @@
+#include "model/Catalog.h"
+#include "scanner/DiskScanner.h"
+#include "scanner/FolderTree.h"
+
+#include <QtTest>
+
+namespace {
+
+CleanupItem item(const QString& id, Category category, Safety safety, const Brand& brand,
+                 const QStringList& paths, qint64 size) {
+    CleanupItem i;
+    i.id = id;
+    i.category = category;
+    i.safety = safety;
+    i.brand = brand;
+    i.size = size;
+    for (const QString& p : paths) {
+        CleanupEntry e;
+        e.path = p;
+        e.size = size;
+        i.entries.append(e);
+    }
+    return i;
+}
+
+FolderNodePtr child(const FolderNodePtr& node, const QString& name) {
+    for (const auto& c : node->children)
+        if (c->name == name) return c;
+    return nullptr;
+}
+
+QStringList names(const FolderNodePtr& node) {
+    QStringList out;
+    for (const auto& c : node->children)
+        out << c->name;
+    return out;
+}
+
+} // namespace
+
+class TreeTest : public QObject {
+    Q_OBJECT
+    const QString h = "/home/u";
+
+private slots:
+    void buildsFromTheWalkTables() {
+        DiskScanner s(h, true, Rules{});
+        s.dirSizes = {{h, 900}, {h + "/b", 300}, {h + "/a", 300}, {h + "/empty", 0}, {h + "/b/x", 300}};
+        s.childDirs = {{h, {h + "/b", h + "/empty", h + "/a", h + "/unsized"}}, {h + "/b", {h + "/b/x"}}};
+        s.childFiles = {{h, {{h + "/z.iso", 300}, {h + "/c.iso", 300}}}};
+        const auto root = s.buildTree({});
+        QCOMPARE(root->name, QString("Home"));
+        QCOMPARE(root->size, 900);
+        // Equal sizes: folders before files, then by name; empty and unsized folders are left out.
+        QCOMPARE(names(root), QStringList({"a", "b", "c.iso", "z.iso"}));
+        QVERIFY(child(root, "c.iso")->isFile);
+        QCOMPARE(names(child(root, "b")), QStringList({"x"}));
+    }
+
+    void itemsAndCatalogueClassifyNodes() {
+        Rules rules;
+        rules.folderBrands = {{"~", Brands::finder()}, {"~/tools/shared", Brands::docker()}};
+        rules.categoryRoots = {{"~/tools", Category::sdks}};
+        DiskScanner s(h, true, rules);
+        const QString tools = h + "/tools";
+        s.dirSizes = {{h, 1000},
+                      {tools, 1000},
+                      {tools + "/shared", 600},
+                      {tools + "/leaf", 100},
+                      {tools + "/repo", 300},
+                      {tools + "/repo/src", 300}};
+        s.childDirs = {{h, {tools}},
+                       {tools, {tools + "/shared", tools + "/leaf", tools + "/repo"}},
+                       {tools + "/repo", {tools + "/repo/src"}}};
+        s.projects = {tools + "/repo"};
+        const QList<CleanupItem> items = {
+            item("big", Category::packages, Safety::review, Brands::npm(), {tools + "/shared"}, 600),
+            item("small", Category::containers, Safety::safe, Brands::yarn(), {tools + "/shared"}, 600)};
+        const auto root = s.buildTree(items);
+        QCOMPARE(root->brand, std::optional(Brands::finder()));
+        const auto toolsNode = child(root, "tools");
+        const auto shared = child(toolsNode, "shared");
+        QCOMPARE(shared->category, Category::containers);
+        QCOMPARE(shared->safety, std::optional(Safety::safe));
+        QCOMPARE(shared->brand, std::optional(Brands::docker()));
+        QCOMPARE(child(toolsNode, "leaf")->category, Category::sdks);
+        QVERIFY(!child(toolsNode, "leaf")->safety);
+        QCOMPARE(child(toolsNode, "repo")->category, Category::code);
+        QCOMPARE(child(child(toolsNode, "repo"), "src")->category, Category::code);
+        // The category root takes the category of its biggest child.
+        QCOMPARE(toolsNode->category, Category::containers);
+        QVERIFY(!toolsNode->safety);
+    }
+
+    void categoryTiesGoToTheEarlierCategory() {
+        auto a = FolderNode::make("/a", "a", 50, false);
+        a->category = Category::packages;
+        auto b = FolderNode::make("/b", "b", 50, false);
+        b->category = Category::code;
+        QCOMPARE(FolderTree::dominantCategory({a, b}), Category::code);
+        QCOMPARE(FolderTree::dominantCategory({b, a}), Category::code);
+    }
+
+    void ollamaModelsReplaceTheStore() {
+        DiskScanner s(h, true, Rules{});
+        const QString dot = h + "/.ollama", models = dot + "/models";
+        s.expanded["ollama"] = {models};
+        s.dirSizes = {
+            {h, 4'100'000'000}, {dot, 4'100'000'000}, {models, 4'000'000'000}, {dot + "/logs", 100'000'000}};
+        s.childDirs = {{h, {dot}}, {dot, {models, dot + "/logs"}}};
+        CleanupItem ollama =
+            item("ollama", Category::ai, Safety::review, Brands::ollama(), {}, 4'000'000'000);
+        for (auto [name, size] : {std::pair{"a:1", 6'000'000'000LL}, std::pair{"b:2", 2'000'000'000LL}}) {
+            CleanupEntry e;
+            e.path = models + "/manifests/" + name;
+            e.label = QString(name);
+            e.size = size;
+            ollama.entries.append(e);
+        }
+        const auto root = s.buildTree({ollama});
+        const auto dotNode = child(root, ".ollama");
+        QCOMPARE(names(dotNode), QStringList({"a:1", "b:2", "logs"}));
+        QCOMPARE(child(dotNode, "a:1")->size, 3'000'000'000);
+        QCOMPARE(child(dotNode, "b:2")->size, 1'000'000'000);
+        QCOMPARE(child(dotNode, "a:1")->category, Category::ai);
+        QCOMPARE(dotNode->size, 4'100'000'000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TreeTest)
+#include "tst_tree.moc"
