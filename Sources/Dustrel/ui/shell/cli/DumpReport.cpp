@@ -7,6 +7,7 @@
 #include "scanner/DiskScanner.h"
 #include "ui/shell/cli/DustrelApp.h"
 
+#include <charconv>
 #include <cstdio>
 #include <functional>
 
@@ -16,6 +17,13 @@ constexpr qint64 libraryFloor = 5'000'000'000;
 
 QString categoryWord(Category c) {
     return CategoryInfo::rawValue(c);
+}
+
+// "%.1f" with a point whatever the locale.
+QString oneDecimal(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return QString::fromLatin1(text, end.ptr - text);
 }
 
 } // namespace
@@ -60,8 +68,8 @@ QStringList DumpReport::lines(const ScanResult& result) {
     const qint64 used = std::max<qint64>(0, result.volumeTotal - result.volumeFree);
     const qint64 notScanned = std::max<qint64>(0, used - result.scannedBytes);
     out << QStringLiteral("Scanned ") + Bytes::format(result.scannedBytes) + QStringLiteral(" in ") +
-               QString::number(result.duration, 'f', 1) + QStringLiteral("s · free ") +
-               Bytes::format(result.volumeFree) + QStringLiteral(" of ") + Bytes::format(result.volumeTotal) +
+               oneDecimal(result.duration) + QStringLiteral("s · free ") + Bytes::format(result.volumeFree) +
+               QStringLiteral(" of ") + Bytes::format(result.volumeTotal) +
                QStringLiteral(" · not scanned ") + Bytes::format(notScanned);
 
     for (const CleanupItem& item : result.items) {

@@ -1,0 +1,141 @@
+#include "model/Catalog.h"
+#include "platform/Clock.h"
+#include "ui/shell/cli/DumpReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+FolderNodePtr node(const QString& name, qint64 size, Category category = Category::other,
+                   std::optional<Safety> safety = std::nullopt) {
+    auto n = FolderNode::make("/h/" + name, name, size, false);
+    n->category = category;
+    n->safety = safety;
+    return n;
+}
+
+// Runs the program with `home` as the home folder and returns its standard output.
+QString runDump(const QString& home, const QStringList& extra, int* exitCode) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(DUSTREL_BINARY, extra);
+    if (!process.waitForFinished(120'000)) process.kill();
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void write(const QString& path, qint64 bytes) {
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(int(bytes), 'z'));
+}
+
+} // namespace
+
+class DumpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportLayout() {
+        Clock::setNow([] { return QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC); });
+        ScanResult r;
+        r.scannedBytes = 5'000'000'000;
+        r.duration = 2.25;
+        r.volumeTotal = 100'000'000'000;
+        r.volumeFree = 97'000'000'000;
+        CleanupItem item;
+        item.title = "npm cache";
+        item.hint = "~/.npm";
+        item.safety = Safety::safe;
+        item.size = 1'234'000'000;
+        item.lastTouched = Clock::now().addDays(-3);
+        CleanupItem empty;
+        empty.title = "Nothing";
+        empty.hint = "~/x";
+        r.items = {item, empty};
+        r.root = node("Home", 6'000'000'000);
+        auto library = node("Library", 30'000'000'000, Category::packages, Safety::review);
+        auto caches = node("Caches", 20'000'000'000);
+        caches->children = {node("big", 6'000'000'000), node("exact", 5'000'000'000)};
+        library->children = {caches};
+        r.root->children = {library, node("code", 999, Category::code)};
+        for (int i = 0; i < 16; ++i)
+            r.root->children.append(node(QString("f%1").arg(i), 10));
+        r.deniedPaths = {"/a", "/b\"q", "/c'\\", "/d\nx", "/e", "/f"};
+        const QStringList lines = DumpReport::lines(r);
+        Clock::setNow({});
+
+        QCOMPARE(lines[0], QString("Scanned 5 GB in 2.2s · free 97 GB of 100 GB · not scanned 0 bytes"));
+        QCOMPARE(lines[1], QString("safe        1.23 GB  npm cache  (~/.npm)  touched 3 days ago"));
+        QCOMPARE(lines[2], QString("review      0 bytes  Nothing  (~/x)"));
+        QCOMPARE(lines[3], QString());
+        QCOMPARE(lines[4], QString("Top folders:"));
+        QCOMPARE(lines[5], QString("       30 GB  Library  [packages/review]"));
+        QCOMPARE(lines[6], QString("   999 bytes  code  [code]"));
+        const qsizetype libraryAt = lines.indexOf("Library:");
+        QCOMPARE(libraryAt, 5 + 15 + 1);
+        QCOMPARE(lines[libraryAt + 1], QString("    20 GB  Caches"));
+        QCOMPARE(lines[libraryAt + 2], QString("      6 GB  big"));
+        QCOMPARE(lines[libraryAt + 3], QString());
+        const QString unreadable =
+            "Unreadable: 6, e.g. [\"/a\", \"/b\\\"q\", \"/c\\'\\\\\", \"/d\\nx\", \"/e\"]";
+        QCOMPARE(lines.last(), unreadable);
+    }
+
+    void noItemsNoLibrary() {
+        ScanResult r;
+        r.root = node("Home", 0);
+        r.volumeTotal = 10'000;
+        r.scannedBytes = 2'000;
+        const QStringList lines = DumpReport::lines(r);
+        QCOMPARE(lines, QStringList({"Scanned 2 KB in 0.0s · free 0 bytes of 10 KB · not scanned 8 KB", "",
+                                     "Top folders:"}));
+    }
+
+    void dumpsAFixtureHome() {
+        QTemporaryDir tmp;
+        const QString home = tmp.path();
+        write(home + "/Downloads/setup.dmg", 30'000'000);
+        write(home + "/Library/Caches/tool/blob", 25'000'000);
+        write(home + "/code/site/.git/HEAD", 10);
+        write(home + "/code/site/README", 10);
+        QFile rules(home + "/rules.json");
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("{\"schema\": 1, \"version\": 7, \"locations\": [{\"id\": \"tool-cache\", \"title\": "
+                    "\"Tool cache\", \"brand\": \"npm\", \"category\": \"packages\", \"safety\": \"safe\", "
+                    "\"paths\": [\"~/Library/Caches/tool\"], \"note\": \"Cache.\"}]}");
+        rules.close();
+
+        int code = 0;
+        const QStringList lines =
+            runDump(home, {"--check-rules", "x", "--dump", "--rules", home + "/rules.json"}, &code)
+                .split('\n');
+        QCOMPARE(code, 0);
+        QVERIFY2(lines.value(0).startsWith("Scanned "), qPrintable(lines.value(0)));
+        static const QRegularExpression seconds(" in \\d+\\.\\ds · free ");
+        QVERIFY(seconds.match(lines.value(0)).hasMatch());
+        QVERIFY(lines.contains("review        30 MB  Installers & archives in Downloads  (~/Downloads/*.dmg, "
+                               "*.pkg, *.zip)"));
+        QVERIFY(lines.contains("review        25 MB  Tool cache  (~/Library/Caches/tool)"));
+        QVERIFY(lines.contains("Top folders:"));
+        QVERIFY(lines.contains("       30 MB  Downloads  [other]"));
+        QVERIFY(lines.contains("       25 MB  Library  [packages]"));
+        QVERIFY(lines.contains("Library:"));
+        QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+            return l.startsWith("review      ") && l.contains("site  (~/code/site)  touched today");
+        }));
+    }
+};
+
+QTEST_GUILESS_MAIN(DumpTest)
+#include "tst_dump.moc"
