@@ -1,0 +1,57 @@
+#include "Fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+Fixture::Result Fixture::zsh(const QString& dir, const QString& script) {
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), script});
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QString::fromUtf8(process.readAll())};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+void Fixture::write(const QString& path, qint64 bytes, const QByteArray& fill) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    QByteArray chunk = fill.repeated(int(qMax<qint64>(1, 4096 / fill.size())));
+    qint64 left = bytes;
+    while (left > 0) {
+        const qint64 n = qMin<qint64>(left, chunk.size());
+        file.write(chunk.constData(), n);
+        left -= n;
+    }
+}
+
+void Fixture::writeText(const QString& path, const QString& text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(text.toUtf8());
+}
+
+void Fixture::writeScript(const QString& path, const QString& text) {
+    writeText(path, text);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
+void Fixture::useTestGitConfig(const QString& dir) {
+    const QString config = dir + QStringLiteral("/gitconfig");
+    writeText(config, QStringLiteral("[user]\n\tname = Test Person\n\temail = person@example.invalid\n"
+                                     "[init]\n\tdefaultBranch = main\n"
+                                     "[advice]\n\tdetachedHead = false\n"
+                                     "[gc]\n\tauto = 0\n"));
+    qputenv("GIT_CONFIG_GLOBAL", config.toUtf8());
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+}
