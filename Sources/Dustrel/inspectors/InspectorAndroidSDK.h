@@ -1,0 +1,24 @@
+#pragma once
+
+#include "inspectors/ProjectNeeds.h"
+#include "model/Models.h"
+
+#include <QHash>
+
+// The Android SDK's package folders as judged entries.
+namespace AndroidSDK {
+
+// The key=value grammar of source.properties and the virtual devices' .ini files.
+QHash<QString, QString> parseIni(const QString& text);
+// A family folder's children, hidden names dropped, in code-point order of the name.
+QStringList dirs(const QString& root, const QString& family);
+// Every package entry of the SDK at root, judged, with dates but without sizes.
+QList<CleanupEntry> packages(const QString& root, const ProjectNeeds& needs, int virtualDevices);
+// Entries given the sizes measured for them in order; empty ones dropped, largest first.
+QList<CleanupEntry> sized(QList<CleanupEntry> entries, const QList<qint64>& sizes);
+// Measures every entry in one batch, then `sized`.
+QList<CleanupEntry> measured(const QList<CleanupEntry>& entries);
+// A file or folder exists at the path (a dangling link does not count).
+bool exists(const QString& path);
+
+} // namespace AndroidSDK
