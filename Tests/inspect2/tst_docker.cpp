@@ -28,14 +28,16 @@ private slots:
 private:
     QTemporaryDir tmp;
     QString bin;
-    void fakeDocker(const QString& version, const QString& containers, const QString& images, const QString& df,
-                    const QString& volumes);
+    void fakeDocker(const QString& version, const QString& containers, const QString& images,
+                    const QString& df, const QString& volumes);
     QStringList calls() const;
 };
 
 namespace {
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject json(const char* text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 const char* const containersListing =
     R"J({"ID":"c1","Image":"web:latest","State":"Running","Names":"web-1","Size":"1.2kB (virtual 150MB)","Status":"Up 2 hours","CreatedAt":"2024-05-01 10:20:30 +0200 CEST"})J"
@@ -69,7 +71,9 @@ void TestDocker::initTestCase() {
     Shell::setToolPathForTesting(bin);
 }
 
-void TestDocker::cleanup() { QFile::remove(QDir::homePath() + QStringLiteral("/.zprofile")); }
+void TestDocker::cleanup() {
+    QFile::remove(QDir::homePath() + QStringLiteral("/.zprofile"));
+}
 
 void TestDocker::fakeDocker(const QString& version, const QString& containers, const QString& images,
                             const QString& df, const QString& volumes) {
@@ -105,7 +109,8 @@ void TestDocker::parseSize_data() {
     QTest::addColumn<std::optional<QString>>("text");
     QTest::addColumn<qint64>("bytes");
     QTest::newRow("no-text") << std::optional<QString>() << qint64(0);
-    QTest::newRow("container-with-virtual") << std::optional<QString>("1.2kB (virtual 150MB)") << qint64(1200);
+    QTest::newRow("container-with-virtual")
+        << std::optional<QString>("1.2kB (virtual 150MB)") << qint64(1200);
     QTest::newRow("gigabytes") << std::optional<QString>("2.5GB") << qint64(2'500'000'000);
     QTest::newRow("terabytes") << std::optional<QString>("1.5TB") << qint64(1'500'000'000'000);
     QTest::newRow("capital-KB") << std::optional<QString>("3KB") << qint64(3000);
@@ -130,7 +135,8 @@ void TestDocker::containersAndImages() {
                                              DockerListing::objects(imagesListing), {}, {});
     QCOMPARE(list.size(), 6);
     QHash<QString, CleanupEntry> byPath;
-    for (const auto& e : list) byPath.insert(e.path, e);
+    for (const auto& e : list)
+        byPath.insert(e.path, e);
 
     const CleanupEntry running = byPath.value("docker:container:c1");
     QCOMPARE(*running.label, QStringLiteral("web-1"));
@@ -166,7 +172,8 @@ void TestDocker::containersAndImages() {
 
     const CleanupEntry unused = byPath.value("docker:image:b0b0");
     QCOMPARE(unused.tags, QStringList{"Unused"});
-    QCOMPARE(*unused.reason, QStringLiteral("No container uses it. Pulled or rebuilt again on the next run."));
+    QCOMPARE(*unused.reason,
+             QStringLiteral("No container uses it. Pulled or rebuilt again on the next run."));
 
     // Referenced by repository alone.
     const auto byRepository = DockerListing::entries({json(R"J({"ID":"c9","Image":"redis"})J")},
@@ -227,17 +234,19 @@ void TestDocker::orderOfEqualSizes() {
         {json(R"J({"ID":"c","Size":"1MB"})J")}, {json(R"J({"ID":"i","Size":"1MB"})J")},
         {json(R"J({"Volumes":[{"Name":"v","Size":"1MB"}],"BuildCache":[{"Size":"1MB"}]})J")}, {});
     QStringList paths;
-    for (const auto& e : list) paths << e.path;
-    QCOMPARE(paths, (QStringList{"docker:container:c", "docker:image:i", "docker:volume:v", "docker:buildcache"}));
+    for (const auto& e : list)
+        paths << e.path;
+    QCOMPARE(paths,
+             (QStringList{"docker:container:c", "docker:image:i", "docker:volume:v", "docker:buildcache"}));
 }
 
 void TestDocker::throughTheFakeClient() {
     fakeDocker("27.3.1\n", containersListing, imagesListing, dfListing, "");
     const auto outcome = Inspector::docker();
     QCOMPARE(outcome.kind, Inspector::Outcome::entries);
-    const auto expected = DockerListing::entries(DockerListing::objects(containersListing),
-                                                 DockerListing::objects(imagesListing),
-                                                 DockerListing::objects(dfListing), {});
+    const auto expected =
+        DockerListing::entries(DockerListing::objects(containersListing),
+                               DockerListing::objects(imagesListing), DockerListing::objects(dfListing), {});
     QCOMPARE(outcome.list.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QCOMPARE(outcome.list[i].path, expected[i].path);
@@ -260,7 +269,8 @@ void TestDocker::daemonDown() {
     QVERIFY(!Inspector::dockerRunning());
     QCOMPARE(Inspector::docker().kind, Inspector::Outcome::needsDocker);
     // No listing runs without a daemon.
-    for (const QString& call : calls()) QVERIFY(call.startsWith(QLatin1String("version")));
+    for (const QString& call : calls())
+        QVERIFY(call.startsWith(QLatin1String("version")));
 
     fakeDocker("Cannot connect to the daemon\n", "", "", "", "");
     QVERIFY(!Inspector::dockerRunning());
@@ -268,7 +278,8 @@ void TestDocker::daemonDown() {
 
 void TestDocker::profileTalksBeforeTheVersion() {
     // A login shell reads the user's profile, which may print before docker does.
-    Fixture::writeText(QDir::homePath() + QStringLiteral("/.zprofile"), QStringLiteral("echo 'Welcome back'\n"));
+    Fixture::writeText(QDir::homePath() + QStringLiteral("/.zprofile"),
+                       QStringLiteral("echo 'Welcome back'\n"));
     fakeDocker("27.3.1\n", "", "", "", "");
     QVERIFY(Inspector::dockerRunning());
     QCOMPARE(Inspector::docker().kind, Inspector::Outcome::entries);
@@ -283,20 +294,28 @@ void TestDocker::hostileNamesGetNoCommand_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<std::optional<QString>>("command");
 
-    QTest::newRow("plain-container") << "containers" << R"J({"ID":"4f1c9e","Names":"db"})J"
-                                     << "docker:container:4f1c9e" << std::optional<QString>("docker rm -f 4f1c9e");
-    QTest::newRow("empty-container-id") << "containers" << R"J({"Names":"ghost"})J" << "docker:container:"
-                                        << std::optional<QString>();
-    QTest::newRow("container-id-with-command") << "containers" << R"J({"ID":"x; rm -rf ~"})J"
+    QTest::newRow("plain-container") << "containers"
+                                     << R"J({"ID":"4f1c9e","Names":"db"})J"
+                                     << "docker:container:4f1c9e"
+                                     << std::optional<QString>("docker rm -f 4f1c9e");
+    QTest::newRow("empty-container-id") << "containers"
+                                        << R"J({"Names":"ghost"})J"
+                                        << "docker:container:" << std::optional<QString>();
+    QTest::newRow("container-id-with-command") << "containers"
+                                               << R"J({"ID":"x; rm -rf ~"})J"
                                                << "docker:container:x; rm -rf ~" << std::optional<QString>();
-    QTest::newRow("image-id-substitution") << "images" << R"J({"ID":"$(reboot)"})J" << "docker:image:$(reboot)"
-                                           << std::optional<QString>();
-    QTest::newRow("image-id-option") << "images" << R"J({"ID":"--help"})J" << "docker:image:--help"
-                                     << std::optional<QString>();
-    QTest::newRow("volume-backquote") << "volumes" << R"J({"Name":"a`id`"})J" << "docker:volume:a`id`"
-                                      << std::optional<QString>();
-    QTest::newRow("volume-newline") << "volumes" << R"J({"Name":"a\nrm -rf /"})J" << "docker:volume:a\nrm -rf /"
-                                    << std::optional<QString>();
+    QTest::newRow("image-id-substitution") << "images"
+                                           << R"J({"ID":"$(reboot)"})J"
+                                           << "docker:image:$(reboot)" << std::optional<QString>();
+    QTest::newRow("image-id-option") << "images"
+                                     << R"J({"ID":"--help"})J"
+                                     << "docker:image:--help" << std::optional<QString>();
+    QTest::newRow("volume-backquote") << "volumes"
+                                      << R"J({"Name":"a`id`"})J"
+                                      << "docker:volume:a`id`" << std::optional<QString>();
+    QTest::newRow("volume-newline") << "volumes"
+                                    << R"J({"Name":"a\nrm -rf /"})J"
+                                    << "docker:volume:a\nrm -rf /" << std::optional<QString>();
 }
 
 void TestDocker::hostileNamesGetNoCommand() {
@@ -305,10 +324,9 @@ void TestDocker::hostileNamesGetNoCommand() {
     QFETCH(QString, path);
     QFETCH(std::optional<QString>, command);
     const QList<QJsonObject> objects = {json(line.toUtf8().constData())};
-    const auto list =
-        listing == QLatin1String("containers") ? DockerListing::entries(objects, {}, {}, {})
-        : listing == QLatin1String("images")   ? DockerListing::entries({}, objects, {}, {})
-                                               : DockerListing::entries({}, {}, {}, objects);
+    const auto list = listing == QLatin1String("containers") ? DockerListing::entries(objects, {}, {}, {})
+                      : listing == QLatin1String("images")   ? DockerListing::entries({}, objects, {}, {})
+                                                             : DockerListing::entries({}, {}, {}, objects);
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0].path, path);
     QCOMPARE(list[0].command, command);

@@ -93,17 +93,20 @@ git commit -q --allow-empty -m one
 git remote add origin ../%1.git
 git push -q -u origin main
 )");
-    QTest::newRow("level-with-upstream") << clone.arg(QStringLiteral("level")) << std::optional<QString>("../level.git")
-                                         << 0 << std::optional<int>(0);
+    QTest::newRow("level-with-upstream")
+        << clone.arg(QStringLiteral("level")) << std::optional<QString>("../level.git") << 0
+        << std::optional<int>(0);
     QTest::newRow("unpushed-and-untracked")
         << clone.arg(QStringLiteral("ahead")) + QStringLiteral("git commit -q --allow-empty -m two\n"
-                                                                 "echo a > a.txt; echo b > b.txt\n")
+                                                               "echo a > a.txt; echo b > b.txt\n")
         << std::optional<QString>("../ahead.git") << 2 << std::optional<int>(1);
     QTest::newRow("only-remote-not-origin")
-        << QStringLiteral("git commit -q --allow-empty -m one\ngit remote add upstream https://example.invalid/r.git\n")
+        << QStringLiteral(
+               "git commit -q --allow-empty -m one\ngit remote add upstream https://example.invalid/r.git\n")
         << std::optional<QString>("upstream") << 0 << std::optional<int>();
     QTest::newRow("changes-counted-up-to-500")
-        << QStringLiteral("git commit -q --allow-empty -m one\nfor i in {1..800}; do print $i > f$i.txt; done\n")
+        << QStringLiteral(
+               "git commit -q --allow-empty -m one\nfor i in {1..800}; do print $i > f$i.txt; done\n")
         << std::optional<QString>() << 500 << std::optional<int>();
 }
 
@@ -120,8 +123,9 @@ void TestGitFacts::remoteAndCounts() {
 }
 
 void TestGitFacts::linkedWorktree() {
-    const QString main = makeRepo(QStringLiteral("wt-main"), QStringLiteral("git commit -q --allow-empty -m one\n"
-                                                                           "git worktree add -q ../wt-linked\n"));
+    const QString main =
+        makeRepo(QStringLiteral("wt-main"), QStringLiteral("git commit -q --allow-empty -m one\n"
+                                                           "git worktree add -q ../wt-linked\n"));
     const QString linked = tmp.path() + QStringLiteral("/wt-linked");
     QVERIFY(QFileInfo(linked + QStringLiteral("/.git")).isFile());
     const ProjectInfo info = Inspector::projectInfo(linked);
@@ -146,10 +150,14 @@ void TestGitFacts::credentialsAreDropped_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("user-and-token") << "https://user:ghp_secret@example.invalid/o/r.git"
                                     << "https://example.invalid/o/r.git";
-    QTest::newRow("token-only") << "https://secret@example.invalid/o/r.git" << "https://example.invalid/o/r.git";
-    QTest::newRow("at-sign-in-path") << "https://example.invalid/o/@r.git" << "https://example.invalid/o/@r.git";
-    QTest::newRow("scp-style") << "git@example.invalid:o/r.git" << "git@example.invalid:o/r.git";
-    QTest::newRow("plain-path") << "/srv/git/r.git" << "/srv/git/r.git";
+    QTest::newRow("token-only") << "https://secret@example.invalid/o/r.git"
+                                << "https://example.invalid/o/r.git";
+    QTest::newRow("at-sign-in-path") << "https://example.invalid/o/@r.git"
+                                     << "https://example.invalid/o/@r.git";
+    QTest::newRow("scp-style") << "git@example.invalid:o/r.git"
+                               << "git@example.invalid:o/r.git";
+    QTest::newRow("plain-path") << "/srv/git/r.git"
+                                << "/srv/git/r.git";
 }
 
 void TestGitFacts::credentialsAreDropped() {

@@ -79,34 +79,65 @@ void TestGitHistory::inspection_data() {
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<QString>("detailEnd");
 
-    QTest::newRow("clean-clone") << "" << "" << "Fully pushed" << "" << " · 3 commits · branch main";
+    QTest::newRow("clean-clone") << ""
+                                 << ""
+                                 << "Fully pushed"
+                                 << ""
+                                 << " · 3 commits · branch main";
     QTest::newRow("uncommitted-and-stash")
-        << "echo a > a.txt; git add a.txt; git stash -q; echo b > b.txt; echo c > c.txt" << ""
-        << "Not safe to shrink" << "2 uncommitted changes · 1 stash" << " · 3 commits · branch main";
-    QTest::newRow("one-change-two-stashes")
-        << "echo a > a.txt; git add a.txt; git stash -q; echo b > b.txt; git add b.txt; git stash -q; echo c > c.txt"
-        << "" << "Not safe to shrink" << "1 uncommitted change · 2 stashes" << " · 3 commits · branch main";
-    QTest::newRow("changes-counted-up-to-200") << "for i in {1..300}; do print $i > f$i; done" << ""
-                                               << "Not safe to shrink" << "200 uncommitted changes"
+        << "echo a > a.txt; git add a.txt; git stash -q; echo b > b.txt; echo c > c.txt"
+        << ""
+        << "Not safe to shrink"
+        << "2 uncommitted changes · 1 stash"
+        << " · 3 commits · branch main";
+    QTest::newRow("one-change-two-stashes") << "echo a > a.txt; git add a.txt; git stash -q; echo b > b.txt; "
+                                               "git add b.txt; git stash -q; echo c > c.txt"
+                                            << ""
+                                            << "Not safe to shrink"
+                                            << "1 uncommitted change · 2 stashes"
+                                            << " · 3 commits · branch main";
+    QTest::newRow("changes-counted-up-to-200") << "for i in {1..300}; do print $i > f$i; done"
+                                               << ""
+                                               << "Not safe to shrink"
+                                               << "200 uncommitted changes"
                                                << " · 3 commits · branch main";
-    QTest::newRow("shallow-clone") << "" << "--depth 1" << "Already shallow" << "Already shallow"
+    QTest::newRow("shallow-clone") << ""
+                                   << "--depth 1"
+                                   << "Already shallow"
+                                   << "Already shallow"
                                    << " · 1 commits · branch main";
-    QTest::newRow("shallow-with-stash") << "echo a > a.txt; git add a.txt; git stash -q" << "--depth 1"
-                                        << "Not safe to shrink" << "Already shallow · 1 stash"
+    QTest::newRow("shallow-with-stash") << "echo a > a.txt; git add a.txt; git stash -q"
+                                        << "--depth 1"
+                                        << "Not safe to shrink"
+                                        << "Already shallow · 1 stash"
                                         << " · 1 commits · branch main";
-    QTest::newRow("unpushed-commits") << "git commit -q --allow-empty -m four; git commit -q --allow-empty -m five"
-                                      << "" << "Not safe to shrink" << "Unpushed commits: main:2"
-                                      << " · 5 commits · branch main";
-    QTest::newRow("five-branches-never-pushed")
-        << "for b in e d c b a; do git branch $b; done" << "" << "Not safe to shrink"
-        << "Branch never pushed: a, b, c" << " · 3 commits · branch main";
-    QTest::newRow("detached-head") << "git checkout -q --detach HEAD~1" << "" << "Not safe to shrink"
-                                   << "Detached HEAD" << " · 2 commits";
-    QTest::newRow("other-worktree") << "git worktree add -q --detach ../wt-other" << "" << "Not safe to shrink"
-                                    << "Has other worktrees" << " · 3 commits · branch main";
-    QTest::newRow("no-remote") << "git remote remove origin" << "" << "Not safe to shrink"
-                               << "No remote: this is the only copy of the history · Branch never pushed: main"
-                               << "no remote · 3 commits · branch main";
+    QTest::newRow("unpushed-commits")
+        << "git commit -q --allow-empty -m four; git commit -q --allow-empty -m five"
+        << ""
+        << "Not safe to shrink"
+        << "Unpushed commits: main:2"
+        << " · 5 commits · branch main";
+    QTest::newRow("five-branches-never-pushed") << "for b in e d c b a; do git branch $b; done"
+                                                << ""
+                                                << "Not safe to shrink"
+                                                << "Branch never pushed: a, b, c"
+                                                << " · 3 commits · branch main";
+    QTest::newRow("detached-head") << "git checkout -q --detach HEAD~1"
+                                   << ""
+                                   << "Not safe to shrink"
+                                   << "Detached HEAD"
+                                   << " · 2 commits";
+    QTest::newRow("other-worktree") << "git worktree add -q --detach ../wt-other"
+                                    << ""
+                                    << "Not safe to shrink"
+                                    << "Has other worktrees"
+                                    << " · 3 commits · branch main";
+    QTest::newRow("no-remote")
+        << "git remote remove origin"
+        << ""
+        << "Not safe to shrink"
+        << "No remote: this is the only copy of the history · Branch never pushed: main"
+        << "no remote · 3 commits · branch main";
 }
 
 void TestGitHistory::inspection() {
@@ -123,7 +154,9 @@ void TestGitHistory::inspection() {
     QCOMPARE(after.blocked.value_or(QString()), blocked);
     QVERIFY2(after.detail->endsWith(detailEnd), qPrintable(*after.detail));
     if (!detailEnd.startsWith(QLatin1String("no remote")))
-        QVERIFY2(after.detail->startsWith(QStringLiteral("on file///") + remote.chopped(4) + QStringLiteral(" · ")), qPrintable(*after.detail));
+        QVERIFY2(after.detail->startsWith(QStringLiteral("on file///") + remote.chopped(4) +
+                                          QStringLiteral(" · ")),
+                 qPrintable(*after.detail));
     QCOMPARE(after.lastUsed.has_value(), true);
     QCOMPARE(after.path, before.path);
     QCOMPARE(after.label, before.label);
@@ -158,7 +191,8 @@ void TestGitHistory::emptyProbe() {
     entry.command = QStringLiteral("kept");
     const CleanupEntry after = Inspector::gitHistory(entry);
     QCOMPARE(*after.detail, QStringLiteral("no remote · 0 commits"));
-    QCOMPARE(*after.blocked, QStringLiteral("No remote: this is the only copy of the history · Detached HEAD"));
+    QCOMPARE(*after.blocked,
+             QStringLiteral("No remote: this is the only copy of the history · Detached HEAD"));
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
     QCOMPARE(after.command, std::optional<QString>(QStringLiteral("kept")));
     QVERIFY(!after.lastUsed);
@@ -177,7 +211,8 @@ void TestGitHistory::shrinkKeepsEverythingOnTheRemote() {
     QVERIFY2(run.status == 0, qPrintable(run.output));
     QCOMPARE(git(repository, QStringLiteral("rev-parse --is-shallow-repository")), QStringLiteral("true"));
     QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
-    QCOMPARE(git(repository, QStringLiteral("rev-parse HEAD")), git(repository, QStringLiteral("rev-parse origin/main")));
+    QCOMPARE(git(repository, QStringLiteral("rev-parse HEAD")),
+             git(repository, QStringLiteral("rev-parse origin/main")));
     QCOMPARE(git(repository, QStringLiteral("status --porcelain")), QString());
     for (const QString& sha : localCommits)
         QCOMPARE(Fixture::zsh(remote, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status, 0);
@@ -197,18 +232,31 @@ void TestGitHistory::shrinkRefuses_data() {
     QTest::newRow("branch-deleted-on-remote")
         << "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git push -q -u origin topic;"
            "git checkout -q main; git -C ../remote.git branch -q -D topic"
-        << "" << "Branch topic was never pushed" << "refs/heads/topic";
-    QTest::newRow("local-only-tag") << "git tag local-only" << "" << "Tag local-only only exists locally"
+        << ""
+        << "Branch topic was never pushed"
+        << "refs/heads/topic";
+    QTest::newRow("local-only-tag") << "git tag local-only"
+                                    << ""
+                                    << "Tag local-only only exists locally"
                                     << "refs/tags/local-only";
     // The tag name exists on the remote, but here it points at a commit that only exists locally.
     QTest::newRow("tag-moved-locally")
         << "git checkout -q --detach; git commit -q --allow-empty -m tagged-only; git tag -f -a v1 -m moved;"
            "git checkout -q main"
-        << "" << "Tag v1 only exists locally" << "refs/tags/v1^{commit}";
-    QTest::newRow("changed-since-inspection") << "" << "echo new > new.txt" << "Uncommitted changes" << "HEAD";
-    QTest::newRow("stashed-since-inspection")
-        << "" << "echo new > a.txt; git add a.txt; git stash -q" << "Stashed changes" << "refs/stash";
-    QTest::newRow("branch-made-since-inspection") << "" << "git branch later" << "Branch later was never pushed"
+        << ""
+        << "Tag v1 only exists locally"
+        << "refs/tags/v1^{commit}";
+    QTest::newRow("changed-since-inspection") << ""
+                                              << "echo new > new.txt"
+                                              << "Uncommitted changes"
+                                              << "HEAD";
+    QTest::newRow("stashed-since-inspection") << ""
+                                              << "echo new > a.txt; git add a.txt; git stash -q"
+                                              << "Stashed changes"
+                                              << "refs/stash";
+    QTest::newRow("branch-made-since-inspection") << ""
+                                                  << "git branch later"
+                                                  << "Branch later was never pushed"
                                                   << "refs/heads/later";
 }
 
@@ -240,15 +288,17 @@ git branch 'b`touch${IFS}HACKED2`'
 git branch 'c";touch${IFS}HACKED3;"'
 )"));
     const CleanupEntry inspected = Inspector::gitHistory(entryFor(repository));
-    QCOMPARE(*inspected.blocked, QStringLiteral("Branch never pushed: a$(touch${IFS}HACKED1), b`touch${IFS}HACKED2`, "
-                                                "c\";touch${IFS}HACKED3;\""));
+    QCOMPARE(*inspected.blocked,
+             QStringLiteral("Branch never pushed: a$(touch${IFS}HACKED1), b`touch${IFS}HACKED2`, "
+                            "c\";touch${IFS}HACKED3;\""));
     // The command is refused for the same branches, and nothing ran.
     const QString command = GitHistory::shrinkCommand(repository);
     const auto run = Fixture::zsh(tmp.path(), command);
     QVERIFY(run.status != 0);
     QVERIFY2(run.output.contains(QStringLiteral("Branch a$(touch${IFS}HACKED1) was never pushed")),
              qPrintable(run.output));
-    const auto found = Fixture::zsh(tmp.path(), QStringLiteral("find . \"$HOME\" -name 'HACKED*' 2>/dev/null | head -1"));
+    const auto found =
+        Fixture::zsh(tmp.path(), QStringLiteral("find . \"$HOME\" -name 'HACKED*' 2>/dev/null | head -1"));
     QCOMPARE(found.output, QString());
 }
 

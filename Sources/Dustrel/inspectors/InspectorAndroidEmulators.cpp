@@ -16,8 +16,8 @@
 namespace {
 
 QStringList listing(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Unsorted);
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     return names;
 }
@@ -28,7 +28,9 @@ std::optional<int> levelOf(const QString& folderName) {
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-QString spaced(QString text) { return text.replace(QLatin1Char('_'), QLatin1Char(' ')); }
+QString spaced(QString text) {
+    return text.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
 
 void dated(CleanupEntry& e, int budget) {
     const auto dates = DiskScanner::activityDates(e.path, budget);
@@ -39,7 +41,8 @@ void dated(CleanupEntry& e, int budget) {
 QList<CleanupEntry> devices(const QString& home, const QString& root, int idleDays,
                             QHash<QString, QStringList>& imageUsers) {
     const QString avd = home + QStringLiteral("/.android/avd");
-    QStringList names = QDir(avd).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(avd).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeIf([](const QString& name) { return !name.endsWith(QLatin1String(".avd")); });
     std::sort(names.begin(), names.end());
     QList<CleanupEntry> out;
@@ -58,7 +61,8 @@ QList<CleanupEntry> devices(const QString& home, const QString& root, int idleDa
         e.detail = AndroidEmulators::deviceDetail(
             key, hardware == config.constEnd() ? std::nullopt : std::optional<QString>(*hardware));
         const QString companion = avd + QLatin1Char('/') + folderName.chopped(4) + QStringLiteral(".ini");
-        e.command = QStringLiteral("rm -rf ") + Shell::quote(folder) + QLatin1Char(' ') + Shell::quote(companion);
+        e.command =
+            QStringLiteral("rm -rf ") + Shell::quote(folder) + QLatin1Char(' ') + Shell::quote(companion);
         dated(e, 400);
         if (AndroidSDK::exists(folder + QStringLiteral("/snapshots/default_boot")))
             e.tags << QStringLiteral("Quick-boot snapshot");
@@ -67,9 +71,9 @@ QList<CleanupEntry> devices(const QString& home, const QString& root, int idleDa
             e.reason = translated("Its system image is gone: this emulator can't start anymore.");
         } else if (e.idle(idleDays)) {
             e.verdict = Verdict::safe;
-            e.reason = translatedFormat(
-                "Not started %@. Recreating one takes a minute in Device Manager; apps installed in it are lost.",
-                {IdleLabelText::since(e.lastUsed ? e.lastUsed : e.created)});
+            e.reason = translatedFormat("Not started %@. Recreating one takes a minute in Device Manager; "
+                                        "apps installed in it are lost.",
+                                        {IdleLabelText::since(e.lastUsed ? e.lastUsed : e.created)});
         } else {
             e.verdict = Verdict::review;
             e.reason = translated("Used recently. Deleting it loses the apps and data installed in it.");
@@ -84,12 +88,15 @@ QList<CleanupEntry> images(const QString& root, const QHash<QString, QStringList
     const QString base = root + QStringLiteral("/system-images");
     for (const QString& levelFolder : listing(base)) {
         for (const QString& tag : listing(base + QLatin1Char('/') + levelFolder)) {
-            for (const QString& abi : listing(base + QLatin1Char('/') + levelFolder + QLatin1Char('/') + tag)) {
-                const QString key = QStringList{QStringLiteral("system-images"), levelFolder, tag, abi}.join('/');
+            for (const QString& abi :
+                 listing(base + QLatin1Char('/') + levelFolder + QLatin1Char('/') + tag)) {
+                const QString key =
+                    QStringList{QStringLiteral("system-images"), levelFolder, tag, abi}.join('/');
                 const auto level = levelOf(levelFolder);
                 CleanupEntry e;
                 e.path = root + QLatin1Char('/') + key;
-                e.label = translatedFormat("System image · %@", {level ? Version::android(*level) : levelFolder});
+                e.label =
+                    translatedFormat("System image · %@", {level ? Version::android(*level) : levelFolder});
                 e.detail = AndroidEmulators::flavorName(tag) + QStringLiteral(" · ") + abi;
                 dated(e, 200);
                 if (const auto users = imageUsers.constFind(key); users != imageUsers.constEnd()) {
@@ -97,8 +104,8 @@ QList<CleanupEntry> images(const QString& root, const QHash<QString, QStringList
                     e.reason = translatedFormat("Boots %@.", {ProjectNeeds::list(*users)});
                 } else {
                     e.verdict = Verdict::safe;
-                    e.reason = translated(
-                        "No virtual device uses this image. Downloaded again when you create an emulator with it.");
+                    e.reason = translated("No virtual device uses this image. Downloaded again when you "
+                                          "create an emulator with it.");
                 }
                 out << e;
             }
@@ -121,8 +128,10 @@ QString AndroidEmulators::flavorName(const QString& tag) {
 
 QString AndroidEmulators::imageKey(const QString& sysdir) {
     qsizetype start = 0, end = sysdir.size();
-    while (start < end && sysdir[start] == QLatin1Char('/')) ++start;
-    while (end > start && sysdir[end - 1] == QLatin1Char('/')) --end;
+    while (start < end && sysdir[start] == QLatin1Char('/'))
+        ++start;
+    while (end > start && sysdir[end - 1] == QLatin1Char('/'))
+        --end;
     return sysdir.mid(start, end - start);
 }
 

@@ -19,12 +19,16 @@ QString trimmedBlanks(const QString& text) {
         return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
     };
     qsizetype start = 0, end = text.size();
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
-QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 std::optional<int> level(const QString& path) {
     bool ok = false;
@@ -50,7 +54,8 @@ void judge(CleanupEntry& e, Verdict verdict, const QString& reason) {
 
 QStringList versions(const QStringList& paths) {
     QStringList list;
-    for (const QString& path : paths) list << lastComponent(path);
+    for (const QString& path : paths)
+        list << lastComponent(path);
     return list;
 }
 
@@ -62,11 +67,13 @@ void addNDKs(QList<CleanupEntry>& out, const QString& root, const ProjectNeeds& 
         CleanupEntry e = entry(path, translatedFormat("NDK %@", {v}),
                                translatedFormat("Native toolchain (C/C++) · ndk/%@", {v}));
         if (needs.ndkVersions.contains(v))
-            judge(e, Verdict::keep, translatedFormat("Pinned by %@ (ndkVersion).", {ProjectNeeds::list(needs.ndkVersions[v])}));
+            judge(e, Verdict::keep,
+                  translatedFormat("Pinned by %@ (ndkVersion).", {ProjectNeeds::list(needs.ndkVersions[v])}));
         else if (v == newest && !needs.androidProjects.isEmpty())
             judge(e, Verdict::review,
-                  translated("Newest NDK installed. Projects without an ndkVersion use the default of their Android "
-                             "Gradle Plugin, which may be this one."));
+                  translated(
+                      "Newest NDK installed. Projects without an ndkVersion use the default of their Android "
+                      "Gradle Plugin, which may be this one."));
         else
             judge(e, Verdict::safe,
                   translatedFormat("%@. Gradle or SDK Manager reinstalls it if a build ever needs it.",
@@ -87,15 +94,19 @@ void addBuildTools(QList<CleanupEntry>& out, const QString& root, const ProjectN
                                translatedFormat("aapt, d8, apksigner… · build-tools/%@", {v}));
         if (needs.buildToolsVersions.contains(v))
             judge(e, Verdict::keep,
-                  translatedFormat("Pinned by %@ (buildToolsVersion).", {ProjectNeeds::list(needs.buildToolsVersions[v])}));
+                  translatedFormat("Pinned by %@ (buildToolsVersion).",
+                                   {ProjectNeeds::list(needs.buildToolsVersions[v])}));
         else if (v == newest)
-            judge(e, Verdict::keep, translated("Newest stable build-tools: what the Android Gradle Plugin uses by default."));
+            judge(e, Verdict::keep,
+                  translated("Newest stable build-tools: what the Android Gradle Plugin uses by default."));
         else if (v.contains(QLatin1String("rc")))
             judge(e, Verdict::safe,
-                  translatedFormat("Release candidate, superseded by the stable %@.", {newest.value_or(translated("release"))}));
+                  translatedFormat("Release candidate, superseded by the stable %@.",
+                                   {newest.value_or(translated("release"))}));
         else
             judge(e, Verdict::safe,
-                  translated("Older build-tools. The Android Gradle Plugin downloads the version it needs automatically."));
+                  translated("Older build-tools. The Android Gradle Plugin downloads the version it needs "
+                             "automatically."));
         out << e;
     }
 }
@@ -111,17 +122,20 @@ void addPlatforms(QList<CleanupEntry>& out, const QString& root, const ProjectNe
             out << entry(path, lastComponent(path), std::nullopt);
             continue;
         }
-        CleanupEntry e = entry(path, translatedFormat("SDK Platform · %@", {Version::android(*n)}),
-                               translatedFormat("android.jar to compile against · platforms/android-%lld", {*n}));
+        CleanupEntry e =
+            entry(path, translatedFormat("SDK Platform · %@", {Version::android(*n)}),
+                  translatedFormat("android.jar to compile against · platforms/android-%lld", {*n}));
         if (needs.compileSdks.contains(*n))
-            judge(e, Verdict::keep, translatedFormat("compileSdk of %@.", {ProjectNeeds::list(needs.compileSdks[*n])}));
+            judge(e, Verdict::keep,
+                  translatedFormat("compileSdk of %@.", {ProjectNeeds::list(needs.compileSdks[*n])}));
         else if (n == greatest)
             judge(e, Verdict::keep, translated("Newest API level: what new projects compile against."));
         else
             judge(e, Verdict::safe,
-                  translatedFormat("No project on this Mac compiles against API %lld. Your apps still run on Android "
-                                   "%lld devices without it.",
-                                   {*n, *n}));
+                  translatedFormat(
+                      "No project on this Mac compiles against API %lld. Your apps still run on Android "
+                      "%lld devices without it.",
+                      {*n, *n}));
         out << e;
     }
 }
@@ -131,8 +145,9 @@ void addSources(QList<CleanupEntry>& out, const QString& root) {
         const int n = level(path).value_or(0);
         CleanupEntry e = entry(path, translatedFormat("Sources · %@", {Version::android(n)}),
                                translatedFormat("Framework source code · sources/android-%lld", {n}));
-        judge(e, Verdict::safe,
-              translated("Only used to read Android's own code in the IDE (⌘-click). Never needed to build."));
+        judge(
+            e, Verdict::safe,
+            translated("Only used to read Android's own code in the IDE (⌘-click). Never needed to build."));
         out << e;
     }
 }
@@ -159,12 +174,13 @@ void addCMakes(QList<CleanupEntry>& out, const QString& root, const ProjectNeeds
     const auto newest = Version::newest(versions(paths));
     for (const QString& path : paths) {
         const QString v = lastComponent(path);
-        CleanupEntry e =
-            entry(path, translatedFormat("CMake %@", {v}), translatedFormat("Native build tool · cmake/%@", {v}));
+        CleanupEntry e = entry(path, translatedFormat("CMake %@", {v}),
+                               translatedFormat("Native build tool · cmake/%@", {v}));
         if (v == newest && !needs.androidProjects.isEmpty())
             judge(e, Verdict::review, translated("Newest CMake: used by projects with native C/C++ code."));
         else
-            judge(e, Verdict::safe, translated("Older CMake. Reinstalled from SDK Manager if a native build asks for it."));
+            judge(e, Verdict::safe,
+                  translated("Older CMake. Reinstalled from SDK Manager if a native build asks for it."));
         out << e;
     }
 }
@@ -172,18 +188,22 @@ void addCMakes(QList<CleanupEntry>& out, const QString& root, const ProjectNeeds
 void addSDKTools(QList<CleanupEntry>& out, const QString& root) {
     const QString path = root + QStringLiteral("/tools");
     if (!AndroidSDK::exists(path)) return;
-    CleanupEntry e = entry(path, translated("SDK Tools (obsolete)"), translated("tools/ · replaced by cmdline-tools in 2020"));
+    CleanupEntry e = entry(path, translated("SDK Tools (obsolete)"),
+                           translated("tools/ · replaced by cmdline-tools in 2020"));
     if (AndroidSDK::exists(root + QStringLiteral("/cmdline-tools")))
-        judge(e, Verdict::safe, translated("Deprecated package; cmdline-tools is installed and replaces it."));
+        judge(e, Verdict::safe,
+              translated("Deprecated package; cmdline-tools is installed and replaces it."));
     else
         judge(e, Verdict::review,
-              translated("Deprecated package, replaced by cmdline-tools. Install cmdline-tools from SDK Manager first."));
+              translated("Deprecated package, replaced by cmdline-tools. Install cmdline-tools from SDK "
+                         "Manager first."));
     out << e;
 }
 
 int virtualDeviceCount() {
-    const QStringList names = QDir(PathUtil::home() + QStringLiteral("/.android/avd"))
-                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(PathUtil::home() + QStringLiteral("/.android/avd"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return int(std::count_if(names.begin(), names.end(),
                              [](const QString& name) { return name.endsWith(QLatin1String(".avd")); }));
 }
@@ -198,7 +218,8 @@ QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
     QHash<QString, QString> map;
     for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         qsizetype start = 0;
-        while (start < line.size() && line[start] == QLatin1Char('=')) ++start;
+        while (start < line.size() && line[start] == QLatin1Char('='))
+            ++start;
         line = line.mid(start);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || eq == line.size() - 1) continue;
@@ -209,12 +230,13 @@ QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
 
 QStringList AndroidSDK::dirs(const QString& root, const QString& family) {
     const QString folder = root + QLatin1Char('/') + family;
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::Unsorted);
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     std::sort(names.begin(), names.end());
     QStringList paths;
-    for (const QString& name : names) paths << folder + QLatin1Char('/') + name;
+    for (const QString& name : names)
+        paths << folder + QLatin1Char('/') + name;
     return paths;
 }
 
@@ -233,7 +255,8 @@ QList<CleanupEntry> AndroidSDK::packages(const QString& root, const ProjectNeeds
 QList<CleanupEntry> AndroidSDK::sized(QList<CleanupEntry> entries, const QList<qint64>& sizes) {
     const qsizetype count = std::min(entries.size(), sizes.size());
     entries.resize(count);
-    for (qsizetype i = 0; i < count; ++i) entries[i].size = sizes[i];
+    for (qsizetype i = 0; i < count; ++i)
+        entries[i].size = sizes[i];
     entries.removeIf([](const CleanupEntry& e) { return e.size <= 0; });
     std::stable_sort(entries.begin(), entries.end(),
                      [](const CleanupEntry& a, const CleanupEntry& b) { return a.size > b.size; });
@@ -242,7 +265,8 @@ QList<CleanupEntry> AndroidSDK::sized(QList<CleanupEntry> entries, const QList<q
 
 QList<CleanupEntry> AndroidSDK::measured(const QList<CleanupEntry>& entries) {
     QStringList paths;
-    for (const CleanupEntry& e : entries) paths << e.path;
+    for (const CleanupEntry& e : entries)
+        paths << e.path;
     return sized(entries, DiskScanner::quickSizes(paths));
 }
 
@@ -265,6 +289,6 @@ QHash<QString, QString> Inspector::parseIniFile(const QString& path) {
 }
 
 QList<CleanupEntry> Inspector::androidSDK(const CleanupItem&, const InspectContext& context) {
-    return AndroidSDK::measured(
-        AndroidSDK::packages(androidSDKRoot(), ProjectNeeds::shared(context.projectRoots), virtualDeviceCount()));
+    return AndroidSDK::measured(AndroidSDK::packages(
+        androidSDKRoot(), ProjectNeeds::shared(context.projectRoots), virtualDeviceCount()));
 }

@@ -22,8 +22,8 @@ int offset(const QString& sign, const QString& hours, const QString& minutes) {
 } // namespace
 
 OptDate InspectorDates::iso8601(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2}):?(\\d{2}))$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2}):?(\\d{2}))$"));
     const auto m = pattern.match(text);
     if (!m.hasMatch()) return std::nullopt;
     return fromParts(m, m.captured(7).isEmpty() ? offset(m.captured(8), m.captured(9), m.captured(10)) : 0);

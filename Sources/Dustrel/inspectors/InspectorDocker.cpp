@@ -84,15 +84,17 @@ CleanupEntry DockerListing::container(const QJsonObject& object) {
     entry.path = QStringLiteral("docker:container:") + id;
     entry.label = textOr(object, "Names", id);
     entry.size = Inspector::parseSize(text(object, "Size"));
-    entry.detail = translatedFormat("Container · %@ · %@", {textOr(object, "Image"), textOr(object, "Status")});
+    entry.detail =
+        translatedFormat("Container · %@ · %@", {textOr(object, "Image"), textOr(object, "Status")});
     setCommand(entry, QStringLiteral("docker rm -f "), id);
     entry.created = InspectorDates::docker(textOr(object, "CreatedAt"));
     const bool running = textOr(object, "State").toLower() == QLatin1String("running");
     entry.tags = {running ? QStringLiteral("Running") : QStringLiteral("Stopped")};
     entry.verdict = running ? Verdict::keep : Verdict::review;
-    entry.reason = running ? translated("Running right now.")
-                           : translated("Stopped. Removing it loses files written inside it (not its volumes); "
-                                        "`docker compose up` recreates it.");
+    entry.reason = running
+                       ? translated("Running right now.")
+                       : translated("Stopped. Removing it loses files written inside it (not its volumes); "
+                                    "`docker compose up` recreates it.");
     return entry;
 }
 
@@ -121,8 +123,9 @@ CleanupEntry DockerListing::image(const QJsonObject& object, const QStringList& 
         entry.reason = translated("A container uses it. Remove the container first.");
     } else {
         entry.verdict = Verdict::safe;
-        entry.reason = dangling ? translated("Dangling layer left by a rebuild: no tag, no container.")
-                                : translated("No container uses it. Pulled or rebuilt again on the next run.");
+        entry.reason = dangling
+                           ? translated("Dangling layer left by a rebuild: no tag, no container.")
+                           : translated("No container uses it. Pulled or rebuilt again on the next run.");
     }
     return entry;
 }
@@ -149,10 +152,11 @@ CleanupEntry DockerListing::volume(const QJsonObject& object) {
         entry.reason = translated("Mounted by a container.");
     } else {
         entry.verdict = Verdict::review;
-        entry.reason = anonymous ? translated("Anonymous volume no container uses. Usually leftovers, but it may "
-                                              "hold a database.")
-                                 : translated("Named volume no container uses. Volumes hold data (databases, "
-                                              "uploads): not recreated.");
+        entry.reason = anonymous
+                           ? translated("Anonymous volume no container uses. Usually leftovers, but it may "
+                                        "hold a database.")
+                           : translated("Named volume no container uses. Volumes hold data (databases, "
+                                        "uploads): not recreated.");
     }
     return entry;
 }
@@ -187,19 +191,24 @@ std::optional<CleanupEntry> DockerListing::buildCache(const QJsonObject& diskUsa
     return entry;
 }
 
-QList<CleanupEntry> DockerListing::entries(const QList<QJsonObject>& containers, const QList<QJsonObject>& images,
-                                           const QList<QJsonObject>& diskUsage, const QList<QJsonObject>& volumes) {
+QList<CleanupEntry> DockerListing::entries(const QList<QJsonObject>& containers,
+                                           const QList<QJsonObject>& images,
+                                           const QList<QJsonObject>& diskUsage,
+                                           const QList<QJsonObject>& volumes) {
     QList<CleanupEntry> list;
     QStringList containerImages;
     for (const QJsonObject& object : containers) {
         containerImages << textOr(object, "Image");
         list << container(object);
     }
-    for (const QJsonObject& object : images) list << image(object, containerImages);
+    for (const QJsonObject& object : images)
+        list << image(object, containerImages);
     if (diskUsage.isEmpty()) {
-        for (const QJsonObject& object : volumes) list << fallbackVolume(object);
+        for (const QJsonObject& object : volumes)
+            list << fallbackVolume(object);
     } else {
-        for (const QJsonObject& object : objectList(diskUsage.first(), "Volumes")) list << volume(object);
+        for (const QJsonObject& object : objectList(diskUsage.first(), "Volumes"))
+            list << volume(object);
         if (const auto cache = buildCache(diskUsage.first())) list << *cache;
     }
     std::stable_sort(list.begin(), list.end(),
@@ -211,15 +220,17 @@ qint64 Inspector::parseSize(const std::optional<QString>& input) {
     if (!input) return 0;
     const auto trim = [](QString s) {
         qsizetype start = 0, end = s.size();
-        while (start < end && (s[start] == QLatin1Char(' ') || s[start] == QLatin1Char('\t'))) ++start;
-        while (end > start && (s[end - 1] == QLatin1Char(' ') || s[end - 1] == QLatin1Char('\t'))) --end;
+        while (start < end && (s[start] == QLatin1Char(' ') || s[start] == QLatin1Char('\t')))
+            ++start;
+        while (end > start && (s[end - 1] == QLatin1Char(' ') || s[end - 1] == QLatin1Char('\t')))
+            --end;
         return s.mid(start, end - start);
     };
     QString text = trim(*input);
     if (text.isEmpty()) return 0;
     if (const qsizetype paren = text.indexOf(QLatin1Char('(')); paren >= 0) text = trim(text.left(paren));
-    static const std::pair<const char*, double> units[] = {
-        {"TB", 1e12}, {"GB", 1e9}, {"MB", 1e6}, {"kB", 1e3}, {"KB", 1e3}, {"B", 1}};
+    static const std::pair<const char*, double> units[] = {{"TB", 1e12}, {"GB", 1e9}, {"MB", 1e6},
+                                                           {"kB", 1e3},  {"KB", 1e3}, {"B", 1}};
     for (const auto& [suffix, factor] : units) {
         if (!text.endsWith(QLatin1String(suffix))) continue;
         const QString number = text.chopped(qsizetype(qstrlen(suffix)));
@@ -236,11 +247,12 @@ qint64 Inspector::parseSize(const std::optional<QString>& input) {
 }
 
 bool Inspector::dockerRunning() {
-    const auto result = Shell::run(
-        QStringLiteral("/bin/zsh"),
-        {QStringLiteral("-lc"), DockerListing::script(QStringLiteral("docker version --format '{{.Server.Version}}' "
-                                                                     "2>/dev/null"))},
-        8);
+    const auto result =
+        Shell::run(QStringLiteral("/bin/zsh"),
+                   {QStringLiteral("-lc"),
+                    DockerListing::script(QStringLiteral("docker version --format '{{.Server.Version}}' "
+                                                         "2>/dev/null"))},
+                   8);
     return DockerListing::answered(result.ok, result.output);
 }
 
@@ -249,7 +261,7 @@ Inspector::Outcome Inspector::docker() {
     const auto containers = run(QStringLiteral("docker ps -a --size --format '{{json .}}'"));
     const auto images = run(QStringLiteral("docker image ls --format '{{json .}}'"));
     const auto diskUsage = run(QStringLiteral("docker system df -v --format '{{json .}}'"));
-    const auto volumes =
-        diskUsage.isEmpty() ? run(QStringLiteral("docker volume ls --format '{{json .}}'")) : QList<QJsonObject>();
+    const auto volumes = diskUsage.isEmpty() ? run(QStringLiteral("docker volume ls --format '{{json .}}'"))
+                                             : QList<QJsonObject>();
     return Outcome::makeEntries(DockerListing::entries(containers, images, diskUsage, volumes));
 }

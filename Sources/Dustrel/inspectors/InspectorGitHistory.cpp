@@ -12,7 +12,9 @@ namespace {
 
 const QString separator = QStringLiteral(" · ");
 
-QString firstThree(const QStringList& names) { return names.mid(0, 3).join(QStringLiteral(", ")); }
+QString firstThree(const QStringList& names) {
+    return names.mid(0, 3).join(QStringLiteral(", "));
+}
 
 int count(const GitHistory::State& state, const char* key) {
     return state.facts.value(QLatin1String(key)).toInt();
@@ -29,7 +31,8 @@ QString GitHistory::stateScript(const QString& repository) {
         QStringLiteral("print -r -- \"R=$(git remote get-url origin 2>/dev/null)\""),
         QStringLiteral("print -r -- \"C=$(git rev-list --count HEAD 2>/dev/null)\""),
         QStringLiteral("print -r -- \"S=$(git rev-parse --is-shallow-repository 2>/dev/null)\""),
-        QStringLiteral("print -r -- \"D=$(git status --porcelain 2>/dev/null | head -200 | wc -l | tr -d ' ')\""),
+        QStringLiteral(
+            "print -r -- \"D=$(git status --porcelain 2>/dev/null | head -200 | wc -l | tr -d ' ')\""),
         QStringLiteral("print -r -- \"T=$(git stash list 2>/dev/null | wc -l | tr -d ' ')\""),
         QStringLiteral("print -r -- \"W=$(git worktree list 2>/dev/null | wc -l | tr -d ' ')\""),
         QStringLiteral("print -r -- \"L=$(git log -1 --format=%ct 2>/dev/null)\""),
@@ -70,21 +73,25 @@ QString GitHistory::summary(const State& state) {
         parts << QStringLiteral("no remote");
     }
     parts << QLocale().toString(count(state, "C")) + QStringLiteral(" commits");
-    if (state.facts.contains(QStringLiteral("B"))) parts << QStringLiteral("branch ") + state.facts.value("B");
+    if (state.facts.contains(QStringLiteral("B")))
+        parts << QStringLiteral("branch ") + state.facts.value("B");
     return parts.join(separator);
 }
 
 QStringList GitHistory::blockers(const State& state) {
     QStringList list;
-    if (!state.facts.contains(QStringLiteral("R"))) list << translated("No remote: this is the only copy of the history");
-    if (state.facts.value(QStringLiteral("S")) == QLatin1String("true")) list << translated("Already shallow");
+    if (!state.facts.contains(QStringLiteral("R")))
+        list << translated("No remote: this is the only copy of the history");
+    if (state.facts.value(QStringLiteral("S")) == QLatin1String("true"))
+        list << translated("Already shallow");
     if (state.facts.value(QStringLiteral("B")).isEmpty()) list << translated("Detached HEAD");
     if (const int d = count(state, "D"); d > 0)
         list << translatedFormat("%lld uncommitted change%@", {d, d == 1 ? QString() : QStringLiteral("s")});
     if (const int t = count(state, "T"); t > 0)
         list << translatedFormat("%lld stash%@", {t, t == 1 ? QString() : QStringLiteral("es")});
     if (count(state, "W") >= 2) list << translated("Has other worktrees");
-    if (!state.neverPushed.isEmpty()) list << translated("Branch never pushed: ") + firstThree(state.neverPushed);
+    if (!state.neverPushed.isEmpty())
+        list << translated("Branch never pushed: ") + firstThree(state.neverPushed);
     if (!state.unpushed.isEmpty()) list << translated("Unpushed commits: ") + firstThree(state.unpushed);
     return list;
 }
@@ -98,9 +105,11 @@ QString GitHistory::shrinkCommand(const QString& repository) {
         QStringLiteral("( set -e; cd %1").arg(Shell::quote(repository)),
         QStringLiteral("b=$(git symbolic-ref --short HEAD)"),
         QStringLiteral("git fetch --quiet --no-tags --prune origin"),
-        QStringLiteral("[[ -z \"$(git status --porcelain)\" ]] || { print -r -- 'Uncommitted changes' >&2; exit 1; }"),
+        QStringLiteral(
+            "[[ -z \"$(git status --porcelain)\" ]] || { print -r -- 'Uncommitted changes' >&2; exit 1; }"),
         QStringLiteral("[[ -z \"$(git stash list)\" ]] || { print -r -- 'Stashed changes' >&2; exit 1; }"),
-        QStringLiteral("[[ $(git worktree list | wc -l) -le 1 ]] || { print -r -- 'Other worktrees exist' >&2; exit 1; }"),
+        QStringLiteral("[[ $(git worktree list | wc -l) -le 1 ]] || { print -r -- 'Other worktrees exist' "
+                       ">&2; exit 1; }"),
         QStringLiteral("git for-each-ref --format='%(refname:short)' refs/heads | while read -r br; do"
                        " up=$(git rev-parse --abbrev-ref \"$br@{u}\" 2>/dev/null)"
                        " || { print -r -- \"Branch $br was never pushed\" >&2; exit 1; };"
@@ -108,10 +117,11 @@ QString GitHistory::shrinkCommand(const QString& repository) {
                        " || { print -r -- \"Branch $br has unpushed commits\" >&2; exit 1; }; done"),
         QStringLiteral("rt=$(git ls-remote --tags origin | while read -r id ref; do"
                        " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)"),
-        QStringLiteral("git for-each-ref --format='%(objectname) %(refname)' refs/tags | while read -r id ref; do"
-                       " t=${ref#refs/tags/};"
-                       " print -r -- \"$rt\" | grep -qxF -- \"$id $t\""
-                       " || { print -r -- \"Tag $t only exists locally\" >&2; exit 1; }; done"),
+        QStringLiteral(
+            "git for-each-ref --format='%(objectname) %(refname)' refs/tags | while read -r id ref; do"
+            " t=${ref#refs/tags/};"
+            " print -r -- \"$rt\" | grep -qxF -- \"$id $t\""
+            " || { print -r -- \"Tag $t only exists locally\" >&2; exit 1; }; done"),
         QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse \"refs/remotes/origin/$b\")\" ]]"
                        " || { print -r -- \"$b is not identical to origin/$b\" >&2; exit 1; }"),
         QStringLiteral("git fetch --quiet --depth=1 --no-tags origin \"$b\""),
@@ -121,7 +131,8 @@ QString GitHistory::shrinkCommand(const QString& repository) {
                        " | while read -r ref; do git update-ref --no-deref -d \"$ref\"; done"),
         QStringLiteral("git reflog expire --expire=now --all"),
         QStringLiteral("git gc --quiet --prune=now"),
-        QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse \"refs/remotes/origin/$b\")\" ]] )"),
+        QStringLiteral(
+            "[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse \"refs/remotes/origin/$b\")\" ]] )"),
     };
     return steps.join(QLatin1Char('\n'));
 }
@@ -138,14 +149,15 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state) {
         return out;
     }
     out.blocked = reasons.join(separator);
-    const bool onlyShallow = reasons.size() == 1 && state.facts.value(QStringLiteral("S")) == QLatin1String("true");
+    const bool onlyShallow =
+        reasons.size() == 1 && state.facts.value(QStringLiteral("S")) == QLatin1String("true");
     out.tags = {onlyShallow ? QStringLiteral("Already shallow") : QStringLiteral("Not safe to shrink")};
     return out;
 }
 
 CleanupEntry Inspector::gitHistory(const CleanupEntry& entry) {
     const QString repository = QFileInfo(entry.path).path();
-    const auto result =
-        Shell::run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), GitHistory::stateScript(repository)}, 30);
+    const auto result = Shell::run(QStringLiteral("/bin/zsh"),
+                                   {QStringLiteral("-c"), GitHistory::stateScript(repository)}, 30);
     return GitHistory::judged(entry, GitHistory::parse(result.output));
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool exists(const QString& path) { return ::access(path.toLocal8Bit().constData(), F_OK) == 0; }
+bool exists(const QString& path) {
+    return ::access(path.toLocal8Bit().constData(), F_OK) == 0;
+}
 
 // Commit lines left by coding agents: co-author trailers, generated-with
 // notices and the agents' own author addresses.
@@ -65,11 +67,13 @@ QString GitProbe::script(const QString& root) {
         QStringLiteral("cd %1 || exit 1").arg(Shell::quote(root)),
         QStringLiteral("print -r -- \"C=$(git rev-list --count HEAD 2>/dev/null)\""),
         QStringLiteral("print -r -- \"R=$(git remote get-url origin 2>/dev/null || git remote | head -1)\""),
-        QStringLiteral("print -r -- \"D=$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')\""),
+        QStringLiteral(
+            "print -r -- \"D=$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')\""),
         QStringLiteral("print -r -- \"U=$(git rev-list --count @{u}..HEAD 2>/dev/null)\""),
         QStringLiteral("print -r -- \"L=$(git log -1 --format=%ct 2>/dev/null)\""),
         QStringLiteral("print -r -- \"F=$(git log --reverse --format=%ct 2>/dev/null | head -1)\""),
-        QStringLiteral("print -r -- \"A=$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')\"")
+        QStringLiteral(
+            "print -r -- \"A=$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')\"")
             .arg(QLatin1String(aiPattern)),
     };
     return lines.join(QLatin1Char('\n'));
@@ -77,7 +81,8 @@ QString GitProbe::script(const QString& root) {
 
 void GitProbe::apply(ProjectInfo& info, const QHash<QString, QString>& facts) {
     info.commits = intValue(facts, QStringLiteral("C"));
-    if (facts.contains(QStringLiteral("R"))) info.remote = withoutCredentials(facts.value(QStringLiteral("R")));
+    if (facts.contains(QStringLiteral("R")))
+        info.remote = withoutCredentials(facts.value(QStringLiteral("R")));
     info.uncommitted = intValue(facts, QStringLiteral("D")).value_or(0);
     info.unpushed = intValue(facts, QStringLiteral("U"));
     info.lastCommit = secondsDate(facts.value(QStringLiteral("L")));
@@ -89,7 +94,8 @@ QStringList GitProbe::agentTools(const QString& root, const QList<AIMarker>& mar
                                  const QList<AILocation>& locations) {
     QStringList tools;
     for (const AIMarker& marker : markers)
-        if (!tools.contains(marker.tool) && exists(root + QLatin1Char('/') + marker.file)) tools << marker.tool;
+        if (!tools.contains(marker.tool) && exists(root + QLatin1Char('/') + marker.file))
+            tools << marker.tool;
     for (const AILocation& location : locations)
         if (!tools.contains(location.tool) && root.contains(location.fragment)) tools << location.tool;
     return tools;

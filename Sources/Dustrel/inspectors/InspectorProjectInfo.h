@@ -24,6 +24,7 @@ QString script(const QString& root);
 // The fields of a git project read from the probe's output.
 void apply(ProjectInfo& info, const QHash<QString, QString>& facts);
 // The coding agents whose marker files exist in the root or whose path fragment it contains.
-QStringList agentTools(const QString& root, const QList<AIMarker>& markers, const QList<AILocation>& locations);
+QStringList agentTools(const QString& root, const QList<AIMarker>& markers,
+                       const QList<AILocation>& locations);
 
 } // namespace GitProbe

@@ -18,7 +18,7 @@
 namespace {
 
 OptDate birthTime(const QString& path) {
-    struct statx st{};
+    struct statx st {};
     if (::statx(AT_FDCWD, path.toLocal8Bit().constData(), 0, STATX_BTIME, &st) != 0) return std::nullopt;
     if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(st.stx_btime.tv_sec, Qt::UTC);
@@ -66,8 +66,8 @@ CleanupEntry device(const QJsonObject& object, const QString& runtime, int idleD
         entry.reason = translated("Running right now.");
     } else if (!entry.lastUsed) {
         entry.verdict = Verdict::safe;
-        entry.reason =
-            translated("Never booted: Xcode created it by default. Recreated from Devices & Simulators if needed.");
+        entry.reason = translated(
+            "Never booted: Xcode created it by default. Recreated from Devices & Simulators if needed.");
     } else if (entry.idle(idleDays)) {
         entry.verdict = Verdict::safe;
         entry.reason = translatedFormat("Not booted %@. Apps and data installed in it are lost.",
@@ -120,10 +120,10 @@ QList<CleanupEntry> SimulatorList::entries(const QByteArray& json, int idleDays)
 }
 
 QList<CleanupEntry> Inspector::simulators(int idleDays) {
-    const auto result = Shell::run(Shell::xcrunPath(),
-                                   {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"),
-                                    QStringLiteral("-j")},
-                                   30);
+    const auto result = Shell::run(
+        Shell::xcrunPath(),
+        {QStringLiteral("simctl"), QStringLiteral("list"), QStringLiteral("devices"), QStringLiteral("-j")},
+        30);
     if (!result.ok) return {};
     return SimulatorList::entries(result.output.toUtf8(), idleDays);
 }
