@@ -1,0 +1,128 @@
+#include "GitRepos.h"
+#include "inspectors/Inspector.h"
+#include "inspectors/InspectorGitHistory.h"
+
+#include <QtTest>
+
+// The shrink command run for real: what it keeps, and when it refuses.
+class TestHistoryShrink : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(repos.setUp()); }
+    void shrinkKeepsEverythingOnTheRemote();
+    void shrinkRefuses_data();
+    void shrinkRefuses();
+    void hostileBranchNames();
+
+private:
+    GitRepos repos;
+};
+
+void TestHistoryShrink::shrinkKeepsEverythingOnTheRemote() {
+    // Two pushed branches, the annotated tag fetched, a second tag pushed by hand.
+    const QString repository = repos.clone(QStringLiteral("git checkout -q feature; git checkout -q main\n"
+                                                          "git tag v0 HEAD~2; git push -q origin v0\n"));
+    const QStringList localCommits = repos.git(repository, QStringLiteral("rev-list --all")).split('\n');
+    QCOMPARE(localCommits.size(), 4);
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
+
+    const auto run = Fixture::zsh(repos.path(), *inspected.command);
+    QVERIFY2(run.status == 0, qPrintable(run.output));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-parse --is-shallow-repository")),
+             QStringLiteral("true"));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-parse HEAD")),
+             repos.git(repository, QStringLiteral("rev-parse origin/main")));
+    QCOMPARE(repos.git(repository, QStringLiteral("status --porcelain")), QString());
+    for (const QString& sha : localCommits)
+        QCOMPARE(Fixture::zsh(repos.remote, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status,
+                 0);
+    // The history comes back from the remote.
+    QCOMPARE(Fixture::zsh(repository, QStringLiteral("git fetch -q --unshallow")).status, 0);
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("3"));
+}
+
+void TestHistoryShrink::shrinkRefuses_data() {
+    QTest::addColumn<QString>("before");  // before the inspection
+    QTest::addColumn<QString>("after");   // between the inspection and the command
+    QTest::addColumn<QString>("message"); // on standard error
+    QTest::addColumn<QString>("kept");    // an object that must survive
+
+    // A branch deleted on the remote leaves a stale remote-tracking branch that
+    // still holds its unmerged commit; the inspection cannot know without a fetch.
+    QTest::newRow("branch-deleted-on-remote")
+        << "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git push -q -u origin topic;"
+           "git checkout -q main; git -C ../remote.git branch -q -D topic"
+        << ""
+        << "Branch topic was never pushed"
+        << "refs/heads/topic";
+    QTest::newRow("local-only-tag") << "git tag local-only"
+                                    << ""
+                                    << "Tag local-only only exists locally"
+                                    << "refs/tags/local-only";
+    // The tag name exists on the remote, but here it points at a commit that only exists locally.
+    QTest::newRow("tag-moved-locally")
+        << "git checkout -q --detach; git commit -q --allow-empty -m tagged-only; git tag -f -a v1 -m moved;"
+           "git checkout -q main"
+        << ""
+        << "Tag v1 only exists locally"
+        << "refs/tags/v1^{commit}";
+    QTest::newRow("changed-since-inspection") << ""
+                                              << "echo new > new.txt"
+                                              << "Uncommitted changes"
+                                              << "HEAD";
+    QTest::newRow("stashed-since-inspection") << ""
+                                              << "echo new > a.txt; git add a.txt; git stash -q"
+                                              << "Stashed changes"
+                                              << "refs/stash";
+    QTest::newRow("branch-made-since-inspection") << ""
+                                                  << "git branch later"
+                                                  << "Branch later was never pushed"
+                                                  << "refs/heads/later";
+}
+
+void TestHistoryShrink::shrinkRefuses() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, message);
+    QFETCH(QString, kept);
+    const QString repository = repos.clone(before);
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
+    QCOMPARE(Fixture::zsh(repository, after).status, 0);
+    const QString keptObject = repos.git(repository, QStringLiteral("rev-parse ") + kept);
+    const QString count = repos.git(repository, QStringLiteral("rev-list --count --all"));
+
+    const auto run = Fixture::zsh(repos.path(), *inspected.command);
+    QVERIFY(run.status != 0);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-parse --is-shallow-repository")),
+             QStringLiteral("false"));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count --all")), count);
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-parse ") + kept), keptObject);
+}
+
+void TestHistoryShrink::hostileBranchNames() {
+    // Branch names are text from the disk: they must reach git and the output
+    // as data, never as shell code.
+    const QString repository = repos.clone(QStringLiteral(R"(git branch 'a$(touch${IFS}HACKED1)'
+git branch 'b`touch${IFS}HACKED2`'
+git branch 'c";touch${IFS}HACKED3;"'
+)"));
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(*inspected.blocked,
+             QStringLiteral("Branch never pushed: a$(touch${IFS}HACKED1), b`touch${IFS}HACKED2`, "
+                            "c\";touch${IFS}HACKED3;\""));
+    // The command is refused for the same branches, and nothing ran.
+    const QString command = GitHistory::shrinkCommand(repository);
+    const auto run = Fixture::zsh(repos.path(), command);
+    QVERIFY(run.status != 0);
+    QVERIFY2(run.output.contains(QStringLiteral("Branch a$(touch${IFS}HACKED1) was never pushed")),
+             qPrintable(run.output));
+    const auto found =
+        Fixture::zsh(repos.path(), QStringLiteral("find . \"$HOME\" -name 'HACKED*' 2>/dev/null | head -1"));
+    QCOMPARE(found.output, QString());
+}
+QTEST_GUILESS_MAIN(TestHistoryShrink)
+#include "tst_historyshrink.moc"
