@@ -118,6 +118,9 @@ public:
                 }
                 task = std::move(shared.queue.front());
                 shared.queue.pop_front();
+                // Workers still waiting ask for more as soon as the queue runs dry.
+                if (shared.queue.empty() && shared.idle > 0)
+                    shared.hungry.store(true, std::memory_order_relaxed);
             }
             runTask(task);
             report();
@@ -416,7 +419,7 @@ private:
                 shared.queue.push_back(std::move(task));
             }
             f.end -= give;
-            shared.hungry.store(false, std::memory_order_relaxed);
+            shared.hungry.store(size_t(shared.idle) > shared.queue.size(), std::memory_order_relaxed);
             shared.wake.notify_all();
             return;
         }
