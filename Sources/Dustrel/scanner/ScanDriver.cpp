@@ -112,16 +112,20 @@ void DiskScanner::expandCatalog() {
 }
 
 void DiskScanner::mergeFrom(const DiskScanner& worker) {
-    for (auto it = worker.sizes.cbegin(); it != worker.sizes.cend(); ++it)
-        sizes.insert(it.key(), it.value());
-    for (auto it = worker.dirSizes.cbegin(); it != worker.dirSizes.cend(); ++it)
-        if (!dirSizes.contains(it.key())) dirSizes.insert(it.key(), it.value());
-    for (auto it = worker.rootSizes.cbegin(); it != worker.rootSizes.cend(); ++it)
-        if (!rootSizes.contains(it.key())) rootSizes.insert(it.key(), it.value());
-    for (auto it = worker.childDirs.cbegin(); it != worker.childDirs.cend(); ++it)
-        childDirs[it.key()] += it.value();
-    for (auto it = worker.childFiles.cbegin(); it != worker.childFiles.cend(); ++it)
-        childFiles[it.key()] += it.value();
+    // Sizes already present win; lists of one folder are joined.
+    auto keepPresent = [](QHash<QString, qint64>& into, const QHash<QString, qint64>& from) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it)
+            if (!into.contains(it.key())) into.insert(it.key(), it.value());
+    };
+    auto join = [](auto& into, const auto& from) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it)
+            into[it.key()] += it.value();
+    };
+    keepPresent(sizes, worker.sizes);
+    keepPresent(dirSizes, worker.dirSizes);
+    keepPresent(rootSizes, worker.rootSizes);
+    join(childDirs, worker.childDirs);
+    join(childFiles, worker.childFiles);
     projects.unite(worker.projects);
     artifacts += worker.artifacts;
     largeFiles += worker.largeFiles;
