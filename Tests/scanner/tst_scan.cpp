@@ -206,6 +206,31 @@ private slots:
         QCOMPARE(s.homeSize, Fixture::allocated(open));
     }
 
+    void withoutFullAccessPrivateLibrariesStayClosed() {
+        QTemporaryDir other;
+        const QString h = other.path();
+        const QString own = Fixture::write(h + "/Library/Containers/own.plist", 30'000);
+        Fixture::write(h + "/Library/Containers/com.app/Data/blob", 60'000);
+        Fixture::write(h + "/Pictures/Holiday.photoslibrary/db", 60'000);
+        const QString photo = Fixture::write(h + "/Pictures/photo.jpg", 40'000);
+        const QString outsideLink = tmp.path() + "/outside-link";
+        QFile::remove(outsideLink);
+        QVERIFY(QFile::link(h + "/Pictures", outsideLink));
+        Rules rules;
+        rules.locations = {location("linked", {outsideLink})};
+        DiskScanner limited(h, false, rules);
+        const ScanResult r = limited.run({});
+        QCOMPARE(limited.homeSize, Fixture::allocated(own) + Fixture::allocated(photo));
+        QVERIFY(
+            !limited.childDirs.value(h + "/Library/Containers").contains(h + "/Library/Containers/com.app"));
+        // A catalogue path outside home that is a link is measured as the link.
+        QCOMPARE(limited.sizes.value(outsideLink), Fixture::allocated(outsideLink));
+        QFile::remove(outsideLink);
+        DiskScanner full(h, true, Rules{});
+        full.run({});
+        QCOMPARE(full.homeSize, Fixture::treeSize(h));
+    }
+
     void missingHomeIsDenied() {
         DiskScanner s(tmp.path() + "/no-home", true, Rules{});
         const ScanResult r = s.run({});
