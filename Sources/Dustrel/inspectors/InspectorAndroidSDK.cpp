@@ -217,6 +217,8 @@ bool AndroidSDK::exists(const QString& path) {
 QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
     QHash<QString, QString> map;
     for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Files written on Windows end their lines with CR LF; the CR is no part of the value.
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         qsizetype start = 0;
         while (start < line.size() && line[start] == QLatin1Char('='))
             ++start;
