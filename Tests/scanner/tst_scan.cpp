@@ -89,6 +89,9 @@ private slots:
         const QString linked = Fixture::write(home + "/code/app/assets/logo.png", 90'000);
         QVERIFY(::link(QFile::encodeName(linked),
                        QFile::encodeName(home + "/code/app/assets/logo-copy.png")) == 0);
+        // The same file linked from another job's tree still counts once in the scan.
+        Fixture::dir(home + "/Projects/other");
+        QVERIFY(::link(QFile::encodeName(linked), QFile::encodeName(home + "/Projects/other/logo.png")) == 0);
         QVERIFY(QFile::link("..", home + "/code/app/loop"));
         QVERIFY(QFile::link("/usr", home + "/code/usr-link"));
         // A folder without .git that holds only a virtual environment.
@@ -164,7 +167,10 @@ private slots:
         QVERIFY(project);
         QCOMPARE(project->title, QString("code/app"));
         QCOMPARE(project->brand, Brands::npm());
-        QCOMPARE(*project->projectSize, Fixture::treeSize(app));
+        // The linked logo counts where the walk met it first.
+        const qint64 withLogo = Fixture::treeSize(app);
+        QVERIFY(*project->projectSize == withLogo ||
+                *project->projectSize == withLogo - Fixture::allocated(app + "/assets/logo.png"));
         QVERIFY(find(result.items, "proj:" + home + "/code/tool"));
         QVERIFY(!find(result.items, "proj:" + home + "/code"));
     }

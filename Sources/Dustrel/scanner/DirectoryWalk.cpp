@@ -3,6 +3,7 @@
 #include "scanner/WalkRules.h"
 
 #include <QFile>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -67,6 +68,35 @@ struct Task {
     QString jobPath;
 };
 
+struct InodeKey {
+    quint64 dev;
+    quint64 ino;
+    bool operator==(const InodeKey&) const = default;
+};
+struct InodeHash {
+    size_t operator()(const InodeKey& k) const { return size_t(k.ino * 0x9E3779B97F4A7C15ULL ^ k.dev); }
+};
+
+// Multiply-linked files already counted in this walk, whichever worker met them:
+// since the subfolders of one tree may be walked by several workers, a
+// per-worker record would count a link twice or once depending on timing.
+// Sharded so that workers rarely wait for each other.
+class LinkRegistry {
+public:
+    bool firstSight(const InodeKey& key) {
+        Shard& shard = shards[InodeHash()(key) % shards.size()];
+        std::lock_guard guard(shard.lock);
+        return shard.seen.insert(key).second;
+    }
+
+private:
+    struct Shard {
+        std::mutex lock;
+        std::unordered_set<InodeKey, InodeHash> seen;
+    };
+    std::array<Shard, 64> shards;
+};
+
 struct Shared {
     std::mutex lock;
     std::condition_variable wake;
@@ -75,15 +105,7 @@ struct Shared {
     int workers = 0;
     bool done = false;
     std::atomic<bool> hungry{false};
-};
-
-struct InodeKey {
-    quint64 dev;
-    quint64 ino;
-    bool operator==(const InodeKey&) const = default;
-};
-struct InodeHash {
-    size_t operator()(const InodeKey& k) const { return size_t(k.ino * 0x9E3779B97F4A7C15ULL ^ k.dev); }
+    LinkRegistry links;
 };
 
 } // namespace
@@ -269,9 +291,9 @@ private:
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
-                const bool counted =
-                    st.stx_nlink <= 1 ||
-                    seen.insert(InodeKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino}).second;
+                const bool counted = st.stx_nlink <= 1 ||
+                                     shared.links.firstSight(
+                                         InodeKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino});
                 const qint64 size = counted ? qint64(st.stx_blocks) * 512 : 0;
                 if (filesOfInterest) noteFileOfInterest(entry, size);
                 if (!counted) continue;
@@ -449,7 +471,6 @@ private:
     std::vector<Frame> frames;
     size_t openCount = 0;
     std::unique_ptr<char[]> buffer;
-    std::unordered_set<InodeKey, InodeHash> seen;
     qint64 files = 0;
     qint64 bytes = 0;
     unsigned tick = 0;
