@@ -30,8 +30,8 @@ public:
     // Walks the jobs and returns when every folder is done. `progress` may be empty.
     void run(const std::vector<Job>& jobs, const Progress& progress);
 
-    // Hands out subfolders of one job to other workers; off for sizing single paths
-    // where the hard-link bookkeeping must cover the whole tree.
+    // Hands out subfolders of one job to other workers; off where several walks
+    // already run side by side, as when sizing a list of paths.
     void setSharing(bool on) { sharing = on; }
 
     // Deepest level whose folders are recorded in the tree tables.

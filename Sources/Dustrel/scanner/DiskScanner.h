@@ -5,13 +5,23 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // A path with its allocated size.
 using PathSize = QPair<QString, qint64>;
+
+// Clone ids whose shared blocks were already counted, shared by every walker of
+// one scan. Linux file systems report no clone ids, so it stays empty here and
+// every file counts in full.
+struct CloneRegistry {
+    QMutex lock;
+    QSet<quint64> seen;
+};
 
 // One scan of the home folder. The walk fills the tables below; the item and
 // tree builders read them afterwards. Each walking worker has a scanner of its
@@ -65,6 +75,7 @@ public:
     QHash<QString, qint64> rootSizes;
     qint64 homeSize = 0;
     bool fullAccess = false;
+    std::shared_ptr<CloneRegistry> clones = std::make_shared<CloneRegistry>();
 
 private:
     void walkHomeInParallel(const ProgressCallback& onProgress);

@@ -202,6 +202,7 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     for (int w = 0; w < count; ++w) {
         workers.push_back(std::make_unique<DiskScanner>(home, fullAccess, rules));
         workers.back()->interest = interest;
+        workers.back()->clones = clones;
         tables.push_back(workers.back().get());
     }
 
