@@ -92,7 +92,7 @@ void TestAndroidEmulators::flavorName_data() {
 void TestAndroidEmulators::flavorName() {
     QFETCH(QString, tag);
     QFETCH(QString, name);
-    QCOMPARE(AndroidEmulators::flavorName(tag), name);
+    QCOMPARE(Inspector::flavorName(tag), name);
 }
 
 QHash<QString, CleanupEntry> TestAndroidEmulators::byLabel(int idleDays) const {

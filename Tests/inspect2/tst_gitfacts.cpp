@@ -10,6 +10,7 @@ class TestGitFacts : public QObject {
 private slots:
     void initTestCase();
     void agentTools();
+    void agentToolsFromCatalogue();
     void notARepository();
     void historyFacts();
     void remoteAndCounts_data();
@@ -46,6 +47,18 @@ void TestGitFacts::agentTools() {
                                          {QStringLiteral("/.cursor/"), QStringLiteral("Cursor")}};
     // The marker and the fragment name the same tool: listed once.
     QCOMPARE(GitProbe::agentTools(root, markers, fragments), QStringList{QStringLiteral("Claude Code")});
+}
+
+void TestGitFacts::agentToolsFromCatalogue() {
+    // The shipped catalogue's markers and fragments; agent commits do not add
+    // "AI commits" once a marker names a tool.
+    const QString dir =
+        makeRepo(QStringLiteral("ws/.claude/worktrees/app"),
+                 QStringLiteral("echo notes > AGENTS.md\n"
+                                "git commit -q --allow-empty -m 'x\n\nCo-authored-by: Claude <a@b>'\n"));
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    QCOMPARE(info.aiTools, (QStringList{QStringLiteral("Codex"), QStringLiteral("Claude Code")}));
+    QCOMPARE(info.aiCommits, 1);
 }
 
 void TestGitFacts::notARepository() {

@@ -53,5 +53,7 @@ QString androidSDKRoot();
 QHash<QString, QString> parseIniFile(const QString& path);
 QList<CleanupEntry> androidSDK(const CleanupItem& item, const InspectContext& context);
 QList<CleanupEntry> androidEmulators(const CleanupItem& item, int idleDays);
+// The display name of a system-image tag folder ("google_apis_playstore" gives "Google Play").
+QString flavorName(const QString& tag);
 
 } // namespace Inspector

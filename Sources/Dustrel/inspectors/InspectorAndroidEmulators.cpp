@@ -15,13 +15,6 @@
 
 namespace {
 
-QStringList listing(const QString& folder) {
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
-    return names;
-}
-
 std::optional<int> levelOf(const QString& folderName) {
     bool ok = false;
     const int n = QString(folderName).remove(QStringLiteral("android-")).toInt(&ok, 10);
@@ -86,10 +79,10 @@ QList<CleanupEntry> devices(const QString& home, const QString& root, int idleDa
 QList<CleanupEntry> images(const QString& root, const QHash<QString, QStringList>& imageUsers) {
     QList<CleanupEntry> out;
     const QString base = root + QStringLiteral("/system-images");
-    for (const QString& levelFolder : listing(base)) {
-        for (const QString& tag : listing(base + QLatin1Char('/') + levelFolder)) {
+    for (const QString& levelFolder : AndroidSDK::visibleNames(base)) {
+        for (const QString& tag : AndroidSDK::visibleNames(base + QLatin1Char('/') + levelFolder)) {
             for (const QString& abi :
-                 listing(base + QLatin1Char('/') + levelFolder + QLatin1Char('/') + tag)) {
+                 AndroidSDK::visibleNames(base + QLatin1Char('/') + levelFolder + QLatin1Char('/') + tag)) {
                 const QString key =
                     QStringList{QStringLiteral("system-images"), levelFolder, tag, abi}.join('/');
                 const auto level = levelOf(levelFolder);
@@ -97,7 +90,7 @@ QList<CleanupEntry> images(const QString& root, const QHash<QString, QStringList
                 e.path = root + QLatin1Char('/') + key;
                 e.label =
                     translatedFormat("System image · %@", {level ? Version::android(*level) : levelFolder});
-                e.detail = AndroidEmulators::flavorName(tag) + QStringLiteral(" · ") + abi;
+                e.detail = Inspector::flavorName(tag) + QStringLiteral(" · ") + abi;
                 dated(e, 200);
                 if (const auto users = imageUsers.constFind(key); users != imageUsers.constEnd()) {
                     e.verdict = Verdict::keep;
@@ -116,7 +109,7 @@ QList<CleanupEntry> images(const QString& root, const QHash<QString, QStringList
 
 } // namespace
 
-QString AndroidEmulators::flavorName(const QString& tag) {
+QString Inspector::flavorName(const QString& tag) {
     if (tag == QLatin1String("google_apis_playstore")) return QStringLiteral("Google Play");
     if (tag == QLatin1String("google_apis")) return QStringLiteral("Google APIs");
     if (tag == QLatin1String("default")) return QStringLiteral("AOSP");
@@ -140,7 +133,7 @@ QString AndroidEmulators::deviceDetail(const QString& imageKey, const std::optio
     QStringList texts;
     if (parts.size() >= 2)
         if (const auto level = levelOf(parts[1])) texts << Version::android(*level);
-    if (parts.size() >= 3) texts << flavorName(parts[2]);
+    if (parts.size() >= 3) texts << Inspector::flavorName(parts[2]);
     if (hardware) texts << spaced(*hardware);
     return texts.join(QStringLiteral(" · "));
 }

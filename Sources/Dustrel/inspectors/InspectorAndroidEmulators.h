@@ -5,8 +5,6 @@
 // Android virtual devices, system images and the SDK Manager's download cache.
 namespace AndroidEmulators {
 
-// The display name of a system-image tag folder ("google_apis_playstore" gives "Google Play").
-QString flavorName(const QString& tag);
 // A device's image key: its "image.sysdir.1" without leading and trailing "/".
 QString imageKey(const QString& sysdir);
 // The detail of a device: Android release, flavour and hardware profile, those that exist.

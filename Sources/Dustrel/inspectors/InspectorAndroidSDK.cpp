@@ -230,11 +230,16 @@ QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
     return map;
 }
 
-QStringList AndroidSDK::dirs(const QString& root, const QString& family) {
-    const QString folder = root + QLatin1Char('/') + family;
+QStringList AndroidSDK::visibleNames(const QString& folder) {
     QStringList names = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
+    return names;
+}
+
+QStringList AndroidSDK::dirs(const QString& root, const QString& family) {
+    const QString folder = root + QLatin1Char('/') + family;
+    QStringList names = visibleNames(folder);
     std::sort(names.begin(), names.end());
     QStringList paths;
     for (const QString& name : names)

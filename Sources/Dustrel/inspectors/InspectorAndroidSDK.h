@@ -10,6 +10,8 @@ namespace AndroidSDK {
 
 // The key=value grammar of source.properties and the virtual devices' .ini files.
 QHash<QString, QString> parseIni(const QString& text);
+// The names in a folder in listing order, those beginning with "." left out.
+QStringList visibleNames(const QString& folder);
 // A family folder's children, hidden names dropped, in code-point order of the name.
 QStringList dirs(const QString& root, const QString& family);
 // Every package entry of the SDK at root, judged, with dates but without sizes.
