@@ -1,23 +1,16 @@
 #include "Fixture.h"
 
+#include "model/Shell.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 Fixture::Result Fixture::zsh(const QString& dir, const QString& script) {
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), script});
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, QString::fromUtf8(process.readAll())};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+    // Standard error joins standard output so that refusals can be read.
+    const QString wrapped = QStringLiteral("cd %1 || exit 1\n{\n%2\n} 2>&1").arg(Shell::quote(dir), script);
+    const auto result = Shell::runProcess(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), wrapped}, 120);
+    return {result.ok ? 0 : 1, result.output};
 }
 
 void Fixture::write(const QString& path, qint64 bytes, const QByteArray& fill) {

@@ -6,8 +6,8 @@
 namespace Fixture {
 
 struct Result {
-    int status = -1;
-    QString output; // standard output and standard error together
+    int status = -1; // 0 on success, else 1
+    QString output;  // standard output and standard error together
 };
 
 // Runs a zsh script in `dir` (for setting up repositories and fake tools).
