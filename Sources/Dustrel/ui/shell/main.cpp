@@ -1,20 +1,15 @@
+#include "model/Localization.h"
 #include "ui/shell/cli/DustrelApp.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Text modes run before any window exists and need no display.
+    QCoreApplication app(argc, argv);
+    AppLocalization::installTranslator();
+    if (auto code = DustrelApp::dispatch(QCoreApplication::arguments())) return *code;
 
-    {
-        // Text modes run before any window exists and need no display.
-        QCoreApplication core(argc, argv);
-        if (auto code = DustrelApp::dispatch(arguments)) return *code;
-    }
-
-    QApplication app(argc, argv);
-    std::fputs("dustrel: the window is not part of this build; use --dump or --check-rules\n", stderr);
+    std::fputs("dustrel: this build has no window; use --dump or --check-rules [file]\n", stderr);
     return 0;
 }
