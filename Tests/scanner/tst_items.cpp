@@ -209,6 +209,9 @@ private slots:
         QCOMPARE(ProjectItems::title("/h/code/shop/Web"), QString("shop/Web"));
         QCOMPARE(ProjectItems::title("/h/code/acme/ios"), QString("acme/ios"));
         QCOMPARE(ProjectItems::title("/h/code/api2"), QString("api2"));
+        // Three characters, one of them an e followed by a combining accent.
+        QCOMPARE(ProjectItems::title(QString::fromUtf8("/h/code/acme/te\u0301l")),
+                 QString::fromUtf8("acme/te\u0301l"));
     }
 
     void projectsTakeTheirDependencyFolders() {

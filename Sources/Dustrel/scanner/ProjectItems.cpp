@@ -7,6 +7,7 @@
 #include "scanner/SizeOrder.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 #include <mutex>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ const Brand& brandOf(const QString& root) {
     for (const auto& [file, brand] : markers)
         if (exists(root + QLatin1Char('/') + QLatin1String(file))) return brand();
     return Brands::project();
+}
+
+// User-perceived characters, so "é" written as e plus an accent counts once.
+qsizetype characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
 }
 
 QString depDetail(ArtifactKind kind) {
@@ -66,7 +76,7 @@ QString ProjectItems::title(const QString& root) {
         "web",     "app",  "apps",   "frontend", "backend", "landing", "saas",      "web-app",
         "website", "site", "client", "server",   "api",     "mobile",  "dashboard", "docs"};
     const QString name = lastComponent(root);
-    if (genericNames.contains(name.toLower()) || name.size() <= 3)
+    if (genericNames.contains(name.toLower()) || characterCount(name) <= 3)
         return lastComponent(PathUtil::parentPath(root)) + QLatin1Char('/') + name;
     return name;
 }
@@ -78,13 +88,14 @@ QList<CleanupItem> DiskScanner::projectItems(const QList<Artifact>& deps) {
         if (isCandidate(p, home, interest)) candidates.insert(p);
     for (const Artifact& a : deps)
         candidates.insert(PathUtil::parentPath(a.path));
-    QStringList roots;
+    QList<QPair<qsizetype, QString>> byLength;
     for (const QString& p : candidates)
-        if (isCandidate(p, home, interest)) roots.append(p);
+        if (isCandidate(p, home, interest)) byLength.append({characterCount(p), p});
     // Shortest first, so the outermost of nested candidates wins; equal lengths by name.
-    std::sort(roots.begin(), roots.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(byLength.begin(), byLength.end());
+    QStringList roots;
+    for (const auto& [length, root] : byLength)
+        roots.append(root);
 
     struct Group {
         QString root;
