@@ -84,6 +84,8 @@ void TestRulesParse::brandColor_data() {
     QTest::newRow("empty") << "" << -1;
     QTest::newRow("only-hashes") << "###" << -1;
     QTest::newRow("nine-digits") << "#123456789" << -1;
+    QTest::newRow("nine-digits-one-leading-zero") << "#012345678" << 0x345678;
+    QTest::newRow("leading-zeros-beyond-eight") << "000000000FFF" << 0x000FFF;
     QTest::newRow("letter-after-f") << "#12345G" << -1;
     QTest::newRow("hash-inside") << "#12#34" << -1;
 }

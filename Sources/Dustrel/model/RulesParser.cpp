@@ -53,17 +53,19 @@ std::optional<quint32> readColor(const QString& written) {
         digits.remove(0, 1);
     while (digits.endsWith(QLatin1Char('#')))
         digits.chop(1);
-    if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
-    quint32 value = 0;
+    if (digits.isEmpty()) return std::nullopt;
+    // Leading zeros are no significant digits: only the value must fit 32 bits.
+    quint64 value = 0;
     for (const QChar c : digits) {
         const int digit = c.isDigit() && c.unicode() < 128                   ? c.unicode() - '0'
                           : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
                           : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
                                                                              : -1;
         if (digit < 0) return std::nullopt;
-        value = value * 16 + quint32(digit);
+        value = value * 16 + quint64(digit);
+        if (value > 0xFFFFFFFFu) return std::nullopt;
     }
-    return value;
+    return quint32(value);
 }
 
 // The first `count` user-perceived characters, so an emoji counts as one.
