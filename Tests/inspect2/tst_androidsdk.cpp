@@ -112,29 +112,38 @@ void TestAndroidSDK::parseIni() {
 }
 
 void TestAndroidSDK::sdkRoot_data() {
+    // Paths starting "~/" are below the home folder; the others below the fixture folder.
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("sdkRoot");
+    QTest::addColumn<QStringList>("homeFolders");
     QTest::addColumn<QString>("expected");
     QTest::newRow("android-home") << "sdk"
-                                  << "missing"
-                                  << "sdk";
+                                  << "missing" << QStringList{} << "sdk";
     QTest::newRow("home-missing-root-exists") << "missing"
-                                              << "sdk"
-                                              << "sdk";
+                                              << "sdk" << QStringList{} << "sdk";
     QTest::newRow("neither") << "missing"
-                             << "missing"
-                             << "";
+                             << "missing" << QStringList{} << "~/Library/Android/sdk";
+    QTest::newRow("linux-folder") << "missing"
+                                  << "missing" << QStringList{"Android/Sdk"} << "~/Android/Sdk";
+    QTest::newRow("mac-folder-first")
+        << "missing"
+        << "missing" << QStringList{"Android/Sdk", "Library/Android/sdk"} << "~/Library/Android/sdk";
 }
 
 void TestAndroidSDK::sdkRoot() {
     QFETCH(QString, home);
     QFETCH(QString, sdkRoot);
+    QFETCH(QStringList, homeFolders);
     QFETCH(QString, expected);
+    for (const QString& folder : homeFolders)
+        QVERIFY(QDir().mkpath(QDir::homePath() + '/' + folder));
     qputenv("ANDROID_HOME", (tmp.path() + '/' + home).toUtf8());
     qputenv("ANDROID_SDK_ROOT", (tmp.path() + '/' + sdkRoot).toUtf8());
-    QCOMPARE(Inspector::androidSDKRoot(), expected.isEmpty()
-                                              ? QDir::homePath() + QStringLiteral("/Library/Android/sdk")
-                                              : tmp.path() + '/' + expected);
+    const QString root = Inspector::androidSDKRoot();
+    QDir(QDir::homePath() + QStringLiteral("/Android")).removeRecursively();
+    QDir(QDir::homePath() + QStringLiteral("/Library")).removeRecursively();
+    QCOMPARE(root, expected.startsWith(QLatin1String("~/")) ? QDir::homePath() + expected.mid(1)
+                                                            : tmp.path() + '/' + expected);
     qputenv("ANDROID_HOME", (tmp.path() + QStringLiteral("/missing")).toUtf8());
     qputenv("ANDROID_SDK_ROOT", sdk.toUtf8());
 }

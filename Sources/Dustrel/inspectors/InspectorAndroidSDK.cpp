@@ -282,7 +282,11 @@ QString Inspector::androidSDKRoot() {
         const QString value = qEnvironmentVariable(name);
         if (qEnvironmentVariableIsSet(name) && AndroidSDK::exists(value)) return value;
     }
-    return PathUtil::home() + QStringLiteral("/Library/Android/sdk");
+    // The SDK Manager's own folder: macOS's first, then Linux's; the macOS one
+    // when neither exists.
+    const QString mac = PathUtil::home() + QStringLiteral("/Library/Android/sdk");
+    const QString linux = PathUtil::home() + QStringLiteral("/Android/Sdk");
+    return !AndroidSDK::exists(mac) && AndroidSDK::exists(linux) ? linux : mac;
 }
 
 QHash<QString, QString> Inspector::parseIniFile(const QString& path) {
