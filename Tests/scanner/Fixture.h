@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Catalog.h"
+#include "model/Models.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -76,6 +79,26 @@ inline qint64 treeSize(const QString& path) {
     QSet<QPair<quint64, quint64>> seen;
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     return fd < 0 ? 0 : treeSizeAt(fd, seen);
+}
+
+// A catalogue location of the package-cache kind, as the scanner receives it.
+inline KnownLocation location(const QString& id, const QStringList& paths = {},
+                              bool excludeKnownChildren = false) {
+    KnownLocation loc;
+    loc.id = id;
+    loc.title = id;
+    loc.brand = Brands::npm();
+    loc.category = Category::packages;
+    loc.safety = Safety::safe;
+    loc.paths = paths;
+    loc.excludeKnownChildren = excludeKnownChildren;
+    return loc;
+}
+
+inline const CleanupItem* find(const QList<CleanupItem>& items, const QString& id) {
+    for (const auto& item : items)
+        if (item.id == id) return &item;
+    return nullptr;
 }
 
 } // namespace Fixture

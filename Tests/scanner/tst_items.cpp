@@ -10,22 +10,8 @@
 
 namespace {
 
-KnownLocation location(const QString& id, bool excludeKnownChildren = false) {
-    KnownLocation loc;
-    loc.id = id;
-    loc.title = id;
-    loc.brand = Brands::npm();
-    loc.category = Category::packages;
-    loc.safety = Safety::safe;
-    loc.excludeKnownChildren = excludeKnownChildren;
-    return loc;
-}
-
-const CleanupItem* find(const QList<CleanupItem>& items, const QString& id) {
-    for (const auto& item : items)
-        if (item.id == id) return &item;
-    return nullptr;
-}
+using Fixture::find;
+using Fixture::location;
 
 QStringList ids(const QList<CleanupItem>& items) {
     QStringList out;
@@ -70,7 +56,7 @@ private slots:
     }
 
     void nestedCatalogueChildrenAreSubtractedOnce() {
-        auto s = scanner({location("outer", true), location("inner")});
+        auto s = scanner({location("outer", {}, true), location("inner")});
         const QString outer = h + "/Library/Caches";
         s.expanded["outer"] = {outer};
         s.expanded["inner"] = {outer + "/a", outer + "/a/deeper", outer + "/b"};

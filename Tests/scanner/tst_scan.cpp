@@ -6,23 +6,8 @@
 
 namespace {
 
-KnownLocation location(const QString& id, const QStringList& paths, bool excludeKnownChildren = false) {
-    KnownLocation loc;
-    loc.id = id;
-    loc.title = id;
-    loc.brand = Brands::npm();
-    loc.category = Category::packages;
-    loc.safety = Safety::safe;
-    loc.paths = paths;
-    loc.excludeKnownChildren = excludeKnownChildren;
-    return loc;
-}
-
-const CleanupItem* find(const QList<CleanupItem>& items, const QString& id) {
-    for (const auto& item : items)
-        if (item.id == id) return &item;
-    return nullptr;
-}
+using Fixture::find;
+using Fixture::location;
 
 // Makes `levels` nested folders of long names below `top` through descriptors,
 // so the bottom lies deeper than PATH_MAX, each level with a small sibling
