@@ -1,6 +1,6 @@
 #include "inspectors/Advisor.h"
 
-#include "inspectors/AdvisorRules.h"
+#include "inspectors/AdviceKit.h"
 #include "inspectors/IdleLabelText.h"
 #include "inspectors/PropertyList.h"
 #include "inspectors/Version.h"
@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <functional>
 
-using namespace AdvisorRules;
+using namespace AdviceKit;
 
 namespace {
 
-QList<CleanupEntry> eachEntry(QList<CleanupEntry> entries, const std::function<void(CleanupEntry&)>& rule) {
+QList<CleanupEntry> eachEntry(QList<CleanupEntry> entries, const std::function<void(CleanupEntry&)>& judgeOne) {
     for (CleanupEntry& entry : entries)
-        rule(entry);
+        judgeOne(entry);
     return entries;
 }
 

@@ -5,8 +5,8 @@
 #include "model/Models.h"
 
 // Verdicts and reasons for the entries of catalogue items, by the item's id.
-// Every rule keeps the entries and their order; an entry that no case of a
-// rule applies to comes back exactly as it went in.
+// The entries and their order are kept; an entry that nothing here judges
+// comes back exactly as it went in.
 namespace Advisor {
 QList<CleanupEntry> advise(const QList<CleanupEntry>& entries, const QString& itemID,
                            const InspectContext& context, int idleDays);

@@ -2,7 +2,7 @@
 // the user's projects or their own setup still need.
 #include "inspectors/Advisor.h"
 
-#include "inspectors/AdvisorRules.h"
+#include "inspectors/AdviceKit.h"
 #include "inspectors/TextFile.h"
 #include "inspectors/Version.h"
 #include "model/PathUtil.h"
@@ -13,9 +13,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
-using namespace AdvisorRules;
+using namespace AdviceKit;
 
-void AdvisorRules::NewestByKey::offer(const QString& key, const QString& version) {
+void AdviceKit::NewestByKey::offer(const QString& key, const QString& version) {
     auto it = newest.find(key);
     if (it == newest.end())
         newest.insert(key, version);
@@ -23,7 +23,7 @@ void AdvisorRules::NewestByKey::offer(const QString& key, const QString& version
         *it = version;
 }
 
-std::optional<QString> AdvisorRules::NewestByKey::operator[](const QString& key) const {
+std::optional<QString> AdviceKit::NewestByKey::operator[](const QString& key) const {
     auto it = newest.constFind(key);
     if (it == newest.constEnd()) return std::nullopt;
     return *it;

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Row {
+struct Kind {
     QStringList extensions;
     const char* title;
     QStringList tags;
 };
 
-// Checked in order; the first row whose extensions hold the file's wins.
-const std::array<Row, 15> rows{{
+// Checked in order; the first kind whose extensions hold the file's wins.
+const std::array<Kind, 15> kinds{{
     {{"mov", "mp4", "m4v", "mkv", "avi", "webm", "prores", "mxf", "braw", "r3d"}, "Video", {"Your media"}},
     {{"wav", "aif", "aiff", "flac", "mp3", "m4a", "caf"}, "Audio", {"Your media"}},
     {{"dmg", "pkg", "mpkg", "iso", "xip"}, "Installer / disk image", {"Usually safe once installed"}},
@@ -60,11 +60,11 @@ FileKind::Info FileKind::describe(const QString& path) {
     if (name.startsWith(QLatin1String("tmp_pack_")) || ext == QLatin1String("pack") ||
         ext == QLatin1String("idx"))
         return info("Git history data", {"Managed by git"});
-    // Model weights often come as a bare .bin; other .bin files have no rule of their own.
+    // Model weights often come as a bare .bin; other .bin files have no kind of their own.
     if (ext == QLatin1String("bin") && name.contains(QLatin1String("model")))
         return info("AI model weights", {"Generated", "Usually re-downloadable"});
-    for (const Row& row : rows)
-        if (row.extensions.contains(ext)) return info(row.title, row.tags);
+    for (const Kind& kind : kinds)
+        if (kind.extensions.contains(ext)) return info(kind.title, kind.tags);
     if (!ext.isEmpty()) return {QLatin1Char('.') + ext + translated(QStringLiteral(" file")), {}};
     return {translated(QStringLiteral("File")), {}};
 }

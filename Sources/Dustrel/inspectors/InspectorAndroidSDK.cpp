@@ -26,9 +26,7 @@ QString trimmedBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
-QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+using PathUtil::lastComponent;
 
 std::optional<int> level(const QString& path) {
     bool ok = false;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "model/PathUtil.h"
+
 #include <QString>
 
 // The pieces of a path's last component that the inspectors judge by.
 namespace PathName {
 
-inline QString lastComponent(const QString& path) {
-    return path.section(QLatin1Char('/'), -1);
-}
+using PathUtil::lastComponent;
 
 // The text after the last "." of a name; none for a name that only begins
 // with "." or ends with it.

@@ -14,6 +14,10 @@ QString commonAncestor(const QStringList& paths);
 // Shows the path (or its nearest existing ancestor) in the file manager.
 void reveal(const QString& path);
 
+// The text after the last "/" (the whole path when there is none).
+inline QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 // The text before the last "/" ("/" for a path directly under the root, empty
 // when there is no "/").
 QString parentPath(const QString& path);

@@ -37,7 +37,7 @@ QString RulesSource::description() const {
 
 namespace {
 
-using Spec = RulesFile::LocationSpec;
+using LocationEntry = RulesFile::LocationSpec;
 
 QString loginName() {
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
@@ -84,21 +84,21 @@ QHash<QString, Brand> brandTable(const RulesFile& file, QStringList& warnings) {
     QHash<QString, Brand> table = Brands::byKey();
     if (!file.brands) return table;
     for (auto it = file.brands->cbegin(); it != file.brands->cend(); ++it) {
-        const RulesFile::BrandSpec& spec = it.value();
-        const auto rgb = readColor(spec.color);
+        const RulesFile::BrandSpec& entry = it.value();
+        const auto rgb = readColor(entry.color);
         if (!rgb) {
-            warnings.append(QStringLiteral("brand %1: bad color %2").arg(it.key(), spec.color));
+            warnings.append(QStringLiteral("brand %1: bad color %2").arg(it.key(), entry.color));
             continue;
         }
-        table.insert(it.key(), Brand{spec.name, firstCharacters(spec.monogram, 3), Color{*rgb & 0xFFFFFF},
-                                     spec.bundleIDs.value_or(QStringList()), spec.symbol});
+        table.insert(it.key(), Brand{entry.name, firstCharacters(entry.monogram, 3), Color{*rgb & 0xFFFFFF},
+                                     entry.bundleIDs.value_or(QStringList()), entry.symbol});
     }
     return table;
 }
 
 // The shipped catalogue's locations by id, the first entry winning; empty
 // when the shipped catalogue cannot be read or decoded.
-QHash<QString, Spec> bundledLocations(const std::optional<QByteArray>& data) {
+QHash<QString, LocationEntry> bundledLocations(const std::optional<QByteArray>& data) {
     QByteArray bytes;
     if (data) {
         bytes = *data;
@@ -109,10 +109,10 @@ QHash<QString, Spec> bundledLocations(const std::optional<QByteArray>& data) {
         if (!file.open(QIODevice::ReadOnly)) return {};
         bytes = file.readAll();
     }
-    QHash<QString, Spec> byId;
+    QHash<QString, LocationEntry> byId;
     try {
-        for (const Spec& spec : RulesFile::decode(bytes).locations)
-            if (!byId.contains(spec.id)) byId.insert(spec.id, spec);
+        for (const LocationEntry& entry : RulesFile::decode(bytes).locations)
+            if (!byId.contains(entry.id)) byId.insert(entry.id, entry);
     } catch (const RulesDecodeError&) {
         return {};
     }
@@ -121,7 +121,7 @@ QHash<QString, Spec> bundledLocations(const std::optional<QByteArray>& data) {
 
 struct Validation {
     const QHash<QString, Brand>& brands;
-    const QHash<QString, Spec>& shipped;
+    const QHash<QString, LocationEntry>& shipped;
     bool trusted;
     bool downloaded;
     QString user;
@@ -129,28 +129,28 @@ struct Validation {
 };
 
 // The accepted location, or nothing with the reason appended to `warnings`.
-std::optional<KnownLocation> validate(const Spec& spec, Validation& v, QStringList& warnings) {
-    const QString prefix = QStringLiteral("location ") + spec.id;
+std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v, QStringList& warnings) {
+    const QString prefix = QStringLiteral("location ") + entry.id;
     auto reject = [&](const QString& why) {
         warnings.append(prefix + QStringLiteral(": ") + why);
         return std::nullopt;
     };
 
-    const bool repeated = v.seenIds.contains(spec.id);
-    if (!spec.id.isEmpty()) v.seenIds.insert(spec.id);
-    if (spec.id.isEmpty() || repeated) return reject(QStringLiteral("duplicate or empty id"));
+    const bool repeated = v.seenIds.contains(entry.id);
+    if (!entry.id.isEmpty()) v.seenIds.insert(entry.id);
+    if (entry.id.isEmpty() || repeated) return reject(QStringLiteral("duplicate or empty id"));
 
-    const auto brand = v.brands.constFind(spec.brand);
-    if (brand == v.brands.cend()) return reject(QStringLiteral("unknown brand ") + spec.brand);
-    const auto category = CategoryInfo::fromRaw(spec.category);
-    if (!category) return reject(QStringLiteral("unknown category ") + spec.category);
-    const auto safety = SafetyInfo::fromRaw(spec.safety);
-    if (!safety) return reject(QStringLiteral("unknown safety ") + spec.safety);
-    const auto breakdown = Rules::parseBreakdown(spec.breakdown);
-    if (!breakdown) return reject(QStringLiteral("unknown breakdown ") + spec.breakdown.value_or(QString()));
+    const auto brand = v.brands.constFind(entry.brand);
+    if (brand == v.brands.cend()) return reject(QStringLiteral("unknown brand ") + entry.brand);
+    const auto category = CategoryInfo::fromRaw(entry.category);
+    if (!category) return reject(QStringLiteral("unknown category ") + entry.category);
+    const auto safety = SafetyInfo::fromRaw(entry.safety);
+    if (!safety) return reject(QStringLiteral("unknown safety ") + entry.safety);
+    const auto breakdown = Rules::parseBreakdown(entry.breakdown);
+    if (!breakdown) return reject(QStringLiteral("unknown breakdown ") + entry.breakdown.value_or(QString()));
 
     QStringList paths;
-    for (const QString& written : spec.paths)
+    for (const QString& written : entry.paths)
         paths.append(QString(written).replace(QLatin1String("$USER"), v.user));
     if (paths.isEmpty()) return reject(QStringLiteral("rejected (no paths)"));
     QStringList refused;
@@ -160,25 +160,25 @@ std::optional<KnownLocation> validate(const Spec& spec, Validation& v, QStringLi
     if (!refused.isEmpty())
         return reject(QStringLiteral("rejected (") + refused.join(QStringLiteral("; ")) + u')');
 
-    const auto shipped = v.shipped.constFind(spec.id);
-    const bool sameAsShipped = shipped != v.shipped.cend() && spec.hasSameCleanup(*shipped);
+    const auto shipped = v.shipped.constFind(entry.id);
+    const bool sameAsShipped = shipped != v.shipped.cend() && entry.hasSameCleanup(*shipped);
     const bool restricted = !v.trusted && v.downloaded && !sameAsShipped;
 
     KnownLocation location;
-    location.id = spec.id;
-    location.title = spec.title;
+    location.id = entry.id;
+    location.title = entry.title;
     location.brand = *brand;
     location.category = *category;
     location.paths = paths;
-    location.hint = spec.hint;
-    location.note = spec.note;
-    location.contentsOnly = spec.contentsOnly.value_or(false);
-    location.excludeKnownChildren = spec.excludeKnownChildren.value_or(false);
-    location.moveToTrash = spec.moveToTrash.value_or(false) || restricted;
+    location.hint = entry.hint;
+    location.note = entry.note;
+    location.contentsOnly = entry.contentsOnly.value_or(false);
+    location.excludeKnownChildren = entry.excludeKnownChildren.value_or(false);
+    location.moveToTrash = entry.moveToTrash.value_or(false) || restricted;
     location.breakdown = *breakdown;
 
-    if (spec.command) {
-        const ToolCommand command{spec.command->tool, spec.command->run, spec.command->fallback};
+    if (entry.command) {
+        const ToolCommand command{entry.command->tool, entry.command->run, entry.command->fallback};
         if (const auto reason = RulesPolicy::checkCommand(command))
             warnings.append(prefix + QStringLiteral(": command dropped (") + *reason + u')');
         else if (!restricted)
@@ -223,10 +223,10 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
     rules.source = source;
 
     const QHash<QString, Brand> brands = brandTable(file, rules.warnings);
-    const QHash<QString, Spec> shipped = trusted ? QHash<QString, Spec>() : bundledLocations(bundledData);
+    const QHash<QString, LocationEntry> shipped = trusted ? QHash<QString, LocationEntry>() : bundledLocations(bundledData);
     Validation validation{brands, shipped, trusted, source.kind == Source::downloaded, loginName(), {}};
-    for (const Spec& spec : file.locations)
-        if (auto location = validate(spec, validation, rules.warnings)) rules.locations.append(*location);
+    for (const LocationEntry& entry : file.locations)
+        if (auto location = validate(entry, validation, rules.warnings)) rules.locations.append(*location);
 
     for (const auto& marker : file.aiMarkers.value_or(QList<RulesFile::Marker>())) {
         if (marker.file.isEmpty() || marker.file.startsWith(QLatin1Char('/')) ||

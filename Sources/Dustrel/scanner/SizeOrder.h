@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PathUtil.h"
+
 #include <QString>
 #include <algorithm>
 #include <atomic>
@@ -46,7 +48,4 @@ template <typename List> qint64 totalSize(const List& list) {
     return total;
 }
 
-// The last component of a path.
-inline QString lastComponent(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+using PathUtil::lastComponent;

@@ -6,8 +6,8 @@
 
 #include <QStringList>
 
-// Small pieces shared by the advice rules.
-namespace AdvisorRules {
+// Small pieces shared by the advice for each kind of folder.
+namespace AdviceKit {
 
 using PathName::lastComponent;
 
@@ -32,4 +32,4 @@ private:
     QHash<QString, QString> newest;
 };
 
-} // namespace AdvisorRules
+} // namespace AdviceKit
