@@ -20,7 +20,8 @@ using namespace AdviceKit;
 
 namespace {
 
-QList<CleanupEntry> eachEntry(QList<CleanupEntry> entries, const std::function<void(CleanupEntry&)>& judgeOne) {
+QList<CleanupEntry> eachEntry(QList<CleanupEntry> entries,
+                              const std::function<void(CleanupEntry&)>& judgeOne) {
     for (CleanupEntry& entry : entries)
         judgeOne(entry);
     return entries;

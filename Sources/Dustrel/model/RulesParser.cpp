@@ -223,7 +223,8 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
     rules.source = source;
 
     const QHash<QString, Brand> brands = brandTable(file, rules.warnings);
-    const QHash<QString, LocationEntry> shipped = trusted ? QHash<QString, LocationEntry>() : bundledLocations(bundledData);
+    const QHash<QString, LocationEntry> shipped =
+        trusted ? QHash<QString, LocationEntry>() : bundledLocations(bundledData);
     Validation validation{brands, shipped, trusted, source.kind == Source::downloaded, loginName(), {}};
     for (const LocationEntry& entry : file.locations)
         if (auto location = validate(entry, validation, rules.warnings)) rules.locations.append(*location);
