@@ -12,6 +12,9 @@ public:
     enum class Tone { secondary, review, red };
 
     AgeLabelView(const OptDate& date, qint64 idleDays, bool large, QWidget* parent = nullptr);
+    void setDate(const OptDate& date);
+    // Whole days from the date to now, as the wording counts them.
+    static qint64 days(const QDateTime& date);
     static Tone tone(qint64 days, qint64 idleDays);
     static QColor toneColor(Tone tone);
     static QString tooltip(const QDateTime& date);

@@ -9,9 +9,17 @@
 class BrandIcon : public QWidget {
     Q_OBJECT
 public:
+    enum class Form { appIcon, emoji, badge };
+
     BrandIcon(const Brand& brand, qreal size, QWidget* parent = nullptr);
     void setBrand(const Brand& brand);
     static void paint(QPainter& painter, const QRectF& square, const Brand& brand);
+    // Which of the three forms draws the brand (asks the icon cache).
+    static Form form(const Brand& brand);
+    // True when the first Unicode scalar of the monogram is presented as emoji.
+    static bool isEmoji(const QString& monogram);
+    // The monogram's point size on a badge of `size` before any shrinking to fit.
+    static qreal monogramPoints(const QString& monogram, qreal size);
     // The monogram is drawn black only on the one yellow brand colour.
     static bool monogramIsBlack(const Color& color);
     QSize sizeHint() const override;

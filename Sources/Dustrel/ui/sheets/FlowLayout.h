@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QList>
 #include <QSizeF>
+#include <optional>
 
 // Lays its items out left to right, wrapping into rows; `spacing` between items
 // and between rows.
@@ -31,6 +32,9 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    QList<QLayoutItem*> shownItems() const; // hidden widgets take no place
+    static QList<QSizeF> idealSizes(const QList<QLayoutItem*>& shown);
+
     QList<QLayoutItem*> items;
     qreal gap;
 };

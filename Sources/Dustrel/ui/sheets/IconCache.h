@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QStringList>
 #include <optional>
 
 // Application, file-type and special-folder icons, cached by key for the life of
@@ -16,6 +17,13 @@ public:
     std::optional<QIcon> appIcon(const Brand& brand);
     QIcon fileIcon(const QString& path);
     std::optional<QIcon> specialFolderIcon(const QString& path);
+
+    // Freedesktop icon names for the type of a path's extension, most specific
+    // first, ending with the generic data icon.
+    static QStringList typeIconNames(const QString& path);
+    // The freedesktop icon name of a home special folder or a bundle, or nothing
+    // when the path is neither.
+    static std::optional<QString> specialFolderIconName(const QString& path);
 
     QHash<QString, std::optional<QIcon>> apps;    // by joined bundle ids
     QHash<QString, std::optional<QIcon>> folders; // by path

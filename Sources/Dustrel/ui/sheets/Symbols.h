@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
 
 // Symbol images by the names the interface uses ("sparkles", "clock",
 // "checkmark.circle.fill" …), drawn from the Material Icons font through one
@@ -12,7 +13,9 @@ namespace Symbols {
 // The glyph for `name`, or the null text when the name is unknown.
 QString glyph(const QString& name);
 bool known(const QString& name);
-// The icon font at `points`; weight is emulated by the stroke where the font has none.
+// Every name the table knows.
+QStringList names();
+// The icon font sized so that its glyphs stand about `points` high (one weight only).
 QFont font(qreal points);
 // Draws the symbol centred in `rect` in `color`. Composite names (a glyph on a
 // filled circle) are painted as such.

@@ -18,11 +18,18 @@ QColor primaryLabel(double opacity = 1.0);              // the primary text colo
 QColor secondaryLabel(double opacity = 1.0);            // the secondary text colour
 QColor tertiaryLabel(double opacity = 1.0);
 QColor systemRed(double opacity = 1.0);
+QColor systemBlue(double opacity = 1.0);
+
+// The interface's points are logical pixels; this is the Qt point size that
+// draws text of that pixel size (fractional sizes allowed).
+qreal pointSize(qreal points);
 
 // The system font at `points` (fractional sizes allowed) and weight.
 QFont font(qreal points, QFont::Weight weight = QFont::Normal);
 QFont roundedFont(qreal points, QFont::Weight weight = QFont::Normal);
 QFont monospacedFont(qreal points, QFont::Weight weight = QFont::Normal);
+// Colour emoji first, the system font for whatever the emoji font lacks.
+QFont emojiFont(qreal points);
 
 // A QPalette for widgets in the current appearance (window, text, base colours).
 QPalette palette();
