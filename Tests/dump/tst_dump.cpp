@@ -135,6 +135,27 @@ private slots:
             return l.startsWith("review      ") && l.contains("site  (~/code/site)  touched today");
         }));
     }
+
+    // A glob that passes the path policy may still match a private file.
+    void globNeverOffersPrivateFiles() {
+        QTemporaryDir tmp;
+        const QString home = tmp.path();
+        write(home + "/.kube/config", 25'000'000);
+        write(home + "/.kube/cache/blob", 25'000'000);
+        QFile rules(home + "/rules.json");
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("{\"schema\": 1, \"version\": 7, \"locations\": [{\"id\": \"kube\", \"title\": "
+                    "\"Kube\", \"brand\": \"caches\", \"category\": \"packages\", \"safety\": \"safe\", "
+                    "\"paths\": [\"~/.kube/c*\"], \"note\": \"Cache.\"}]}");
+        rules.close();
+
+        int code = 0;
+        const QStringList lines =
+            runDump(home, {"--dump", "--rules", home + "/rules.json"}, &code).split('\n');
+        QCOMPARE(code, 0);
+        const QStringList kube = lines.filter("  Kube  ");
+        QCOMPARE(kube, QStringList{"review        25 MB  Kube  (~/.kube/cache)"});
+    }
 };
 
 QTEST_GUILESS_MAIN(DumpTest)
