@@ -51,7 +51,7 @@ QJsonObject location(const QString& id, const QString& brand) {
                        {"note", "Downloaded again when needed."}};
 }
 
-QByteArray catalogue(int schema, int version, const QJsonArray& locations) {
+QByteArray catalogue(int schema, qint64 version, const QJsonArray& locations) {
     return QJsonDocument(QJsonObject{{"schema", schema}, {"version", version}, {"locations", locations}})
         .toJson();
 }
@@ -72,6 +72,7 @@ void TestCheckRules::initTestCase() {
     write("broken.json", "{\"schema\": 1,");
     write("newer.json", catalogue(2, 1, {}));
     write("second.json", catalogue(1, 2, {}));
+    write("dated.json", catalogue(1, 202612171530, {}));
 }
 
 void TestCheckRules::report_data() {
@@ -121,6 +122,13 @@ void TestCheckRules::report_data() {
     QTest::newRow("rules-option-too-new")
         << QStringList{"--rules", "newer.json", "--check-rules"} << 0 << bundledSummary
         << "rules: newer.json: schema 2 is newer than this app understands \\(1\\)\n";
+    QTest::newRow("edition-numbered-by-date")
+        << QStringList{"--check-rules", "dated.json"} << 0
+        << "Rules v202612171530 \\(dated.json\\): 0 locations, 0 AI markers\n"
+        << "";
+    QTest::newRow("empty-file-name") << QStringList{"--check-rules", ""} << 2
+                                     << "Invalid rules: The file \"\" couldn't be read: [^\n]+\n"
+                                     << "";
     QTest::newRow("dump-wins") << QStringList{"--check-rules", "newer.json", "--dump"} << 0
                                << "Scanned [^\n]*\n(?s:.*)"
                                << "";

@@ -135,6 +135,45 @@ private slots:
             return l.startsWith("review      ") && l.contains("site  (~/code/site)  touched today");
         }));
     }
+
+    // The per-version stores of the common toolchain managers of a Linux home.
+    void dumpsToolchainVersionStores() {
+        QTemporaryDir tmp;
+        const QString home = tmp.path();
+        write(home + "/.rustup/toolchains/stable-x86_64-unknown-linux-gnu/lib/librustc_driver.so",
+              25'000'000);
+        write(home + "/.rustup/toolchains/1.75-x86_64-unknown-linux-gnu/lib/librustc_driver.so", 25'000'000);
+        write(home + "/.pyenv/versions/3.12.1/lib/libpython3.12.a", 25'000'000);
+
+        int code = 0;
+        const QStringList lines = runDump(home, {"--dump"}, &code).split('\n');
+        QCOMPARE(code, 0);
+        QVERIFY2(lines.contains("review        50 MB  Rust toolchains (rustup)  (Installed toolchains)"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("review        25 MB  Python versions (pyenv)  (Installed Python versions)"),
+                 qPrintable(lines.join('\n')));
+    }
+
+    // A glob that passes the path policy may still match a private file.
+    void globNeverOffersPrivateFiles() {
+        QTemporaryDir tmp;
+        const QString home = tmp.path();
+        write(home + "/.kube/config", 25'000'000);
+        write(home + "/.kube/cache/blob", 25'000'000);
+        QFile rules(home + "/rules.json");
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("{\"schema\": 1, \"version\": 7, \"locations\": [{\"id\": \"kube\", \"title\": "
+                    "\"Kube\", \"brand\": \"caches\", \"category\": \"packages\", \"safety\": \"safe\", "
+                    "\"paths\": [\"~/.kube/c*\"], \"note\": \"Cache.\"}]}");
+        rules.close();
+
+        int code = 0;
+        const QStringList lines =
+            runDump(home, {"--dump", "--rules", home + "/rules.json"}, &code).split('\n');
+        QCOMPARE(code, 0);
+        const QStringList kube = lines.filter("  Kube  ");
+        QCOMPARE(kube, QStringList{"review        25 MB  Kube  (~/.kube/cache)"});
+    }
 };
 
 QTEST_GUILESS_MAIN(DumpTest)

@@ -15,6 +15,8 @@ private slots:
     void nodeVersions_data();
     void nodeVersions();
     void ideVersions();
+    void ideCurrentVersionFolders_data();
+    void ideCurrentVersionFolders();
     void editorExtensions();
     void extensionsWithoutObsoleteList_data();
     void extensionsWithoutObsoleteList();
@@ -185,6 +187,30 @@ void TestToolchains::ideVersions() {
                                "(slower first indexing)."),
                           line(Verdict::keep, "-", "Settings and plugins of the version you use."),
                           line(Verdict::keep, "-", "Settings and plugins of the version you use."), "-"}));
+}
+
+// The folder of the version in use: its caches and logs are rebuilt, its
+// settings are kept, on either system.
+void TestToolchains::ideCurrentVersionFolders_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QString rebuilt = line(Verdict::safe, "-",
+                                 "Indexes and logs of the current version: rebuilt on next launch "
+                                 "(slower first indexing).");
+    const QString kept = line(Verdict::keep, "-", "Settings and plugins of the version you use.");
+    QTest::newRow("mac-caches") << "/h/Library/Caches/JetBrains/IntelliJIdea2024.1" << rebuilt;
+    QTest::newRow("mac-logs") << "/h/Library/Logs/Google/AndroidStudio2024.1" << rebuilt;
+    QTest::newRow("linux-jetbrains-cache") << "/h/.cache/JetBrains/IntelliJIdea2024.1" << rebuilt;
+    QTest::newRow("linux-android-studio-cache") << "/h/.cache/Google/AndroidStudio2024.1" << rebuilt;
+    QTest::newRow("mac-settings") << "/h/Library/Application Support/Google/AndroidStudio2024.1" << kept;
+    QTest::newRow("linux-settings") << "/h/.config/Google/AndroidStudio2024.1" << kept;
+    QTest::newRow("linux-data") << "/h/.local/share/Google/AndroidStudio2024.1" << kept;
+}
+
+void TestToolchains::ideCurrentVersionFolders() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(summary(Advisor::advise(entries({path}), "jetbrains", {}, 30)), QStringList{expected});
 }
 
 void TestToolchains::editorExtensions() {

@@ -17,6 +17,7 @@ private slots:
     void parseSize();
     void containersAndImages();
     void volumesAndBuildCache();
+    void tagsSharingOneImage();
     void fallbackVolumes();
     void orderOfEqualSizes();
     void throughTheFakeClient();
@@ -156,7 +157,7 @@ void TestDocker::containersAndImages() {
     QCOMPARE(*tagged.label, QStringLiteral("web:latest"));
     QCOMPARE(tagged.tags, QStringList{"Used by a container"});
     QCOMPARE(tagged.verdict, Verdict::keep);
-    QCOMPARE(*tagged.command, QStringLiteral("docker rmi -f sha256:aaaa"));
+    QCOMPARE(*tagged.command, QStringLiteral("docker rmi web:latest"));
     QCOMPARE(*tagged.detail, QStringLiteral("Image · sha256:aaaa · 2 weeks ago"));
 
     // A container started from an image id uses the dangling image with that id prefix.
@@ -215,6 +216,38 @@ void TestDocker::volumesAndBuildCache() {
     QCOMPARE(noDates.size(), 1);
     QVERIFY(!noDates[0].lastUsed);
     QVERIFY(DockerListing::entries({}, {}, {json(R"J({"Volumes":[]})J")}, {}).isEmpty());
+}
+
+// Two tags of one image: removing the tag no container uses must leave the
+// image to the other tag, so the command names the tag, never the id.
+void TestDocker::tagsSharingOneImage() {
+    const auto containers = DockerListing::objects(R"J({"ID":"c1","Image":"web:latest","State":"exited"})J");
+    const auto images = DockerListing::objects(
+        R"J({"ID":"sha256:abc","Repository":"web","Tag":"latest","Size":"50MB"})J"
+        "\n"
+        R"J({"ID":"sha256:abc","Repository":"web","Tag":"old","Size":"50MB"})J"
+        "\n"
+        R"J({"ID":"sha256:abc","Repository":"mirror.invalid/web","Tag":"<none>","Size":"50MB"})J"
+        "\n"
+        R"J({"ID":"sha256:def","Repository":"cache","Tag":"<none>","Size":"40MB"})J"
+        "\n");
+    QHash<QString, CleanupEntry> byLabel;
+    for (const auto& e : DockerListing::entries(containers, images, {}, {}))
+        byLabel.insert(*e.label, e);
+
+    const CleanupEntry used = byLabel.value("web:latest");
+    QCOMPARE(used.verdict, Verdict::keep);
+    QCOMPARE(used.command, std::optional<QString>("docker rmi web:latest"));
+    const CleanupEntry other = byLabel.value("web:old");
+    QCOMPARE(other.verdict, Verdict::safe);
+    QCOMPARE(other.command, std::optional<QString>("docker rmi web:old"));
+    QVERIFY(!other.blocked);
+    // Known only by its id, which other tags carry too: no command can remove it alone.
+    const CleanupEntry byDigest = byLabel.value("mirror.invalid/web:<none>");
+    QCOMPARE(byDigest.command, std::optional<QString>());
+    QCOMPARE(byDigest.blocked, std::optional<QString>("Other tags share its image id"));
+    // An id of its own is still removed by id.
+    QCOMPARE(byLabel.value("cache:<none>").command, std::optional<QString>("docker rmi -f sha256:def"));
 }
 
 void TestDocker::fallbackVolumes() {
@@ -310,6 +343,12 @@ void TestDocker::hostileNamesGetNoCommand_data() {
     QTest::newRow("image-id-option") << "images"
                                      << R"J({"ID":"--help"})J"
                                      << "docker:image:--help" << std::optional<QString>();
+    QTest::newRow("image-tag-with-command") << "images"
+                                            << R"J({"ID":"abc","Repository":"web","Tag":"1;reboot"})J"
+                                            << "docker:image:abc" << std::optional<QString>();
+    QTest::newRow("image-repository-option") << "images"
+                                             << R"J({"ID":"abc","Repository":"-f","Tag":"1"})J"
+                                             << "docker:image:abc" << std::optional<QString>();
     QTest::newRow("volume-backquote") << "volumes"
                                       << R"J({"Name":"a`id`"})J"
                                       << "docker:volume:a`id`" << std::optional<QString>();

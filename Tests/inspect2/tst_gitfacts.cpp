@@ -117,6 +117,11 @@ git push -q -u origin main
         << QStringLiteral(
                "git commit -q --allow-empty -m one\ngit remote add upstream https://example.invalid/r.git\n")
         << std::optional<QString>("upstream") << 0 << std::optional<int>();
+    // A line break in the address must not print an unpushed count of its own.
+    QTest::newRow("line-break-in-remote")
+        << QStringLiteral(
+               "git commit -q --allow-empty -m one\ngit remote add origin \"$(printf 'x\\nU=0')\"\n")
+        << std::optional<QString>("xU=0") << 0 << std::optional<int>();
     QTest::newRow("changes-counted-up-to-500")
         << QStringLiteral(
                "git commit -q --allow-empty -m one\nfor i in {1..800}; do print $i > f$i.txt; done\n")

@@ -14,6 +14,7 @@ private slots:
     void summaryOfRemote_data();
     void summaryOfRemote();
     void emptyProbe();
+    void lineBreakInRemote();
 
 private:
     GitRepos repos;
@@ -143,6 +144,17 @@ void TestGitHistory::emptyProbe() {
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
     QCOMPARE(after.command, std::optional<QString>(QStringLiteral("kept")));
     QVERIFY(!after.lastUsed);
+}
+
+// A remote address is text from the repository's config: its line breaks must
+// not print facts of their own (here a branch on a detached HEAD).
+void TestGitHistory::lineBreakInRemote() {
+    const QString repository = repos.clone(QStringLiteral(
+        "git checkout -q --detach; git remote set-url origin \"$(printf 'x\\nB=main\\nW=1')\""));
+    const CleanupEntry after = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(*after.detail, QStringLiteral("on xB=mainW=1 · 3 commits"));
+    QCOMPARE(*after.blocked, QStringLiteral("Detached HEAD"));
+    QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
 }
 
 QTEST_GUILESS_MAIN(TestGitHistory)

@@ -12,6 +12,8 @@ private slots:
     void shrinkKeepsEverythingOnTheRemote();
     void shrinkRefuses_data();
     void shrinkRefuses();
+    void commitsOnlyHereSurvive_data();
+    void commitsOnlyHereSurvive();
     void hostileBranchNames();
 
 private:
@@ -80,6 +82,10 @@ void TestHistoryShrink::shrinkRefuses_data() {
                                                   << "git branch later"
                                                   << "Branch later was never pushed"
                                                   << "refs/heads/later";
+    QTest::newRow("worktree-added-since-inspection") << ""
+                                                     << "git worktree add -q --detach \"$(mktemp -d)\""
+                                                     << "Other worktrees exist"
+                                                     << "HEAD";
 }
 
 void TestHistoryShrink::shrinkRefuses() {
@@ -101,6 +107,70 @@ void TestHistoryShrink::shrinkRefuses() {
              QStringLiteral("false"));
     QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count --all")), count);
     QCOMPARE(repos.git(repository, QStringLiteral("rev-parse ") + kept), keptObject);
+}
+
+void TestHistoryShrink::commitsOnlyHereSurvive_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("blocked"); // at the inspection, empty when "Fully pushed"
+    QTest::addColumn<QString>("message"); // the command's refusal
+
+    // Settings that make a pruning fetch prune tags too: the tag that holds the
+    // only reference to a commit must still be there to be checked.
+    const QString taggedHere = QStringLiteral(
+        "; git commit -q --allow-empty -m only-here; git tag keep; git reset -q --hard HEAD~1");
+    QTest::newRow("fetch-prune-tags") << "git config fetch.pruneTags true" + taggedHere << ""
+                                      << "Tag keep only exists locally";
+    QTest::newRow("remote-prune-tags") << "git config remote.origin.pruneTags true" + taggedHere << ""
+                                       << "Tag keep only exists locally";
+    QTest::newRow("tag-fetch-refspec")
+        << "git config --add remote.origin.fetch '+refs/tags/*:refs/tags/*'" + taggedHere << ""
+        << "Tag keep only exists locally";
+    // Upstreams with nothing missing that are no copy on origin.
+    QTest::newRow("upstream-is-the-branch-itself")
+        << "git checkout -q -b topic; git commit -q --allow-empty -m only-here;"
+           "git config branch.topic.remote .; git config branch.topic.merge refs/heads/topic;"
+           "git checkout -q main"
+        << "1 commit not on origin"
+        << "Commits not on origin";
+    QTest::newRow("upstream-is-another-local-branch")
+        << "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git branch copy;"
+           "git branch -q -u copy topic; git branch -q -u topic copy; git checkout -q main"
+        << "1 commit not on origin"
+        << "Commits not on origin";
+    QTest::newRow("upstream-on-a-remote-that-dropped-it")
+        << "bk=$(mktemp -d); git init -q --bare $bk; git remote add backup $bk;"
+           "git checkout -q -b topic; git commit -q --allow-empty -m only-here;"
+           "git commit -q --allow-empty -m only-here-too; git push -q -u backup topic;"
+           "git -C $bk branch -q -D topic; git checkout -q main"
+        << "2 commits not on origin"
+        << "Commits not on origin";
+}
+
+// The command composed for the repository, run whatever the inspection said:
+// every commit that exists nowhere but here must still exist afterwards.
+void TestHistoryShrink::commitsOnlyHereSurvive() {
+    QFETCH(QString, setup);
+    QFETCH(QString, blocked);
+    QFETCH(QString, message);
+    const QString repository = repos.clone(setup);
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.blocked.value_or(QString()), blocked);
+    QCOMPARE(inspected.tags.value(0) == QLatin1String("Fully pushed"), blocked.isEmpty());
+
+    QStringList onlyHere;
+    for (const QString& sha : repos.git(repository, QStringLiteral("rev-list --all")).split('\n'))
+        if (Fixture::zsh(repos.remote, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status != 0)
+            onlyHere << sha;
+    QVERIFY(!onlyHere.isEmpty());
+    const QString refs = repos.git(repository, QStringLiteral("for-each-ref"));
+
+    const auto run = Fixture::zsh(repos.path(), GitHistory::shrinkCommand(repository));
+    QVERIFY(run.status != 0);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    for (const QString& sha : onlyHere)
+        QVERIFY2(Fixture::zsh(repository, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status == 0,
+                 qPrintable(sha));
+    QCOMPARE(repos.git(repository, QStringLiteral("for-each-ref")), refs);
 }
 
 void TestHistoryShrink::hostileBranchNames() {

@@ -24,6 +24,8 @@ private slots:
     void runStopsAtTimeout();
     void childSeesNoOtherPipes();
     void runEndsGrandchildHoldingThePipe();
+    void runStopsTheWholeGroup_data();
+    void runStopsTheWholeGroup();
     void runReturnsWhenOutsiderHoldsThePipe();
     void runnerCanBeReplaced();
     void toolPathAndXcrun();
@@ -147,6 +149,9 @@ void TestShell::runStopsAtTimeout_data() {
     QTest::newRow("sleeps") << "print before; sleep 120; print after";
     QTest::newRow("ignores-terminate") << "trap '' TERM; print before; sleep 120; print after";
     QTest::newRow("closed-its-output") << "print before; exec >&-; sleep 120";
+    // Told to stop, it reports success: a command cut short is still not done.
+    QTest::newRow("exits-zero-when-told-to-stop")
+        << "trap 'exit 0' TERM; print before; sleep 120; print after";
 }
 
 void TestShell::runStopsAtTimeout() {
@@ -184,6 +189,24 @@ void TestShell::runEndsGrandchildHoldingThePipe() {
     const Shell::RunResult result = Shell::run(zsh, {"-c", "sleep 120 & print $!"}, 0.5);
     QVERIFY(timer.elapsed() < 60000);
     QVERIFY(result.ok); // the child itself exited with 0
+    const qint64 grandchild = result.output.trimmed().toLongLong();
+    QVERIFY(grandchild > 0);
+    QVERIFY(processEnded(grandchild));
+}
+
+// At the time-out every process of the child's group ends, also one that
+// ignores the request to terminate and no longer holds the output.
+void TestShell::runStopsTheWholeGroup_data() {
+    QTest::addColumn<QString>("script"); // prints the grandchild's pid
+    QTest::newRow("grandchild-holds-the-pipe") << "sleep 120 & print $!; sleep 120";
+    QTest::newRow("grandchild-ignores-terminate-without-the-pipe")
+        << "(trap '' TERM; exec sleep 120 >&-) & print $!; sleep 120";
+}
+
+void TestShell::runStopsTheWholeGroup() {
+    QFETCH(QString, script);
+    const Shell::RunResult result = Shell::run(zsh, {"-c", script}, 0.5);
+    QVERIFY(!result.ok);
     const qint64 grandchild = result.output.trimmed().toLongLong();
     QVERIFY(grandchild > 0);
     QVERIFY(processEnded(grandchild));

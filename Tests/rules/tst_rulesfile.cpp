@@ -10,6 +10,8 @@ class TestRulesFile : public QObject {
 private slots:
     void decodesCompleteDocument();
     void ignoresUnknownKeysAndNullOptionals();
+    void versionHoldsSixtyFourBits_data();
+    void versionHoldsSixtyFourBits();
     void refusesWholeDocument_data();
     void refusesWholeDocument();
     void sameCleanup_data();
@@ -72,6 +74,24 @@ void TestRulesFile::ignoresUnknownKeysAndNullOptionals() {
     QVERIFY(!file.brands);
 }
 
+void TestRulesFile::versionHoldsSixtyFourBits_data() {
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<qint64>("version");
+    QTest::newRow("above-32-bits") << QByteArray("2147483648") << qint64(2147483648);
+    QTest::newRow("below-32-bits") << QByteArray("-2147483649") << qint64(-2147483649);
+    QTest::newRow("date-and-time") << QByteArray("202612171530") << qint64(202612171530);
+    QTest::newRow("beyond-double-precision") << QByteArray("9007199254740993") << qint64(9007199254740993);
+    QTest::newRow("largest") << QByteArray("9223372036854775807") << std::numeric_limits<qint64>::max();
+}
+
+void TestRulesFile::versionHoldsSixtyFourBits() {
+    QFETCH(QByteArray, number);
+    QFETCH(qint64, version);
+    const RulesFile file =
+        RulesFile::decode("{\"schema\": 1, \"version\": " + number + ", \"locations\": []}");
+    QCOMPARE(file.version, version);
+}
+
 void TestRulesFile::refusesWholeDocument_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("mentions");
@@ -106,6 +126,14 @@ void TestRulesFile::refusesWholeDocument_data() {
     doc = document({location("a")});
     doc["version"] = 1.5;
     QTest::newRow("fractional-version") << bytes(doc) << "version";
+    QTest::newRow("version-beyond-64-bits")
+        << QByteArray("{\"schema\": 1, \"version\": 9223372036854775808, \"locations\": []}") << "version";
+    doc = document({location("a")});
+    // A key is text from the document: it is quoted as it stands, "%1" included.
+    doc["brands"] = QJsonObject{
+        {"a%1b",
+         QJsonObject{{"name", "X"}, {"monogram", "X"}, {"color", "#000"}, {"bundleIDs", QJsonArray{3}}}}};
+    QTest::newRow("placeholder-in-key") << bytes(doc) << "brands.a%1b.bundleIDs[0]: expected a string";
     doc = document({location("a")});
     doc.remove("locations");
     QTest::newRow("no-locations") << bytes(doc) << "locations";

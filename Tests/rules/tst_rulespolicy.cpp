@@ -16,6 +16,8 @@ private slots:
     void segments();
     void checkCommand_data();
     void checkCommand();
+    void checkExpandedPath_data();
+    void checkExpandedPath();
     void tables();
 };
 
@@ -171,6 +173,16 @@ void TestRulesPolicy::checkCommand_data() {
     QTest::newRow("case-sensitive") << "-"
                                     << "Brew cleanup"
                                     << "-" << refused("not in the command allowlist: Brew cleanup");
+    // A variable inside the quotes could name any folder at all.
+    QTest::newRow("variable-in-quoted-path")
+        << "-"
+        << "rm -rf \"$HOME/$OLDPWD\""
+        << "-" << refused("not in the command allowlist: rm -rf \"$HOME/$OLDPWD\"");
+    QTest::newRow("variable-in-chmod-path")
+        << "go"
+        << "go clean -modcache"
+        << "chmod -R u+w \"$HOME/${PWD}\""
+        << refused("not in the command allowlist: chmod -R u+w \"$HOME/${PWD}\"");
     QTest::newRow("trash-word-in-rm") << "-"
                                       << "rm -rf \"$HOME/.Trash/\""
                                       << "-" << allowed;
@@ -186,6 +198,28 @@ void TestRulesPolicy::checkCommand() {
     command.run = run;
     if (fallback != QLatin1String("-")) command.fallback = fallback;
     QCOMPARE(RulesPolicy::checkCommand(command), reason);
+}
+
+void TestRulesPolicy::checkExpandedPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Reason>("reason");
+    const QString home = "/home/someone";
+    // Names a glob such as ~/.kube/conf* or ~/.kube/* can match.
+    QTest::newRow("kube-config") << home + "/.kube/config" << refused("private folder");
+    QTest::newRow("kube-cache") << home + "/.kube/cache" << allowed;
+    QTest::newRow("inside-private") << home + "/.ssh/id_ed25519" << refused("private folder");
+    QTest::newRow("keyring-file") << home + "/.local/share/keyrings/login.keyring"
+                                  << refused("private folder");
+    QTest::newRow("protected") << home + "/Downloads" << refused("protected folder");
+    QTest::newRow("private-name-prefix") << home + "/.kube/config.bak" << allowed;
+    QTest::newRow("home-sibling") << "/home/someone2/.ssh" << allowed;
+    QTest::newRow("system-root") << "/Library/Developer/Xcode" << allowed;
+}
+
+void TestRulesPolicy::checkExpandedPath() {
+    QFETCH(QString, path);
+    QFETCH(Reason, reason);
+    QCOMPARE(RulesPolicy::checkExpandedPath(path, "/home/someone"), reason);
 }
 
 void TestRulesPolicy::tables() {

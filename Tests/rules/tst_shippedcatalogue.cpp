@@ -13,6 +13,8 @@ private slots:
     void carriesTheIdsTheRulesKeyOn();
     void coversBothSystems_data();
     void coversBothSystems();
+    void toolchainStoresOfLinuxHomes_data();
+    void toolchainStoresOfLinuxHomes();
     void compiledInCopyIsTheSourceFile();
 
 private:
@@ -137,6 +139,63 @@ void TestShippedCatalogue::coversBothSystems() {
     QVERIFY(it != rules.locations.cend());
     QVERIFY2(it->paths.contains(macPath), qPrintable(it->paths.join(", ")));
     QVERIFY2(it->paths.contains(linuxPath), qPrintable(it->paths.join(", ")));
+}
+
+// Version stores show one entry per version for review; pure download caches are safe.
+void TestShippedCatalogue::toolchainStoresOfLinuxHomes_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Safety>("safety");
+    QTest::addColumn<QString>("breakdown");
+    const auto row = [](const char* id, const char* path, Safety safety, const char* breakdown) {
+        QTest::newRow(path) << QString(id) << QString(path) << safety << QString(breakdown);
+    };
+    row("rustup-toolchains", "~/.rustup/toolchains", Safety::review, "children:1");
+    row("rustup-downloads", "~/.rustup/downloads", Safety::safe, "none");
+    row("pyenv-versions", "~/.pyenv/versions", Safety::review, "children:1");
+    row("rbenv-versions", "~/.rbenv/versions", Safety::review, "children:1");
+    // Tool, then version: one entry per version is two levels down.
+    row("asdf-installs", "~/.asdf/installs", Safety::review, "children:2");
+    row("mise-installs", "~/.local/share/mise/installs", Safety::review, "children:2");
+    row("sdkman-candidates", "~/.sdkman/candidates", Safety::review, "children:2");
+    row("sdkman-archives", "~/.sdkman/archives", Safety::safe, "none");
+    row("conda-envs", "~/miniconda3/envs", Safety::review, "children:1");
+    row("conda-envs", "~/.conda/envs", Safety::review, "children:1");
+    // Globs: each folder they match is an entry of its own.
+    row("go-sdks", "~/sdk/go*", Safety::review, "none");
+    row("juliaup-versions", "~/.julia/juliaup/julia-*", Safety::review, "none");
+    row("opam-switches", "~/.opam/[0-9]*", Safety::review, "none");
+    row("ghcup-versions", "~/.ghcup/ghc", Safety::review, "children:1");
+    row("ghcup-cache", "~/.ghcup/cache", Safety::safe, "none");
+    row("opam-download-cache", "~/.opam/download-cache", Safety::safe, "none");
+    row("nuget-packages", "~/.nuget/packages", Safety::safe, "none");
+    row("pipenv-virtualenvs", "~/.local/share/virtualenvs", Safety::review, "children:1");
+    row("vagrant-boxes", "~/.vagrant.d/boxes", Safety::review, "children:1");
+    row("cabal-store", "~/.cabal/store", Safety::review, "children:1");
+    row("cabal-store", "~/.local/state/cabal/store", Safety::review, "children:1");
+    row("cabal-packages", "~/.cabal/packages", Safety::safe, "none");
+    row("stack-programs", "~/.stack/programs", Safety::review, "children:2");
+    row("stack-snapshots", "~/.stack/snapshots", Safety::review, "children:2");
+    row("stack-pantry", "~/.stack/pantry", Safety::safe, "none");
+}
+
+void TestShippedCatalogue::toolchainStoresOfLinuxHomes() {
+    QFETCH(QString, id);
+    QFETCH(QString, path);
+    QFETCH(Safety, safety);
+    QFETCH(QString, breakdown);
+    const Rules rules = Rules::parse(data, Rules::Source::of(Rules::Source::bundled), true, std::nullopt);
+    const auto it = std::find_if(rules.locations.cbegin(), rules.locations.cend(),
+                                 [&](const KnownLocation& l) { return l.id == id; });
+    QVERIFY(it != rules.locations.cend());
+    QVERIFY2(it->paths.contains(path), qPrintable(it->paths.join(", ")));
+    QCOMPARE(it->safety, safety);
+    const Breakdown expected = *Rules::parseBreakdown(breakdown);
+    QCOMPARE(it->breakdown.kind, expected.kind);
+    QCOMPARE(it->breakdown.depth, expected.depth);
+    QVERIFY(!it->command);
+    // No rule of the advisor keys on these ids.
+    QVERIFY(!id.endsWith("-extensions") && !id.endsWith("-workspace"));
 }
 
 void TestShippedCatalogue::compiledInCopyIsTheSourceFile() {

@@ -25,7 +25,7 @@ QByteArray TestKeyPair::sign(const QByteArray& data) const {
     return signature;
 }
 
-QByteArray cleanCatalog(int version) {
+QByteArray cleanCatalog(qint64 version) {
     return QStringLiteral(R"({"schema":1,"version":%1,"locations":[]})").arg(version).toUtf8();
 }
 

@@ -16,7 +16,7 @@ struct TestKeyPair {
 };
 
 // A catalogue document that validates without warnings.
-QByteArray cleanCatalog(int version);
+QByteArray cleanCatalog(qint64 version);
 // A catalogue whose one location names a brand that no table holds.
 QByteArray catalogWithOneWarning(int version);
 // The warning that catalogWithOneWarning gives.

@@ -19,6 +19,7 @@ private slots:
     void configuredURL_data();
     void configuredURL();
     void installsNewer();
+    void versionsBeyond32Bits();
     void notNewer_data();
     void notNewer();
     void refusals_data();
@@ -38,7 +39,7 @@ private:
     };
     // An updater on `folder` whose download answers with `answer`.
     std::unique_ptr<Harness> makeUpdater(std::function<SignedRulesCatalog(const QUrl&)> answer,
-                                         int minimumVersion = 10);
+                                         qint64 minimumVersion = 10);
 
     TestKeyPair keys;
     std::unique_ptr<QTemporaryDir> scratch;
@@ -89,7 +90,7 @@ void TestRulesUpdater::cleanup() {
 }
 
 std::unique_ptr<TestRulesUpdater::Harness>
-TestRulesUpdater::makeUpdater(std::function<SignedRulesCatalog(const QUrl&)> answer, int minimumVersion) {
+TestRulesUpdater::makeUpdater(std::function<SignedRulesCatalog(const QUrl&)> answer, qint64 minimumVersion) {
     auto harness = std::make_unique<Harness>();
     Harness* h = harness.get();
     harness->updater = std::make_unique<RulesUpdater>(
@@ -145,6 +146,19 @@ void TestRulesUpdater::installsNewer() {
     // The legacy pair is only ever read.
     QVERIFY(!QFile::exists(folder + "/rules.json"));
     QVERIFY(!QFile::exists(folder + "/rules.json.sig"));
+}
+
+// Editions numbered by date and time are newer than any 32-bit number.
+void TestRulesUpdater::versionsBeyond32Bits() {
+    const SignedRulesCatalog catalog = keys.signedCatalog(cleanCatalog(202612171530));
+    auto h = makeUpdater([&](const QUrl&) { return catalog; }, 2147483647);
+    QCOMPARE(await(h->updater->check(false, catalogURL)), RulesUpdater::Outcome::makeUpdated(202612171530));
+    QCOMPARE(RulesUpdater::cachedRules(folder, {keys.publicKey})->version, 202612171530);
+
+    auto again = makeUpdater([&](const QUrl&) { return keys.signedCatalog(cleanCatalog(202612171529)); }, 0);
+    QCOMPARE(await(again->updater->check(true, catalogURL)),
+             RulesUpdater::Outcome::makeCurrent(202612171530));
+    QCOMPARE(again->installs.load(), 0);
 }
 
 void TestRulesUpdater::notNewer_data() {

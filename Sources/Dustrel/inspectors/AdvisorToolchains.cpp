@@ -146,6 +146,17 @@ QList<CleanupEntry> Advisor::nvm(const QList<CleanupEntry>& input, const Project
     return entries;
 }
 
+namespace {
+
+// The caches and logs folders of both systems; on Linux the IDEs keep their
+// logs inside the cache folder.
+bool isCacheOrLogs(const QString& path) {
+    return path.contains(QLatin1String("/Caches/")) || path.contains(QLatin1String("/Logs/")) ||
+           path.contains(QLatin1String("/.cache/"));
+}
+
+} // namespace
+
 QList<CleanupEntry> Advisor::ideVersions(const QList<CleanupEntry>& input) {
     // "AndroidStudio2024.1" gives the product AndroidStudio and the version 2024.1.
     auto split = [](const QString& name) -> std::optional<std::pair<QString, QString>> {
@@ -163,8 +174,7 @@ QList<CleanupEntry> Advisor::ideVersions(const QList<CleanupEntry>& input) {
         if (!parts) continue;
         const auto& [product, version] = *parts;
         const QString current = newest[product].value_or(version);
-        if (current == version &&
-            (e.path.contains(QLatin1String("/Caches/")) || e.path.contains(QLatin1String("/Logs/"))))
+        if (current == version && isCacheOrLogs(e.path))
             judge(e, Verdict::safe,
                   QStringLiteral(
                       "Indexes and logs of the current version: rebuilt on next launch (slower first "

@@ -98,7 +98,8 @@ CleanupEntry DockerListing::container(const QJsonObject& object) {
     return entry;
 }
 
-CleanupEntry DockerListing::image(const QJsonObject& object, const QStringList& containerImages) {
+CleanupEntry DockerListing::image(const QJsonObject& object, const QStringList& containerImages,
+                                  bool idShared) {
     const QString none = QStringLiteral("<none>");
     const QString id = textOr(object, "ID");
     const QString repository = textOr(object, "Repository", none);
@@ -114,7 +115,15 @@ CleanupEntry DockerListing::image(const QJsonObject& object, const QStringList& 
     entry.label = label;
     entry.size = Inspector::parseSize(text(object, "Size"));
     entry.detail = translatedFormat("Image · %@ · %@", {shortID, textOr(object, "CreatedSince")});
-    setCommand(entry, QStringLiteral("docker rmi -f "), id);
+    // Removing by id removes every tag of the image, the tags a container uses
+    // included: a tag is removed by its name, and an image known only by its id
+    // is removed by id only when no other tag carries that id.
+    if (!dangling && tag != none)
+        setCommand(entry, QStringLiteral("docker rmi "), label);
+    else if (idShared)
+        entry.blocked = translated("Other tags share its image id");
+    else
+        setCommand(entry, QStringLiteral("docker rmi -f "), id);
     entry.created = InspectorDates::docker(textOr(object, "CreatedAt"));
     if (dangling) entry.tags << QStringLiteral("Dangling");
     entry.tags << (inUse ? QStringLiteral("Used by a container") : QStringLiteral("Unused"));
@@ -201,8 +210,11 @@ QList<CleanupEntry> DockerListing::entries(const QList<QJsonObject>& containers,
         containerImages << textOr(object, "Image");
         list << container(object);
     }
+    QHash<QString, int> listingsOfID;
     for (const QJsonObject& object : images)
-        list << image(object, containerImages);
+        ++listingsOfID[textOr(object, "ID")];
+    for (const QJsonObject& object : images)
+        list << image(object, containerImages, listingsOfID.value(textOr(object, "ID")) > 1);
     if (diskUsage.isEmpty()) {
         for (const QJsonObject& object : volumes)
             list << fallbackVolume(object);

@@ -17,7 +17,8 @@ QList<QJsonObject> objects(const QString& output);
 bool answered(bool ok, const QString& output);
 
 CleanupEntry container(const QJsonObject& object);
-CleanupEntry image(const QJsonObject& object, const QStringList& containerImages);
+// `idShared`: the image listing shows the same id under other tags.
+CleanupEntry image(const QJsonObject& object, const QStringList& containerImages, bool idShared);
 CleanupEntry volume(const QJsonObject& object);
 CleanupEntry fallbackVolume(const QJsonObject& object);
 std::optional<CleanupEntry> buildCache(const QJsonObject& diskUsage);

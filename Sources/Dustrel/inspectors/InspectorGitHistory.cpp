@@ -23,24 +23,28 @@ int count(const GitHistory::State& state, const char* key) {
 } // namespace
 
 QString GitHistory::stateScript(const QString& repository) {
-    // Names from the repository only ever reach git as quoted variables, and
-    // print -r writes them without reading backslash sequences.
+    // Names from the repository only ever reach git as quoted variables. Every
+    // value goes out on one line: a line break inside a remote address would
+    // otherwise print lines that read as facts of their own.
     const QStringList lines = {
         QStringLiteral("cd %1 || exit 1").arg(Shell::quote(repository)),
-        QStringLiteral("print -r -- \"B=$(git symbolic-ref --short -q HEAD)\""),
-        QStringLiteral("print -r -- \"R=$(git remote get-url origin 2>/dev/null)\""),
-        QStringLiteral("print -r -- \"C=$(git rev-list --count HEAD 2>/dev/null)\""),
-        QStringLiteral("print -r -- \"S=$(git rev-parse --is-shallow-repository 2>/dev/null)\""),
-        QStringLiteral(
-            "print -r -- \"D=$(git status --porcelain 2>/dev/null | head -200 | wc -l | tr -d ' ')\""),
-        QStringLiteral("print -r -- \"T=$(git stash list 2>/dev/null | wc -l | tr -d ' ')\""),
-        QStringLiteral("print -r -- \"W=$(git worktree list 2>/dev/null | wc -l | tr -d ' ')\""),
-        QStringLiteral("print -r -- \"L=$(git log -1 --format=%ct 2>/dev/null)\""),
+        GitProbe::factFunction(),
+        QStringLiteral("fact B \"$(git symbolic-ref --short -q HEAD)\""),
+        QStringLiteral("fact R \"$(git remote get-url origin 2>/dev/null)\""),
+        QStringLiteral("fact C \"$(git rev-list --count HEAD 2>/dev/null)\""),
+        QStringLiteral("fact S \"$(git rev-parse --is-shallow-repository 2>/dev/null)\""),
+        QStringLiteral("fact D \"$(git status --porcelain 2>/dev/null | head -200 | wc -l | tr -d ' ')\""),
+        QStringLiteral("fact T \"$(git stash list 2>/dev/null | wc -l | tr -d ' ')\""),
+        QStringLiteral("fact W \"$(git worktree list 2>/dev/null | wc -l | tr -d ' ')\""),
+        QStringLiteral("fact L \"$(git log -1 --format=%ct 2>/dev/null)\""),
         QStringLiteral("git for-each-ref --format='%(refname:short)' refs/heads | while read -r br; do"
                        " up=$(git rev-parse --abbrev-ref \"$br@{u}\" 2>/dev/null)"
-                       " || { print -r -- \"N=$br\"; continue; };"
+                       " || { fact N \"$br\"; continue; };"
                        " n=$(git rev-list --count \"$up..$br\" 2>/dev/null);"
-                       " [[ \"$n\" != 0 ]] && print -r -- \"U=$br:$n\"; done"),
+                       " [[ \"$n\" != 0 ]] && fact U \"$br:$n\"; done"),
+        // An upstream can be a local branch, the branch itself or another remote:
+        // only origin's branches count as a copy of the history.
+        QStringLiteral("fact O \"$(git rev-list --count --branches --not --remotes=origin 2>/dev/null)\""),
     };
     return lines.join(QLatin1Char('\n'));
 }
@@ -93,18 +97,33 @@ QStringList GitHistory::blockers(const State& state) {
     if (!state.neverPushed.isEmpty())
         list << translated("Branch never pushed: ") + firstThree(state.neverPushed);
     if (!state.unpushed.isEmpty()) list << translated("Unpushed commits: ") + firstThree(state.unpushed);
+    // Commits that no origin branch holds although every branch looks pushed:
+    // an upstream that is a local branch, the branch itself, or another remote.
+    if (state.neverPushed.isEmpty() && state.unpushed.isEmpty() &&
+        state.facts.contains(QStringLiteral("R"))) {
+        bool counted = false;
+        const int notOnOrigin = state.facts.value(QStringLiteral("O")).toInt(&counted);
+        if (!counted)
+            list << translated("Commits not on origin");
+        else if (notOnOrigin > 0)
+            list << translatedFormat("%lld commit%@ not on origin",
+                                     {notOnOrigin, notOnOrigin == 1 ? QString() : QStringLiteral("s")});
+    }
     return list;
 }
 
 QString GitHistory::shrinkCommand(const QString& repository) {
-    // The fetch prunes remote-tracking branches that are gone from the remote, so
-    // a branch deleted there reads as never pushed instead of as pushed. A local
-    // tag must match a remote tag by name and by object, so a moved tag keeps the
-    // history it points at.
+    // The fetch names its refspec: the user's own settings (pruneTags, a tag
+    // refspec) could otherwise prune local tags before they are checked. It
+    // prunes remote-tracking branches that are gone from the remote, so a branch
+    // deleted there reads as never pushed instead of as pushed. A local tag must
+    // match a remote tag by name and by object, so a moved tag keeps the history
+    // it points at. Whatever the branches' upstreams say, no commit of a local
+    // branch may be missing from origin's branches or those checked tags.
     const QStringList steps = {
         QStringLiteral("( set -e; cd %1").arg(Shell::quote(repository)),
         QStringLiteral("b=$(git symbolic-ref --short HEAD)"),
-        QStringLiteral("git fetch --quiet --no-tags --prune origin"),
+        QStringLiteral("git fetch --quiet --no-tags --prune origin '+refs/heads/*:refs/remotes/origin/*'"),
         QStringLiteral(
             "[[ -z \"$(git status --porcelain)\" ]] || { print -r -- 'Uncommitted changes' >&2; exit 1; }"),
         QStringLiteral("[[ -z \"$(git stash list)\" ]] || { print -r -- 'Stashed changes' >&2; exit 1; }"),
@@ -122,6 +141,8 @@ QString GitHistory::shrinkCommand(const QString& repository) {
             " t=${ref#refs/tags/};"
             " print -r -- \"$rt\" | grep -qxF -- \"$id $t\""
             " || { print -r -- \"Tag $t only exists locally\" >&2; exit 1; }; done"),
+        QStringLiteral("[[ \"$(git rev-list --count --branches --not --remotes=origin --tags)\" == 0 ]]"
+                       " || { print -r -- 'Commits not on origin' >&2; exit 1; }"),
         QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse \"refs/remotes/origin/$b\")\" ]]"
                        " || { print -r -- \"$b is not identical to origin/$b\" >&2; exit 1; }"),
         QStringLiteral("git fetch --quiet --depth=1 --no-tags origin \"$b\""),

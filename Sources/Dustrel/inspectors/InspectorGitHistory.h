@@ -7,7 +7,7 @@
 namespace GitHistory {
 
 struct State {
-    QHash<QString, QString> facts; // B, R, C, S, D, T, W, L
+    QHash<QString, QString> facts; // B, R, C, S, D, T, W, L, O
     QStringList neverPushed;       // N lines, in output order
     QStringList unpushed;          // U lines ("branch:count"), in output order
 };

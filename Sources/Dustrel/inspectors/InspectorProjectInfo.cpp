@@ -60,20 +60,24 @@ QString GitProbe::withoutCredentials(const QString& url) {
     return url.left(hostStart) + url.mid(at + 1);
 }
 
+QString GitProbe::factFunction() {
+    // print -r writes the value as it is (echo would read backslash sequences),
+    // and the line breaks a remote address may hold are dropped, so that one
+    // value can never print a second "K=value" line.
+    return QStringLiteral("fact() { local v=${2//$'\\n'/}; v=${v//$'\\r'/}; print -r -- \"$1=$v\"; }");
+}
+
 QString GitProbe::script(const QString& root) {
-    // print -r writes each value as it is: echo would turn backslash sequences in
-    // a remote address into extra lines that read as facts.
     const QStringList lines = {
         QStringLiteral("cd %1 || exit 1").arg(Shell::quote(root)),
-        QStringLiteral("print -r -- \"C=$(git rev-list --count HEAD 2>/dev/null)\""),
-        QStringLiteral("print -r -- \"R=$(git remote get-url origin 2>/dev/null || git remote | head -1)\""),
-        QStringLiteral(
-            "print -r -- \"D=$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')\""),
-        QStringLiteral("print -r -- \"U=$(git rev-list --count @{u}..HEAD 2>/dev/null)\""),
-        QStringLiteral("print -r -- \"L=$(git log -1 --format=%ct 2>/dev/null)\""),
-        QStringLiteral("print -r -- \"F=$(git log --reverse --format=%ct 2>/dev/null | head -1)\""),
-        QStringLiteral(
-            "print -r -- \"A=$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')\"")
+        factFunction(),
+        QStringLiteral("fact C \"$(git rev-list --count HEAD 2>/dev/null)\""),
+        QStringLiteral("fact R \"$(git remote get-url origin 2>/dev/null || git remote | head -1)\""),
+        QStringLiteral("fact D \"$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')\""),
+        QStringLiteral("fact U \"$(git rev-list --count @{u}..HEAD 2>/dev/null)\""),
+        QStringLiteral("fact L \"$(git log -1 --format=%ct 2>/dev/null)\""),
+        QStringLiteral("fact F \"$(git log --reverse --format=%ct 2>/dev/null | head -1)\""),
+        QStringLiteral("fact A \"$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')\"")
             .arg(QLatin1String(aiPattern)),
     };
     return lines.join(QLatin1Char('\n'));

@@ -19,6 +19,9 @@ OptDate secondsDate(const QString& text);
 // A remote address without the user name or token an https address may carry.
 QString withoutCredentials(const QString& url);
 
+// The zsh function `fact KEY VALUE` that the git scripts print their facts
+// with: one "KEY=VALUE" line, line breaks removed from the value.
+QString factFunction();
 // The probe script run in the project root.
 QString script(const QString& root);
 // The fields of a git project read from the probe's output.

@@ -271,7 +271,7 @@ struct RulesSource {
 struct Rules {
     using Source = RulesSource;
 
-    int version = 0;
+    qint64 version = 0;
     Source source;
     QList<KnownLocation> locations;
     QList<AIMarker> aiMarkers;

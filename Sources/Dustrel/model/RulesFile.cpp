@@ -5,9 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
-#include <cmath>
 #include <functional>
-#include <limits>
 
 RulesDecodeError::RulesDecodeError(const QString& description) : text(description.toUtf8()) {}
 
@@ -126,13 +124,19 @@ private:
 
     static qint64 asInteger(const QJsonValue& v, const QString& at) {
         if (!v.isDouble()) throw mismatch(at, "an integer", v);
-        const double d = v.toDouble();
         // An integral number within 64 bits, as a strict integer decoder accepts.
-        if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2233720368547758e18 ||
-            d >= 9.2233720368547758e18)
-            throw RulesDecodeError(
-                QStringLiteral("%1: expected an integer, found %2").arg(at, QString::number(d, 'g', 17)));
-        return static_cast<qint64>(d);
+        // The parser keeps integer literals exact, so read them as integers: a
+        // double would round anything above 2^53.
+        const qint64 value = v.toInteger(0);
+        if (value == 0 && v.toInteger(1) != 0)
+            throw RulesDecodeError(QStringLiteral("%1: expected an integer, found %2")
+                                       .arg(at, QString::number(v.toDouble(), 'g', 17)));
+        return value;
+    }
+
+    // "at[i]"; `at` holds keys of the document, so it must not meet a second arg().
+    static QString indexed(const QString& at, qsizetype i) {
+        return QStringLiteral("%1[%2]").arg(at, QString::number(i));
     }
 
     static QStringList asStrings(const QJsonValue& v, const QString& at) {
@@ -140,7 +144,7 @@ private:
         QStringList out;
         const QJsonArray items = v.toArray();
         for (qsizetype i = 0; i < items.size(); ++i)
-            out.append(asString(items.at(i), QStringLiteral("%1[%2]").arg(at).arg(i)));
+            out.append(asString(items.at(i), indexed(at, i)));
         return out;
     }
 
@@ -151,7 +155,7 @@ private:
         QList<T> out;
         const QJsonArray items = v.toArray();
         for (qsizetype i = 0; i < items.size(); ++i)
-            out.append(element(asObject(items.at(i), QStringLiteral("%1[%2]").arg(at).arg(i))));
+            out.append(element(asObject(items.at(i), indexed(at, i))));
         return out;
     }
 };
@@ -193,8 +197,8 @@ RulesFile RulesFile::decode(const QByteArray& data) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
-        throw RulesDecodeError(
-            QStringLiteral("not valid JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
+        throw RulesDecodeError(QStringLiteral("not valid JSON: %1 at offset %2")
+                                   .arg(error.errorString(), QString::number(error.offset)));
     if (!document.isObject())
         throw RulesDecodeError(QStringLiteral("expected a JSON object at the top level"));
 
@@ -202,8 +206,6 @@ RulesFile RulesFile::decode(const QByteArray& data) {
     RulesFile file;
     file.schema = r.integer("schema");
     file.version = r.integer("version");
-    if (file.version < std::numeric_limits<int>::min() || file.version > std::numeric_limits<int>::max())
-        throw RulesDecodeError(QStringLiteral("version: number out of range"));
     file.updated = r.optString("updated");
     file.brands = r.optMap<BrandSpec>(
         "brands", [](const QJsonValue& v, const QString& at) { return readBrand(Reader::asObject(v, at)); });

@@ -219,7 +219,7 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
     if (file.schema > supportedSchema) throw ParseError(file.schema);
 
     Rules rules;
-    rules.version = int(file.version);
+    rules.version = file.version;
     rules.source = source;
 
     const QHash<QString, Brand> brands = brandTable(file, rules.warnings);

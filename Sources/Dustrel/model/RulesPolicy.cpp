@@ -28,6 +28,13 @@ bool isForbiddenOutsideQuotes(QChar c) {
     return forbidden.contains(c);
 }
 
+std::optional<QString> privateReason(const QString& rel) {
+    for (const QString& prefix : RulesPolicy::privateHomePrefixes())
+        if (rel == prefix || rel.startsWith(prefix + QLatin1Char('/')))
+            return QStringLiteral("private folder");
+    return std::nullopt;
+}
+
 } // namespace
 
 const QSet<QString>& RulesPolicy::protectedHomePaths() {
@@ -174,15 +181,19 @@ std::optional<QString> RulesPolicy::checkPath(const QString& input) {
             if (protectedHomePaths().contains(parent))
                 return QStringLiteral("glob inside a protected folder");
         }
-        for (const QString& prefix : privateHomePrefixes())
-            if (rel == prefix || rel.startsWith(prefix + QLatin1Char('/')))
-                return QStringLiteral("private folder");
-        return std::nullopt;
+        return privateReason(rel);
     }
 
     for (const QString& root : systemRoots())
         if (path.startsWith(root) && path.size() > root.size()) return std::nullopt;
     return QStringLiteral("outside the home folder and allowed system folders");
+}
+
+std::optional<QString> RulesPolicy::checkExpandedPath(const QString& path, const QString& home) {
+    if (!path.startsWith(home + QLatin1Char('/'))) return std::nullopt;
+    const QString rel = path.mid(home.size() + 1);
+    if (protectedHomePaths().contains(rel)) return QStringLiteral("protected folder");
+    return privateReason(rel);
 }
 
 std::optional<QStringList> RulesPolicy::segments(const QString& line) {

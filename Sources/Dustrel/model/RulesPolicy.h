@@ -28,6 +28,11 @@ const QList<QRegularExpression>& compiled();
 // `path` is "~", "~/…" or absolute, "$USER" already replaced.
 std::optional<QString> checkPath(const QString& path);
 
+// A path that a catalogue glob matched on disk, below `home` (the home the
+// glob was expanded in). The glob itself passed checkPath, but a name it
+// matches may still be private (~/.kube/conf* matches ~/.kube/config).
+std::optional<QString> checkExpandedPath(const QString& path, const QString& home);
+
 // The simple commands of a line, trimmed, or nothing when it uses shell syntax
 // beyond plain words, quotes, ";", "&&", "||" and " >&2".
 std::optional<QStringList> segments(const QString& line);

@@ -60,6 +60,11 @@ void writeToStandardError(const QString& line) {
 } // namespace
 
 std::optional<QByteArray> RulesSelection::readFile(const QString& path, QString& error) {
+    // QFile would also print a warning of its own on standard error.
+    if (path.isEmpty()) {
+        error = QStringLiteral("The file \"\" couldn't be read: No file name specified");
+        return std::nullopt;
+    }
     QFile file(path);
     const auto fail = [&] {
         error = QStringLiteral("The file \"%1\" couldn't be read: %2").arg(path, file.errorString());

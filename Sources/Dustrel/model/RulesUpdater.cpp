@@ -140,7 +140,7 @@ QUrl RulesUpdater::configuredURL() {
 // MARK: the check
 
 RulesUpdater::RulesUpdater(const QString& cacheDirectory, const QList<QByteArray>& publicKeys,
-                           std::function<int()> minimumVersion, std::function<void()> didInstall,
+                           std::function<qint64()> minimumVersion, std::function<void()> didInstall,
                            const UserDefaults& defaults, Load load)
     : folder(cacheDirectory), keys(publicKeys), minimumVersion(std::move(minimumVersion)),
       didInstall(std::move(didInstall)), load(std::move(load)), defaults(defaults) {
@@ -207,7 +207,7 @@ RulesUpdater::Outcome RulesUpdater::installIfNewer(const QUrl& url) {
     if (!rules.warnings.isEmpty()) throw UpdateError::makeInvalid(rules.warnings.join(QLatin1Char('\n')));
 
     const auto stored = cachedRules(folder, keys);
-    const int floor = std::max(minimumVersion(), stored ? stored->version : 0);
+    const qint64 floor = std::max(minimumVersion(), stored ? stored->version : qint64(0));
     if (rules.version <= floor) return Outcome::makeCurrent(floor);
 
     if (!QDir().mkpath(folder))

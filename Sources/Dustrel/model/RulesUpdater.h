@@ -33,10 +33,10 @@ public:
     struct Outcome {
         enum Kind { updated, current };
         Kind kind = current;
-        int version = 0;
+        qint64 version = 0;
 
-        static Outcome makeUpdated(int v) { return {updated, v}; }
-        static Outcome makeCurrent(int v) { return {current, v}; }
+        static Outcome makeUpdated(qint64 v) { return {updated, v}; }
+        static Outcome makeCurrent(qint64 v) { return {current, v}; }
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 
@@ -87,7 +87,7 @@ public:
     static constexpr double checkInterval = 86'400; // seconds between unforced checks of one URL
 
     RulesUpdater(const QString& cacheDirectory, const QList<QByteArray>& publicKeys,
-                 std::function<int()> minimumVersion, std::function<void()> didInstall,
+                 std::function<qint64()> minimumVersion, std::function<void()> didInstall,
                  const UserDefaults& defaults, Load load = defaultLoad());
     ~RulesUpdater(); // waits for the check in flight
     RulesUpdater(const RulesUpdater&) = delete;
@@ -127,7 +127,7 @@ private:
 
     const QString folder;
     const QList<QByteArray> keys;
-    const std::function<int()> minimumVersion;
+    const std::function<qint64()> minimumVersion;
     const std::function<void()> didInstall;
     const Load load;
     const UserDefaults defaults;

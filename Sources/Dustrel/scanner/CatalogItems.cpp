@@ -3,6 +3,7 @@
 #include "model/Catalog.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RulesPolicy.h"
 #include "model/Shell.h"
 #include "platform/Clock.h"
 #include "scanner/DiskScanner.h"
@@ -175,6 +176,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
         QList<CleanupEntry> entries;
         for (const QString& path : paths) {
             if (!sizes.contains(path)) continue;
+            if (RulesPolicy::checkExpandedPath(path, home)) continue;
             qint64 size = sizes.value(path);
             if (loc.excludeKnownChildren) size -= nestedKnownSize(path);
             if (size <= 0) continue;
