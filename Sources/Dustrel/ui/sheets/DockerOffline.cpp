@@ -1,0 +1,5 @@
+#include "ui/sheets/DockerOffline.h"
+
+DockerOffline::DockerOffline(AppModel* model, const CleanupItem& item, QWidget* parent)
+    : QWidget(parent), model(model) {
+}
