@@ -1,0 +1,43 @@
+#include "ui/shell/WindowedApp.h"
+
+#include "app/AppModel.h"
+#include "model/Localization.h"
+#include "ui/shell/AppIcon.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/WindowServices.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <cstdio>
+#include <cstdlib>
+
+int WindowedApp::run() {
+    QApplication::setApplicationDisplayName(translated(QStringLiteral("Dustrel")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("dev.dustrel.Dustrel"));
+    QApplication::setWindowIcon(AppIcon::icon());
+    QApplication::setLayoutDirection(AppLocalization::direction());
+    // The last main window ends the program itself (see MainWindow::closeEvent).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppServices services = AppServices::live();
+    WindowServices::install(services);
+    auto* model = new AppModel(services);
+    (new MainWindow(model))->show();
+    const int code = QApplication::exec();
+
+    // Views go before the model they read.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows << window;
+    for (const auto& window : windows)
+        delete window.data();
+    delete model;
+    // A scan or an analysis still running holds no model any more; it is not
+    // waited for, so closing the window ends the program at once.
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
+}
