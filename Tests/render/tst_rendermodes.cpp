@@ -100,6 +100,9 @@ TestRenderModes::Run TestRenderModes::dustrel(const QStringList& arguments, cons
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", atHome.isEmpty() ? home : atHome);
+    // A locale with a decimal comma: printed numbers keep their point.
+    for (const char* name : {"LANG", "LC_ALL", "LC_NUMERIC"})
+        env.insert(name, "de_DE.UTF-8");
     // No display and no chosen platform: the program picks its own for pictures.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);
@@ -140,7 +143,9 @@ void TestRenderModes::accessIgnoresEveryOtherOption() {
 }
 
 void TestRenderModes::detailsPrintAndRenderEachFoundItem() {
-    const Run run = dustrel({"--snapshot", "p.png", "--details", "tool-cache,,nothing, tool-cache,project"});
+    const QString projectID = "proj:" + home + "/code/site";
+    const Run run =
+        dustrel({"--snapshot", "p.png", "--details", "tool-cache,,nothing, tool-cache,project," + projectID});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split('\n');
     QCOMPARE(lines.last(), QString()); // every line ends with a line feed
@@ -156,8 +161,14 @@ void TestRenderModes::detailsPrintAndRenderEachFoundItem() {
     QCOMPARE(lines.value(after), QString("missing nothing"));
     QCOMPARE(lines.value(after + 1), QString("missing  tool-cache"));
     QVERIFY2(lines.value(after + 2).startsWith("project: "), qPrintable(run.out));
+    QVERIFY2(run.out.contains("\n" + projectID + ": "), qPrintable(run.out));
 
-    QCOMPARE(written(), (QStringList{"p.png", "p.png-project.png", "p.png-tool-cache.png", "p.png.sh"}));
+    // A project's id is a path; its picture still lands next to P.
+    const QString projectPicture = "p.png-" + QString(projectID).replace("/", "%2F") + ".png";
+    QStringList expected{"p.png", "p.png-project.png", "p.png-tool-cache.png", "p.png.sh", projectPicture};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(written(), expected);
+    QCOMPARE(pictureSize(out + "/" + projectPicture), QSize(780, 680));
     QCOMPARE(pictureSize(out + "/p.png-tool-cache.png"), QSize(780, 680));
     QCOMPARE(pictureSize(out + "/p.png-project.png"), QSize(780, 680));
 }

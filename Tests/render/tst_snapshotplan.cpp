@@ -104,6 +104,8 @@ private slots:
         QCOMPARE(SnapshotPlan::scriptFile("/t/shot"), QString("/t/shot.sh"));
         QCOMPARE(SnapshotPlan::scriptFile("/t/shot.png"), QString("/t/shot.png.sh"));
         QCOMPARE(SnapshotPlan::detailFile("/t/shot.png", "project"), QString("/t/shot.png-project.png"));
+        QCOMPARE(SnapshotPlan::detailFile("/t/shot.png", "proj:/h/code/50%"),
+                 QString("/t/shot.png-proj:%2Fh%2Fcode%2F50%25.png"));
         QCOMPARE(SnapshotPlan::projectsFile("/t/shot.png"), QString("/t/shot.png-projects.png"));
         QCOMPARE(SnapshotPlan::popoverFile("/t/shot.png"), QString("/t/shot.png.popover.png"));
         QCOMPARE(SnapshotPlan::iconFile("/t/icons", "npm"), QString("/t/icons/npm.png"));

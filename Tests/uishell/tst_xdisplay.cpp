@@ -19,9 +19,11 @@ private slots:
     void cleanup();
     void windowShows();
     void dashboardShowsTheScannedFigures();
+    void closingTheWindowEndsTheProgram();
 
 private:
     struct Window {
+        QString id;
         QString title;
         QRect frame;
     };
@@ -99,7 +101,7 @@ std::optional<TestXDisplay::Window> TestXDisplay::waitForWindow(const QRegularEx
                                                                 int seconds) {
     // A line of the tree: 0x400007 "Dustrel": ("dustrel" "dustrel")  1280x860+0+0  +0+0
     static const QRegularExpression line(
-        "^\\s*0x[0-9a-f]+ \"([^\"]*)\".*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
+        "^\\s*(0x[0-9a-f]+) \"([^\"]*)\".*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
     QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
         QProcess tree;
@@ -107,10 +109,10 @@ std::optional<TestXDisplay::Window> TestXDisplay::waitForWindow(const QRegularEx
         tree.waitForFinished(10'000);
         for (const QString& text : QString::fromUtf8(tree.readAllStandardOutput()).split('\n')) {
             const auto m = line.match(text);
-            if (!m.hasMatch() || !title.match(m.captured(1)).hasMatch()) continue;
-            const QRect frame(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
-                              m.captured(3).toInt());
-            if (frame.width() > 200) return Window{m.captured(1), frame};
+            if (!m.hasMatch() || !title.match(m.captured(2)).hasMatch()) continue;
+            const QRect frame(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(),
+                              m.captured(4).toInt());
+            if (frame.width() > 200) return Window{m.captured(1), m.captured(2), frame};
         }
         QTest::qWait(200);
     }
@@ -132,9 +134,14 @@ void TestXDisplay::windowShows() {
     QVERIFY2(window, qPrintable(QString::fromUtf8(program.readAllStandardError())));
     QCOMPARE(window->frame.size(), QSize(1280, 860));
 
-    const QImage screen = captureScreen();
-    QCOMPARE(screen.size(), QSize(1600, 1000));
-    const QImage shown = screen.copy(window->frame);
+    // Mapped comes before painted: capture until the window shows its screen.
+    QImage shown;
+    QDeadlineTimer deadline(30'000);
+    do {
+        const QImage screen = captureScreen();
+        QCOMPARE(screen.size(), QSize(1600, 1000));
+        shown = screen.copy(window->frame);
+    } while (RenderCheck::inkedPixels(shown) <= 5'000 && !deadline.hasExpired() && (QTest::qWait(200), true));
     QVERIFY(RenderCheck::inkedPixels(shown) > 5'000);
     QCOMPARE(program.state(), QProcess::Running);
 }
@@ -147,8 +154,62 @@ void TestXDisplay::dashboardShowsTheScannedFigures() {
         waitForWindow(QRegularExpression("^Scanned .* · \\d+(\\.\\d+)? MB in \\d+s — Dustrel$"), 120);
     QVERIFY2(window, qPrintable(QString::fromUtf8(program.readAllStandardError())));
     QCOMPARE(window->frame.size(), QSize(1280, 860));
-    const QImage shown = captureScreen().copy(window->frame);
+    QImage shown;
+    QDeadlineTimer deadline(30'000);
+    do
+        shown = captureScreen().copy(window->frame);
+    while (RenderCheck::inkedPixels(shown) <= 50'000 && !deadline.hasExpired() && (QTest::qWait(200), true));
     QVERIFY(RenderCheck::inkedPixels(shown) > 50'000);
+}
+
+// The window manager's close request, as the title bar's close button sends it.
+void TestXDisplay::closingTheWindowEndsTheProgram() {
+    if (QStandardPaths::findExecutable("python3").isEmpty()) QSKIP("python3 is not installed");
+    startProgram();
+    const auto window = waitForWindow(QRegularExpression("Dustrel$"), 60);
+    QVERIFY(window);
+    const QString script = dir.filePath("close-window.py");
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"(import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(2)
+window = int(sys.argv[1], 16)
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
+event = Event()
+event.message.type = 33  # ClientMessage
+event.message.window = window
+event.message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.message.format = 32
+event.message.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+)");
+    file.close();
+
+    QProcess close;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    close.setProcessEnvironment(env);
+    close.start("python3", {script, window->id});
+    QVERIFY(close.waitForFinished(30'000));
+    QCOMPARE(close.exitCode(), 0);
+
+    QVERIFY(program.waitForFinished(30'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(TestXDisplay)

@@ -119,7 +119,8 @@ AccessView::AccessView(AppModel* model, QWidget* parent) : QWidget(parent), mode
     body->setWordWrap(true);
     textColumn->addWidget(title);
     textColumn->addWidget(body);
-    layout->addWidget(texts, 0, Qt::AlignHCenter);
+    // The full width, so the explanation wraps onto as many lines as it needs.
+    layout->addWidget(texts);
 
     auto* card = new Card(this);
     card->setFixedWidth(520);

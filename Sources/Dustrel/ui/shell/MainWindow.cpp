@@ -59,7 +59,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     counters = shellLabel(QString(), ViewTheme::monospacedFont(11), ViewTheme::secondaryLabel(), progress);
     progressRow->addWidget(spinner);
     progressRow->addWidget(counters);
-    toolbar->addWidget(progress);
+    progressAction = toolbar->addWidget(progress);
     rescan = new QToolButton(toolbar);
     rescan->setObjectName(QStringLiteral("rescan"));
     rescan->setText(translated(QStringLiteral("Rescan")));
@@ -103,7 +103,7 @@ int MainWindow::openWindows() {
 }
 
 bool MainWindow::showsRescanProgress() const {
-    return !progress->isHidden();
+    return progressAction->isVisible();
 }
 
 QString MainWindow::rescanProgressText() const {
@@ -112,7 +112,7 @@ QString MainWindow::rescanProgressText() const {
 
 void MainWindow::refreshToolbar() {
     const bool rescanning = model->isScanning() && model->result().has_value();
-    progress->setHidden(!rescanning);
+    progressAction->setVisible(rescanning);
     counters->setText(WindowText::rescanCounters(model->progress()));
     rescan->setEnabled(!model->isScanning());
 }

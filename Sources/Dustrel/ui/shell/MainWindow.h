@@ -47,6 +47,7 @@ private:
     SheetPresenter* presenter;
     QMap<AppMenus::Command, QAction*> actions;
     QWidget* progress;
+    QAction* progressAction;
     Spinner* spinner;
     QLabel* counters;
     QToolButton* rescan;

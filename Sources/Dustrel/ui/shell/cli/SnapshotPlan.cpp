@@ -37,7 +37,11 @@ QString SnapshotPlan::scriptFile(const QString& picture) {
 }
 
 QString SnapshotPlan::detailFile(const QString& picture, const QString& requestedID) {
-    return picture + QLatin1Char('-') + requestedID + QStringLiteral(".png");
+    // Item ids of projects are paths ("proj:/home/…"); written as they are, their
+    // slashes would name folders that do not exist and the picture would be lost.
+    QString name = requestedID;
+    name.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    return picture + QLatin1Char('-') + name + QStringLiteral(".png");
 }
 
 QString SnapshotPlan::projectsFile(const QString& picture) {

@@ -32,6 +32,7 @@ QStringList detailIDs(const QString& list);
 
 // The files written next to the picture P (suffixes appended whatever P ends in).
 QString scriptFile(const QString& picture);
+// The detail picture of a requested id; a "/" or "%" in the id is written %2F or %25.
 QString detailFile(const QString& picture, const QString& requestedID);
 QString projectsFile(const QString& picture);
 QString popoverFile(const QString& picture);
