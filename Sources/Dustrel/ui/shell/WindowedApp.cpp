@@ -32,12 +32,13 @@ int WindowedApp::run() {
         windows << window;
     for (const auto& window : windows)
         delete window.data();
-    delete model;
-    // A scan or an analysis still running holds no model any more; it is not
-    // waited for, so closing the window ends the program at once.
-    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+    // A scan or an analysis still running is not waited for: closing the window
+    // ends the program at once, and the model stays alive until the process is
+    // gone, so no late result is ever written into a destroyed one.
+    if (model->isScanning() || QThreadPool::globalInstance()->activeThreadCount() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }
+    delete model;
     return code;
 }
