@@ -6,11 +6,13 @@
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/AccessView.h"
 #include "ui/shell/ContentView.h"
+#include "ui/shell/ExplorerCard.h"
 #include "ui/shell/MainView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/RecommendationsCard.h"
 #include "ui/shell/ScanningView.h"
 #include "ui/shell/SheetPresenter.h"
+#include "ui/shell/SummaryBar.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -39,6 +41,7 @@ private slots:
     void cleanupSheetFollowsTheSession();
     void runningCleanupCannotBeDismissed();
     void detailSheetFollowsTheDetailID();
+    void dashboardLayout();
     void screensRender_data();
     void screensRender();
 
@@ -286,6 +289,27 @@ void TestWindow::detailSheetFollowsTheDetailID() {
     QTRY_VERIFY(!host);
     model->setDetailID(QString("no-such-item"));
     QVERIFY(!window.sheets()->detailHost());
+}
+
+void TestWindow::dashboardLayout() {
+    model->setResult(state->result);
+    MainView view(model.get());
+    view.resize(1320, 900);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const QRect summary = view.summary()->geometry();
+    const QRect explorer = view.explorer()->geometry();
+    const QRect recommendations = view.recommendations()->geometry();
+    // Padding 20, the summary above, the explorer taking what the 400-wide
+    // recommendations leave, 16 apart, both starting on the same line.
+    QCOMPARE(summary.topLeft(), QPoint(20, 20));
+    QCOMPARE(summary.width(), 1320 - 40);
+    QCOMPARE(recommendations.width(), 400);
+    QCOMPARE(recommendations.right(), 1320 - 20 - 1);
+    QCOMPARE(explorer.left(), 20);
+    QCOMPARE(explorer.right() + 1 + 16, recommendations.left());
+    QCOMPARE(explorer.top(), summary.bottom() + 1 + 16);
+    QCOMPARE(recommendations.top(), explorer.top());
 }
 
 void TestWindow::screensRender_data() {
