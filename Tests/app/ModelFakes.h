@@ -5,6 +5,7 @@
 // test lets it pass, so the order of events is the test's, never the clock's.
 
 #include "app/AppModel.h"
+#include "app/BackgroundTask.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,7 +70,7 @@ inline bool onMainThread() {
 // Runs background tasks and the calls they queue onto the main thread until
 // nothing is left. Every gate must be open.
 inline void settle() {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &BackgroundTask::pool();
     for (int round = 0; round < 1000; ++round) {
         pool->waitForDone();
         QCoreApplication::sendPostedEvents();

@@ -230,6 +230,22 @@ private slots:
         QCOMPARE(world->inspectedIDs().size(), inspects ? 1 : 0);
     }
 
+    void anInspectionStartsWhileManyOthersWait() {
+        QList<CleanupItem> items;
+        for (int i = 0; i < 3 * QThread::idealThreadCount() + 2; ++i) {
+            items << item(QString("D%1").arg(i), of(Breakdown::docker));
+            world->gate(items.last().id)->hold();
+        }
+        items << item("free", of(Breakdown::docker));
+        world->results = {Make::result(items)};
+        AppModel model(services());
+        scanInto(model, 0);
+        for (const auto& it : std::as_const(items))
+            model.inspect(it);
+        QTRY_COMPARE(stateOf(model, "free"), State::of(State::ready));
+        QCOMPARE(stateOf(model, "D0"), State::of(State::loading));
+    }
+
     void rescanDuringProjectFactsWritesNothingOld() {
         // The same id and the same date in both scans: only the scan generation tells them apart.
         world->results = {

@@ -57,7 +57,7 @@ void AppModel::analyzeInBackground() {
     const quint64 scan = generation;
     BackgroundTask::start(
         [main = mainThread, self = this, projectInfo = svc.projectInfo, projects, toInspect, scan] {
-            if (!main.alive()) return;
+            if (!main.alive() || BackgroundTask::stopping()) return;
             QList<std::optional<ProjectInfo>> facts(projects.size());
             QMutex factsLock;
             parallelFor(projects.size(), [&](qsizetype i) {
@@ -92,7 +92,7 @@ void AppModel::measureProjects(quint64 scan, const QList<CleanupItem>& toInspect
     }
     BackgroundTask::start(
         [main = mainThread, self = this, quickSizes = svc.quickSizes, unmeasured, toInspect, scan] {
-            if (!main.alive()) return;
+            if (!main.alive() || BackgroundTask::stopping()) return;
             QStringList roots;
             for (const auto& project : unmeasured)
                 roots.append(project.root);
@@ -206,7 +206,7 @@ void AppModel::startDocker(const CleanupItem& item) {
         // comes up; the item is inspected again either way.
         for (int asked = 0;; ++asked) {
             sleep(3);
-            if (!main.alive()) return; // the program is closing: nobody waits any more
+            if (!main.alive() || BackgroundTask::stopping()) return; // nobody waits any more
             if (running() || asked == 39) break;
         }
         main.post([self, item] {

@@ -72,7 +72,7 @@ void AppModel::scan() {
             outcomeOf(checkRules(false));
         } catch (...) {
         }
-        if (!main.alive()) return;
+        if (!main.alive() || BackgroundTask::stopping()) return;
         const Rules rules = currentRules();
         const ScanResult scanned =
             scanHome(PathUtil::home(), fullAccess, rules, [main, self](const ScanProgress& report) {

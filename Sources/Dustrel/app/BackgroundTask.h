@@ -2,10 +2,17 @@
 
 #include <functional>
 
-// Runs work off the main thread on the application's shared pool. A task starts
-// at once even when every pool thread is busy (a long inspection or the Docker
-// wait must not hold up a scan). The application waits for running tasks when it
-// ends, so a task never outlives the program's statics.
+class QThreadPool;
+
+// Runs the model's work off the main thread. Every task starts at once on a
+// thread of its own pool (a long inspection or the Docker wait never holds up a
+// scan). When the application object goes, running tasks are waited for, so a
+// task never outlives the program's statics; long waits ask `stopping()` and end
+// early.
 namespace BackgroundTask {
 void start(std::function<void()> work);
+// True once the application is ending.
+bool stopping();
+// The pool the tasks run on (tests wait on it).
+QThreadPool& pool();
 } // namespace BackgroundTask
