@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QPromise>
 #include <QThread>
@@ -16,6 +17,10 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <memory>
+
+inline bool onMainThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 // A point where a fake waits, on its background thread, for the test.
 class Gate {
@@ -63,9 +68,31 @@ private:
     int passedCount = 0;
 };
 
-inline bool onMainThread() {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
+// Watches every change signal of a model and notes whether any came off the
+// main thread (a change made by a worker).
+class ThreadWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit ThreadWatch(AppModel* model) {
+        const QMetaObject& meta = AppModel::staticMetaObject;
+        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("changed()"));
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+            if (meta.method(i).methodType() == QMetaMethod::Signal)
+                connect(model, meta.method(i), this, slot, Qt::DirectConnection);
+    }
+    bool allOnMainThread() const { return onMain; }
+    int count() const { return signals_; }
+
+public slots:
+    void changed() {
+        ++signals_;
+        if (!onMainThread()) onMain = false;
+    }
+
+private:
+    std::atomic<bool> onMain{true};
+    std::atomic<int> signals_{0};
+};
 
 // Runs background tasks and the calls they queue onto the main thread until
 // nothing is left. Every gate must be open.

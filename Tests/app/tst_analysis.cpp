@@ -101,6 +101,7 @@ private slots:
             world->gate(path)->hold();
 
         AppModel model(services());
+        ThreadWatch watch(&model);
         connect(&model, &AppModel::inspectionsChanged, this, [&] {
             int done = 0;
             for (const auto& inspection : model.inspections())
@@ -133,6 +134,8 @@ private slots:
         QCOMPARE(world->appliedAtStart, (QList<int>{0, 1, 2})); // each applied before the next began
         QCOMPARE(world->mostInspectionsAtOnce.load(), 1);
         QVERIFY(world->offMainThread);
+        QVERIFY(watch.count() > 0);
+        QVERIFY(watch.allOnMainThread());
         for (const char* id : {"A", "L", "S"})
             QCOMPARE(stateOf(model, id), State::of(State::ready));
         QVERIFY(!model.inspections().contains("D"));
@@ -348,6 +351,7 @@ private slots:
         world->outcomes["D"] = answersAt ? Inspector::Outcome::makeEntries({entry("docker:image:1")})
                                          : Inspector::Outcome::makeNeedsDocker();
         AppModel model(services());
+        ThreadWatch watch(&model);
         scanInto(model, 0);
         settle();
         model.setInspections({{"D", Inspection{State::of(State::needsDocker)}}});
@@ -364,6 +368,7 @@ private slots:
         QCOMPARE(world->inspectedIDs(), QStringList{"D"});
         QCOMPARE(stateOf(model, "D"), State::of(State::Kind(state)));
         QVERIFY(world->offMainThread);
+        QVERIFY(watch.allOnMainThread());
     }
 
     void closingDuringTheDockerWaitEndsIt() {

@@ -89,6 +89,7 @@ private slots:
         };
         services.launchDocker = [] {};
         AppModel model(services);
+        ThreadWatch watch(&model);
         QVERIFY(!model.needsAccessPrompt());
         model.start();
         QVERIFY(model.isScanning());
@@ -164,6 +165,7 @@ private slots:
         QCOMPARE(model.trail().first()->path, home + "/.cache");
         QTRY_VERIFY_WITH_TIMEOUT(analysed(model), 240'000);
         settle();
+        QVERIFY(watch.allOnMainThread());
     }
 };
 

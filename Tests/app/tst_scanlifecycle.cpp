@@ -143,8 +143,7 @@ private slots:
         model.setSelection({"old"});
         model.setInspections({{"x", Inspection{}}});
         model.setDetailID(QString("gone"));
-        bool reportsOnMainThread = true;
-        connect(&model, &AppModel::progressChanged, this, [&] { reportsOnMainThread &= onMainThread(); });
+        ThreadWatch watch(&model);
 
         model.scan();
         QVERIFY(model.isScanning());
@@ -152,7 +151,7 @@ private slots:
         QVERIFY(!model.needsAccessPrompt());
         QTRY_COMPARE(model.progress().files, qint64(7));
         QCOMPARE(model.progress().current, QString("Finishing up…"));
-        QVERIFY(reportsOnMainThread);
+        QVERIFY(watch.allOnMainThread());
 
         // A second scan while one runs changes nothing and starts nothing.
         const int probes = world->probes;
@@ -174,6 +173,7 @@ private slots:
         QCOMPARE(model.detailID(), OptString("gone"));
         QVERIFY(!model.detailItem());
         QCOMPARE(model.progress().files, qint64(7)); // the last report stays
+        QVERIFY(watch.allOnMainThread());
     }
 
     void failedCatalogueCheckDoesNotStopTheScan() {
