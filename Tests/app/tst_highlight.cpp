@@ -1,6 +1,7 @@
 #include "app/Highlight.h"
 #include "app/ProjectChoices.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -103,6 +104,12 @@ private slots:
             QCOMPARE(ProjectFilterInfo::fromRaw(ProjectFilterInfo::rawValue(c)), std::optional(c));
         for (auto c : ColorModeInfo::allCases())
             QCOMPARE(ColorModeInfo::fromRaw(ColorModeInfo::rawValue(c)), std::optional(c));
+        // Usable as keys of a set or a hash.
+        const QSet<ProjectFilter> filters(ProjectFilterInfo::allCases().begin(),
+                                          ProjectFilterInfo::allCases().end());
+        QCOMPARE(filters.size(), 4);
+        QVERIFY(filters.contains(ProjectFilter::withDeps));
+        QCOMPARE(QSet<ColorMode>({ColorMode::cleanup, ColorMode::cleanup}).size(), 1);
         QVERIFY(!ProjectSortInfo::fromRaw("name"));
         QVERIFY(!ProjectFilterInfo::fromRaw(""));
         QVERIFY(!ColorModeInfo::fromRaw("Category "));
