@@ -131,7 +131,7 @@ struct FakeWorld {
     QList<ScanResult> results;
     QList<ScanProgress> reports; // sent before the scan waits at its gate
     QStringList scannedHomes;
-    int scans = 0;
+    std::atomic<int> scans{0};
 
     // Analysis. Facts and inspections wait at the gate of their path, if any.
     QHash<QString, std::shared_ptr<Gate>> gates;

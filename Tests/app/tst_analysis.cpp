@@ -63,7 +63,7 @@ class AnalysisTest : public QObject {
     // Scans (the fake scanner answers `results` in turn) and waits for the result.
     void scanInto(AppModel& model, int scansBefore) {
         model.scan();
-        QTRY_COMPARE(world->scans, scansBefore + 1);
+        QTRY_COMPARE(world->scans.load(), scansBefore + 1);
         QTRY_VERIFY(!model.isScanning());
     }
 

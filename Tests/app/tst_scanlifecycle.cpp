@@ -114,14 +114,14 @@ private slots:
         QVERIFY(!model.isScanning());
         QVERIFY(model.needsAccessPrompt());
         settle();
-        QCOMPARE(world->scans, 0);
+        QCOMPARE(world->scans.load(), 0);
 
         model.setLimitedMode(true);
         QVERIFY(!model.needsAccessPrompt());
         model.start();
         QVERIFY(model.isScanning());
         QTRY_VERIFY(!model.isScanning());
-        QCOMPARE(world->scans, 1);
+        QCOMPARE(world->scans.load(), 1);
 
         world->access = true;
         model.setLimitedMode(false);
@@ -162,7 +162,7 @@ private slots:
         world->scanGate.release();
         QTRY_VERIFY(!model.isScanning());
         settle();
-        QCOMPARE(world->scans, 1);
+        QCOMPARE(world->scans.load(), 1);
         QCOMPARE(world->scannedHomes, QStringList{PathUtil::home()});
         QVERIFY(world->offMainThread);
         QCOMPARE(world->checks, QList<bool>{false}); // the check before the scan is never forced
@@ -185,7 +185,7 @@ private slots:
         AppModel model(services());
         model.scan();
         QTRY_VERIFY(model.result());
-        QCOMPARE(world->scans, 1);
+        QCOMPARE(world->scans.load(), 1);
     }
 
     void trailRebuild_data() {
@@ -335,7 +335,7 @@ private slots:
         world->reports = {{2, 2, "/h/late"}};
         world->scanGate.release();
         settle(); // the scan's last report and its result find no model
-        QCOMPARE(world->scans, 1);
+        QCOMPARE(world->scans.load(), 1);
     }
 
     void closingDuringACatalogueCheckWritesNothing() {
