@@ -218,4 +218,10 @@ private:
     // started for and writes back only while it is still the current one.
     quint64 generation = 0;
     bool monitoring = false;
+
+    // Cleanup and bookkeeping
+    // Lowers the folder tree and the scanned total by `size` for a removed path;
+    // with `keepFolder` the folder at `path` stays (its contents went) and only
+    // loses its children. No notification.
+    void lowerTree(const QString& path, qint64 size, bool keepFolder);
 };
