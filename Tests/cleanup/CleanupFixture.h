@@ -85,6 +85,18 @@ inline bool writeFile(const QByteArray& path, const QByteArray& content) {
     return ::close(fd) == 0 && ok;
 }
 
+inline QByteArray readFile(const QByteArray& path) {
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return content;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
+    ::close(fd);
+    return content;
+}
+
 // Every name below `root` (relative, as bytes) with what it is: a folder, a
 // link and its target, or a file and a digest of its bytes. Mount points are
 // entered like any folder, so what lies on them is part of the picture.
@@ -109,15 +121,7 @@ inline void describe(const QByteArray& root, const QByteArray& relative, Tree& i
             into.insert(rel, "folder");
             describe(root, rel, into);
         } else {
-            QByteArray content;
-            const int fd = ::open(full.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                char buffer[65536];
-                ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-                    content.append(buffer, n);
-                ::close(fd);
-            }
+            const QByteArray content = readFile(full);
             into.insert(rel, "file " + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
         }
     }
