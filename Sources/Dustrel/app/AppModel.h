@@ -232,4 +232,10 @@ private:
     MainThreadHandle mainThread{this}; // how background work reaches this object
     QTimer* monitorTimer = nullptr;
     quint64 monitorRun = 0; // the monitor started last; an older one's checks end quietly
+
+    // Cleanup and bookkeeping
+    // Lowers the folder tree and the scanned total by `size` for a removed path;
+    // with `keepFolder` the folder at `path` stays (its contents went) and only
+    // loses its children. No notification.
+    void lowerTree(const QString& path, qint64 size, bool keepFolder);
 };
