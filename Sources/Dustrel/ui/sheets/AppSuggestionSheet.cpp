@@ -31,7 +31,6 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     column->addWidget(SheetParts::label(translated(QStringLiteral("Request App Cleanup Support")),
                                         ViewTheme::font(17, QFont::Bold), ViewTheme::primaryLabel(), true,
@@ -186,7 +185,7 @@ void AppSuggestionSheet::refresh() {
     // Return sends the request while the form shows, and is Done after success.
     send->setDefault(v.send);
     done->setDefault(v.done);
-    adjustSize();
+    SheetParts::fitHeight(this);
 }
 
 QStringList AppSuggestionSheet::visibleTexts() const {

@@ -59,7 +59,6 @@ CleanupSheet::CleanupSheet(AppModel* m, QWidget* parent) : QWidget(parent), mode
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     header = new QWidget(this);
     headerLayout = new QVBoxLayout(header);
@@ -194,6 +193,9 @@ void CleanupSheet::rebuildRows() {
 }
 
 void CleanupSheet::rebuildFooter(const QList<Button>& wanted) {
+    // The same buttons stay, so that keyboard focus stays where it is.
+    if (shownButtons == wanted && bool(footerSpinner) == footerSpins(session.phase)) return;
+    shownButtons = wanted;
     for (const auto& [action, b] : buttons) {
         b->hide();
         b->deleteLater();
@@ -228,7 +230,7 @@ void CleanupSheet::fitList() {
     listContent->adjustSize();
     const int content = listContent->sizeHint().height();
     list->setFixedHeight(std::clamp(content, listMinHeight, listMaxHeight));
-    adjustSize();
+    SheetParts::fitHeight(this);
 }
 
 void CleanupSheet::act(Action action) {
@@ -245,6 +247,16 @@ void CleanupSheet::act(Action action) {
         model->scan();
         break;
     }
+}
+
+void CleanupSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Keyboard focus starts on the harmless button, never on Delete.
+    for (const Action a : {Action::cancel, Action::done})
+        if (StyledButton* b = button(a)) {
+            b->setFocus();
+            return;
+        }
 }
 
 void CleanupSheet::keyPressEvent(QKeyEvent* event) {

@@ -33,6 +33,7 @@ public:
     bool showsSpinner() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -56,4 +57,5 @@ private:
     QHBoxLayout* footerLayout = nullptr;
     QList<QPair<CleanupSheetText::Button::Action, StyledButton*>> buttons;
     QWidget* footerSpinner = nullptr;
+    std::optional<QList<CleanupSheetText::Button>> shownButtons;
 };

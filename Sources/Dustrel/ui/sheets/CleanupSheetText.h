@@ -65,6 +65,7 @@ struct Button {
     QString tooltip;
     bool enabled = true;
     Role role = Role::none;
+    friend bool operator==(const Button&, const Button&) = default;
 };
 // The footer's buttons, left to right.
 QList<Button> footer(const Counts& counts);

@@ -4,6 +4,7 @@
 #include "ui/sheets/ViewTheme.h"
 
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -15,7 +16,6 @@ QLabel* SheetParts::label(const QString& text, const QFont& font, const QColor& 
     l->setFont(font);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wraps);
-    if (wraps) l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     setColor(l, color);
     return l;
 }
@@ -42,6 +42,16 @@ QWidget* SheetParts::divider(QWidget* parent) {
 void SheetParts::paintAsSheet(QWidget* sheet) {
     sheet->setPalette(ViewTheme::palette());
     sheet->setAutoFillBackground(true);
+}
+
+void SheetParts::fitHeight(QWidget* sheet) {
+    QLayout* layout = sheet->layout();
+    if (!layout) return;
+    layout->invalidate();
+    const int width = sheet->minimumWidth();
+    const int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    sheet->setFixedHeight(height);
 }
 
 // ---------------------------------------------------------------- SymbolView

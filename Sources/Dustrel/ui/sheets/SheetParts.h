@@ -17,6 +17,8 @@ void setColor(QWidget* widget, const QColor& color);
 QWidget* divider(QWidget* parent = nullptr);
 // The sheet's own background, so that it renders the same inside or outside a window.
 void paintAsSheet(QWidget* sheet);
+// Gives a sheet of fixed width the height its content needs at that width.
+void fitHeight(QWidget* sheet);
 
 } // namespace SheetParts
 
