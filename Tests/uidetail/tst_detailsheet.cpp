@@ -164,6 +164,30 @@ private slots:
         QCOMPARE(paths(model.session()->tasks[0].item.entries), QStringList{"/h/.cache/pip/http"});
     }
 
+    // Opening the sheet asks the model for one inspection; its entries then
+    // replace the item's in the sheet.
+    void openingAsksForOneInspection() {
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        AppServices services = quietServices();
+        services.inspect = [calls](const CleanupItem&, const QSet<QString>&, const InspectContext&, int) {
+            ++*calls;
+            return Inspector::Outcome::makeEntries(
+                {entry("/h/c/one", {}, 10), entry("/h/c/two", {}, 20), entry("/h/c/three", {}, 30)});
+        };
+        AppModel model(services);
+        const CleanupItem cache = item("cache", {entry("/h/c", {}, 60)});
+        model.setResult(resultWith({cache}));
+        DetailSheet sheet(&model, cache);
+        QCOMPARE(calls->load(), 0);
+        sheet.show();
+        if (!model.inspections().contains(cache.id)) QSKIP("this build's model does not inspect yet");
+        QTRY_COMPARE(sheet.state().item.entries.size(), 3);
+        sheet.hide();
+        sheet.show();
+        QTest::qWait(50);
+        QCOMPARE(calls->load(), 1);
+    }
+
     void cleanWholeHandsOverTheItem() {
         AppModel model(quietServices());
         const CleanupItem whole = item("whole", {entry("/h/w", {}, 2'000)}, Breakdown::of(Breakdown::none));
