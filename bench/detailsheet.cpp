@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
     QList<double> open, scroll, change;
     int steps = 0;
+    qint64 measuredOnOpen = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         sheet->grab();
         open << ms(timer);
+        measuredOnOpen = sheet->entryList()->measuredRows();
 
         QScrollBar* bar = sheet->scrollArea()->verticalScrollBar();
         const int page = std::max(1, bar->pageStep());
@@ -108,5 +110,6 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %10.1f ms  (%d positions)\n", "scroll to a new position and draw it", median(scroll),
                 steps);
     std::printf("  %-44s %10.1f ms\n", "model change that keeps the entries", median(change));
+    std::printf("  %-44s %10lld\n", "rows measured while opening", qlonglong(measuredOnOpen));
     return 0;
 }
