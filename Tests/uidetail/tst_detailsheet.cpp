@@ -441,9 +441,14 @@ private slots:
         QPointer<QWidget> firstPanel = first;
 
         // Unrelated changes keep the panel; new project facts rebuild it.
-        model.setSelection({project.id});
+        StyledButton* inList = sheet.footerButton(ButtonKind::cleanupList);
+        QTest::mouseClick(inList, Qt::LeftButton);
+        QCOMPARE(model.selection(), Selection{project.id});
         QCOMPARE(sheet.projectPanel(), first);
-        QCOMPARE(sheet.footerButton(ButtonKind::cleanupList)->text(), QStringLiteral("In cleanup list ✓"));
+        QCOMPARE(inList->text(), QStringLiteral("In cleanup list ✓"));
+        QTest::mouseClick(inList, Qt::LeftButton);
+        QVERIFY(model.selection().isEmpty());
+        QCOMPARE(inList->text(), QStringLiteral("Add to cleanup list"));
         project.project = ProjectInfo{};
         publish(model, {project});
         QVERIFY(firstPanel.isNull());

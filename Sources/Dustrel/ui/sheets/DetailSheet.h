@@ -38,8 +38,7 @@ public:
     EntryList* entryList() const { return list; }
     QScrollArea* scrollArea() const { return scroll; }
     StyledButton* footerButton(ButtonKind kind) const { return buttons.value(kind); }
-    // The text of the breakdown area when it shows the looking-inside row, a
-    // failure or an empty list; empty otherwise.
+    // The pieces of the breakdown area; the panels exist only while shown.
     QWidget* lookingInside() const { return looking; }
     QWidget* failure() const { return failed; }
     QWidget* projectPanel() const { return panel; }
