@@ -1,6 +1,7 @@
 #include "ui/sheets/DetailSheet.h"
 
 #include "model/Localization.h"
+#include "platform/Clock.h"
 #include "ui/sheets/AdviceSummary.h"
 #include "ui/sheets/DetailHeader.h"
 #include "ui/sheets/DetailOrder.h"
@@ -282,17 +283,27 @@ void DetailSheet::refreshProjectPanel() {
 void DetailSheet::refreshList() {
     const CleanupItem& item = current.item;
     const bool whole = DetailSheetState::cleansWhole(item);
-    summary->setVisible(current.hasVerdicts());
-    summary->setTotals(DetailSelectMenu::adviceTotals(current), DetailSelectMenu::showsSelectSafe(current));
-
-    tools->setCountText(DetailTexts::countText(item));
     tools->setLoading(current.isLoading());
-    tools->setFilterShown(DetailSheetState::showsFilter(item));
     tools->setSort(current.sort);
-    const bool menuShown = DetailSelectMenu::shown(current);
-    tools->setMenu(menuShown ? DetailSelectMenu::entries(current, model->idleEntries(item), model->idleDays())
-                             : QList<DetailSelectMenu::Entry>(),
-                   menuShown);
+
+    // The summary and the Select menu run over every entry; they are computed
+    // again only when what they depend on changed, not on every model signal.
+    const BlockKey block{
+        item.entries.constData(), item.entries.size(), model->idleDays(), item.isProject, whole,
+        Clock::now().date()};
+    if (!(block == blockKey)) {
+        blockKey = block;
+        summary->setVisible(current.hasVerdicts());
+        summary->setTotals(DetailSelectMenu::adviceTotals(current),
+                           DetailSelectMenu::showsSelectSafe(current));
+        tools->setCountText(DetailTexts::countText(item));
+        tools->setFilterShown(DetailSheetState::showsFilter(item));
+        const bool menuShown = DetailSelectMenu::shown(current);
+        tools->setMenu(menuShown
+                           ? DetailSelectMenu::entries(current, model->idleEntries(item), model->idleDays())
+                           : QList<DetailSelectMenu::Entry>(),
+                       menuShown);
+    }
 
     list->setEntries(item.entries, whole);
     const ListKey key{item.entries.constData(), item.entries.size(), current.sort, current.effectiveQuery(),

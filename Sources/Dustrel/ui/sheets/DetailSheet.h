@@ -94,4 +94,16 @@ private:
         friend bool operator==(const ListKey&, const ListKey&) = default;
     };
     ListKey listKey;
+
+    // What the advice summary, count and Select menu were last computed from.
+    struct BlockKey {
+        const CleanupEntry* entries = nullptr;
+        qsizetype size = -1;
+        qint64 idleDays = -1;
+        bool project = false;
+        bool whole = false;
+        QDate day; // idle entries move with the date
+        friend bool operator==(const BlockKey&, const BlockKey&) = default;
+    };
+    BlockKey blockKey;
 };
