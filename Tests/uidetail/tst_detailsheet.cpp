@@ -479,10 +479,14 @@ private slots:
         Inspection::State s = Inspection::State::of(Inspection::State::Kind(state));
         s.message = QStringLiteral("Could not read the folder");
         model.setInspections({{pip.id, Inspection{s}}});
+        // The rendering modes grab a sheet that was never shown.
+        DetailSheet hidden(&model, pip);
+        const QImage unshown = hidden.grab().toImage();
         DetailSheet sheet(&model, pip);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const QImage picture = sheet.grab().toImage();
+        QCOMPARE(unshown, picture);
         QCOMPARE(picture.size(), QSize(780, 680));
         QVERIFY(RenderCheck::inkedPixels(picture) > 5'000);
         const QColor card = ViewTheme::color(Theme::card());
