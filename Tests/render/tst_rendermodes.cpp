@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,9 +71,9 @@ QSize pictureSize(const QString& path) {
 } // namespace
 
 void TestRenderModes::makeHome(const QString& home) {
-    write(home + "/.cache/tool/blob", 25'000'000);  // safe by the catalogue
-    write(home + "/.cache/other/blob", 22'000'000); // review by the catalogue
-    write(home + "/code/site/package.json", 100);   // a project
+    write(home + "/.cache/CocoaPods/blob", 25'000'000); // safe by the catalogue
+    write(home + "/.cache/other/blob", 22'000'000);     // review by the catalogue
+    write(home + "/code/site/package.json", 100);       // a project
     write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
     write(home + "/code/site/.git/HEAD", 30);
     write(home + "/Documents/report.txt", 3'000'000); // nobody's item
@@ -80,14 +83,25 @@ void TestRenderModes::initTestCase() {
     QVERIFY(dir.isValid());
     home = dir.filePath("home");
     makeHome(home);
+    // A catalogue named on the command line is not trusted: a location stays
+    // safe only with the shipped entry's cleanup, so the safe one is copied.
+    QFile shipped(DUSTREL_SOURCE_DIR "/Resources/rules.json");
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QJsonObject safe;
+    const QJsonArray locations = QJsonDocument::fromJson(shipped.readAll()).object()["locations"].toArray();
+    for (const QJsonValue& location : locations)
+        if (location.toObject()["id"] == QString("cocoapods-cache")) safe = location.toObject();
+    QCOMPARE(safe["safety"].toString(), QString("safe"));
+    const QJsonObject review{{"id", "other-cache"},   {"title", "Other cache"},
+                             {"brand", "npm"},        {"category", "packages"},
+                             {"safety", "review"},    {"paths", QJsonArray{"~/.cache/other"}},
+                             {"note", "Check first."}};
     rules = dir.filePath("rules.json");
     QFile file(rules);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"schema": 1, "version": 7, "locations": [
-        {"id": "tool-cache", "title": "Tool cache", "brand": "npm", "category": "packages", "safety": "safe",
-         "paths": ["~/.cache/tool"], "note": "Downloaded again when needed."},
-        {"id": "other-cache", "title": "Other cache", "brand": "npm", "category": "packages", "safety": "review",
-         "paths": ["~/.cache/other"], "note": "Check first."}]})");
+    file.write(
+        QJsonDocument(QJsonObject{{"schema", 1}, {"version", 7}, {"locations", QJsonArray{safe, review}}})
+            .toJson());
 }
 
 void TestRenderModes::init() {
@@ -132,7 +146,7 @@ void TestRenderModes::plainSnapshotWritesPictureAndScript() {
 }
 
 void TestRenderModes::accessIgnoresEveryOtherOption() {
-    const Run run = dustrel({"--snapshot", "p", "--access", "--dark", "--details", "tool-cache,project",
+    const Run run = dustrel({"--snapshot", "p", "--access", "--dark", "--details", "cocoapods-cache,project",
                              "--highlight", "--both"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString());
@@ -144,13 +158,13 @@ void TestRenderModes::accessIgnoresEveryOtherOption() {
 
 void TestRenderModes::detailsPrintAndRenderEachFoundItem() {
     const QString projectID = "proj:" + home + "/code/site";
-    const Run run =
-        dustrel({"--snapshot", "p.png", "--details", "tool-cache,,nothing, tool-cache,project," + projectID});
+    const Run run = dustrel({"--snapshot", "p.png", "--details",
+                             "cocoapods-cache,,nothing, cocoapods-cache,project," + projectID});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split('\n');
     QCOMPARE(lines.last(), QString()); // every line ends with a line feed
     static const QRegularExpression header(
-        "^tool-cache: (\\d+) entries, idle \\d+(\\.\\d+)? (bytes|KB|MB|GB)$");
+        "^cocoapods-cache: (\\d+) entries, idle \\d+(\\.\\d+)? (bytes|KB|MB|GB)$");
     const auto match = header.match(lines.value(0));
     QVERIFY2(match.hasMatch(), qPrintable(run.out));
     const int entries = match.captured(1).toInt();
@@ -159,17 +173,18 @@ void TestRenderModes::detailsPrintAndRenderEachFoundItem() {
                  qPrintable(lines.value(i)));
     const int after = 1 + std::min(entries, 6);
     QCOMPARE(lines.value(after), QString("missing nothing"));
-    QCOMPARE(lines.value(after + 1), QString("missing  tool-cache"));
+    QCOMPARE(lines.value(after + 1), QString("missing  cocoapods-cache"));
     QVERIFY2(lines.value(after + 2).startsWith("project: "), qPrintable(run.out));
     QVERIFY2(run.out.contains("\n" + projectID + ": "), qPrintable(run.out));
 
     // A project's id is a path; its picture still lands next to P.
     const QString projectPicture = "p.png-" + QString(projectID).replace("/", "%2F") + ".png";
-    QStringList expected{"p.png", "p.png-project.png", "p.png-tool-cache.png", "p.png.sh", projectPicture};
+    QStringList expected{"p.png", "p.png-project.png", "p.png-cocoapods-cache.png", "p.png.sh",
+                         projectPicture};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(written(), expected);
     QCOMPARE(pictureSize(out + "/" + projectPicture), QSize(780, 680));
-    QCOMPARE(pictureSize(out + "/p.png-tool-cache.png"), QSize(780, 680));
+    QCOMPARE(pictureSize(out + "/p.png-cocoapods-cache.png"), QSize(780, 680));
     QCOMPARE(pictureSize(out + "/p.png-project.png"), QSize(780, 680));
 }
 
@@ -271,7 +286,7 @@ void TestRenderModes::scriptRemovesExactlyTheSafeItems() {
     QFile script(out + "/p.png.sh");
     QVERIFY(script.open(QIODevice::ReadOnly));
     const QByteArray text = script.readAll();
-    if (text.isEmpty()) QSKIP("the cleanup script export is not part of this build");
+    QVERIFY(text.contains("CocoaPods"));
 
     QProcess zsh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -281,8 +296,7 @@ void TestRenderModes::scriptRemovesExactlyTheSafeItems() {
     QVERIFY(zsh.waitForFinished(60'000));
     QVERIFY2(zsh.exitCode() == 0, zsh.readAllStandardError().constData());
 
-    QVERIFY(QDir(ownHome + "/.cache/tool").isEmpty() || !QFile::exists(ownHome + "/.cache/tool"));
-    QVERIFY(!QFile::exists(ownHome + "/.cache/tool/blob"));
+    QVERIFY(!QFile::exists(ownHome + "/.cache/CocoaPods/blob"));
     for (const char* kept :
          {"/.cache/other/blob", "/code/site/package.json", "/code/site/node_modules/lib/index.js",
           "/code/site/.git/HEAD", "/Documents/report.txt"})

@@ -53,10 +53,18 @@ inline AppServices services(const QTemporaryDir& dir, const std::shared_ptr<Serv
         rules.version = 42;
         return rules;
     };
-    s.checkRules = [state](bool) {
-        state->pendingCheck = std::make_shared<QPromise<std::optional<RulesUpdater::Outcome>>>();
-        state->pendingCheck->start();
-        return state->pendingCheck->future();
+    // Unforced checks come back at once with nothing new; a manual one waits
+    // until the test finishes `pendingCheck`.
+    s.checkRules = [state](bool force) {
+        auto promise = std::make_shared<QPromise<std::optional<RulesUpdater::Outcome>>>();
+        promise->start();
+        if (force) {
+            state->pendingCheck = promise;
+        } else {
+            promise->addResult(std::nullopt);
+            promise->finish();
+        }
+        return promise->future();
     };
     s.projectInfo = [](const QString&) { return ProjectInfo{}; };
     s.quickSizes = [](const QStringList& paths) { return QList<qint64>(paths.size(), 0); };

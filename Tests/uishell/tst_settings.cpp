@@ -72,7 +72,7 @@ void TestSettings::catalogueCheck() {
     QVERIFY(!view.checkButton()->autoDefault());
 
     view.checkButton()->click();
-    if (!model->checkingRules()) QSKIP("needs the catalogue checks of the application model");
+    QVERIFY(model->checkingRules());
     QVERIFY(!view.checkButton()->isEnabled());
     QVERIFY(view.showsSpinner());
     state->pendingCheck->addResult(std::optional(RulesUpdater::Outcome{RulesUpdater::Outcome::current}));

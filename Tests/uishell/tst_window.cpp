@@ -115,7 +115,6 @@ void TestWindow::scanningScreenShowsProgress() {
     QCOMPARE(view.pathText(), QString());
 
     model->scan();
-    if (!model->isScanning() && !model->result()) QSKIP("needs the scan life cycle of the application model");
     QTRY_COMPARE(model->progress().files, qint64(1234));
     QCOMPARE(view.filesText(), QLocale().toString(1234));
     QCOMPARE(view.bytesText(), QString("5 MB"));
@@ -198,7 +197,7 @@ void TestWindow::rescanDisabledWhileScanning() {
     model->scan();
     if (!model->isScanning()) {
         release.release();
-        QSKIP("needs the scan life cycle of the application model");
+        QFAIL("the scan did not start");
     }
     QVERIFY(!window.action(Command::rescan)->isEnabled());
     QVERIFY(!window.rescanButton()->isEnabled());
@@ -281,7 +280,7 @@ void TestWindow::detailSheetFollowsTheDetailID() {
     model->setResult(state->result);
     MainWindow window(model.get());
     model->setDetailID(QString("sdk"));
-    if (!model->detailItem()) QSKIP("needs the detail item of the application model");
+    QVERIFY(model->detailItem());
     QPointer<SheetHost> host = window.sheets()->detailHost();
     QVERIFY(host);
     QTest::keyClick(host, Qt::Key_Escape);

@@ -147,7 +147,6 @@ void TestXDisplay::windowShows() {
 }
 
 void TestXDisplay::dashboardShowsTheScannedFigures() {
-    QSKIP("needs the scan life cycle of the application model");
     startProgram();
     // The title carries the subtitle once a result is shown: "Scanned … · 52 MB in 0s — Dustrel".
     const auto window =

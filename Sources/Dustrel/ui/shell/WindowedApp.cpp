@@ -1,6 +1,7 @@
 #include "ui/shell/WindowedApp.h"
 
 #include "app/AppModel.h"
+#include "app/BackgroundTask.h"
 #include "model/Localization.h"
 #include "ui/shell/AppIcon.h"
 #include "ui/shell/MainWindow.h"
@@ -32,10 +33,13 @@ int WindowedApp::run() {
         windows << window;
     for (const auto& window : windows)
         delete window.data();
-    // A scan or an analysis still running is not waited for: closing the window
-    // ends the program at once, and the model stays alive until the process is
-    // gone, so no late result is ever written into a destroyed one.
-    if (model->isScanning() || QThreadPool::globalInstance()->activeThreadCount() > 0) {
+    // A scan, an analysis or a catalogue check still running is not waited for:
+    // closing the window ends the program at once, and the model stays alive
+    // until the process is gone, so no late result is written into a destroyed
+    // one. A removal under way is let finish (the normal exit waits for it).
+    const bool removing =
+        model->deleting() || (model->session() && model->session()->phase == CleanupSession::Phase::running);
+    if (!removing && BackgroundTask::pool().activeThreadCount() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }
