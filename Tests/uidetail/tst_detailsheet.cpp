@@ -408,6 +408,9 @@ private slots:
         model.setInspections({{it.id, Inspection{s}}});
         DetailSheet sheet(&model, it);
         sheet.show();
+        // Showing the sheet asks for an inspection, which goes on from "needs Docker";
+        // put the state back to see how the area shows it.
+        model.setInspections({{it.id, Inspection{s}}});
         QString got;
         if (sheet.lookingInside()->isVisible()) got = "looking";
         if (sheet.entryList()->isVisible()) got = "list";
