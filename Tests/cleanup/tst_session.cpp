@@ -78,6 +78,10 @@ class SessionTest : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // Some cases make and remove files in the home folder.
+        if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+    }
     void init() {
         Cleaner::setTimeoutForTesting(20);
         freeAnswers = {0};
