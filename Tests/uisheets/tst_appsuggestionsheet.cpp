@@ -92,6 +92,9 @@ private slots:
         QVERIFY(!sheet->canDismiss());
         QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
         QTest::keyClick(sheet, Qt::Key_Escape);
+        QTest::keyClick(&host.dialog, Qt::Key_Escape);
+        host.dialog.close();
+        QVERIFY(host.dialog.isVisible());
         QCOMPARE(service.attempts.size(), 1);
         QVERIFY(model.suggestionDraft());
 

@@ -225,8 +225,11 @@ private slots:
         CleanupSession running = *model.session();
         running.phase = Phase::running;
         model.setSession(running);
-        host.sheet->setFocus();
-        QTest::keyClick(host.sheet, Qt::Key_Escape);
+        for (QWidget* focus : {static_cast<QWidget*>(host.sheet), static_cast<QWidget*>(&host.dialog)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Escape);
+        }
+        host.dialog.close();
         QVERIFY(model.session());
         QVERIFY(host.dialog.isVisible());
 

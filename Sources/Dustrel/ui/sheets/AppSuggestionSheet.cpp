@@ -127,6 +127,8 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &AppSuggestionSheet::dismiss);
     connect(done, &QPushButton::clicked, this, &AppSuggestionSheet::dismiss);
     connect(send, &QPushButton::clicked, this, &AppSuggestionSheet::submit);
+    new DismissGuard(
+        this, [this] { return canDismiss(); }, [this] { return escape(); });
     refresh();
 }
 
@@ -205,14 +207,8 @@ void AppSuggestionSheet::showEvent(QShowEvent* event) {
     if (!form.sent) name->setFocus();
 }
 
-void AppSuggestionSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (cancel->isVisible() || !canDismiss()) {
-            // Cancel is the cancel key; while a request is in flight nothing closes.
-            if (cancel->isVisible() && cancel->isEnabled()) cancel->click();
-            event->accept();
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
+bool AppSuggestionSheet::escape() {
+    if (!cancel->isVisible()) return false;
+    if (cancel->isEnabled()) cancel->click();
+    return true;
 }

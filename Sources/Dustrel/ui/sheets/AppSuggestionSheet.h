@@ -37,12 +37,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void submit();
     void finish(bool ok);
     void dismiss();
+    // Escape is Cancel while the form shows (and does nothing while it sends).
+    bool escape();
     void refresh();
 
     AppModel* model;

@@ -88,6 +88,8 @@ CleanupSheet::CleanupSheet(AppModel* m, QWidget* parent) : QWidget(parent), mode
     column->addWidget(footer);
 
     connect(model, &AppModel::sessionChanged, this, &CleanupSheet::refresh);
+    new DismissGuard(
+        this, [this] { return canDismiss(); }, [this] { return escape(); });
     refresh();
 }
 
@@ -259,19 +261,11 @@ void CleanupSheet::showEvent(QShowEvent* event) {
         }
 }
 
-void CleanupSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        for (const Button& spec : CleanupSheetText::footer(countsOf(session)))
-            if (spec.role == Button::Role::cancelKey) {
-                if (StyledButton* b = button(spec.action); b && b->isEnabled()) b->click();
-                event->accept();
-                return;
-            }
-        // While the session runs Escape closes nothing.
-        if (!canDismiss()) {
-            event->accept();
-            return;
+bool CleanupSheet::escape() {
+    for (const Button& spec : CleanupSheetText::footer(countsOf(session)))
+        if (spec.role == Button::Role::cancelKey) {
+            if (StyledButton* b = button(spec.action); b && b->isEnabled()) b->click();
+            return true;
         }
-    }
-    QWidget::keyPressEvent(event);
+    return false;
 }

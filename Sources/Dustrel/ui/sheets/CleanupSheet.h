@@ -34,7 +34,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
@@ -43,6 +42,8 @@ private:
     void rebuildFooter(const QList<CleanupSheetText::Button>& buttons);
     void fitList();
     void act(CleanupSheetText::Button::Action action);
+    // Escape presses the button bound to the cancel key, when the phase has one.
+    bool escape();
 
     AppModel* model;
     CleanupSession session;

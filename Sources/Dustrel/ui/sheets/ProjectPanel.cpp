@@ -124,7 +124,7 @@ void ProjectPanel::rebuild() {
             auto* link = new ElidedLabel(fact.value, ViewTheme::monospacedFont(12),
                                          SheetTone::color(fact.tone), ElidedLabel::Cut::head, 1, cell);
             link->setToolTip(revealTooltip(item));
-            link->setCursor(Qt::PointingHandCursor);
+            if (revealPath(item)) link->setCursor(Qt::PointingHandCursor);
             link->installEventFilter(this);
             location = link;
             cellColumn->addWidget(link);
