@@ -100,9 +100,11 @@ private slots:
         QVERIFY(first->isExpanded());
         QVERIFY(first->showsOutput());
 
+        QCOMPARE(sheet.rows()[1]->markSymbol(), QString()); // a spinner while it runs
         s.tasks[1].status = Status::done;
         s.tasks[1].output = QStringLiteral("ok");
         model.setSession(s);
+        QCOMPARE(sheet.rows()[1]->markSymbol(), QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(sheet.rows().first(), first);
         QVERIFY(first->isExpanded());
         QCOMPARE(sheet.rows()[1]->task().status, Status::done);
@@ -176,6 +178,10 @@ private slots:
             "installers go to the Trash.")));
         QTest::mouseClick(sheet.button(Action::remove), Qt::LeftButton);
         QCOMPARE(model.session()->phase, Phase::confirm);
+        TaskRow* row = sheet.rows().first();
+        QCOMPARE(row->subtitleText(), QStringLiteral("x"));
+        QCOMPARE(row->markSymbol(), QStringLiteral("hand.point.up.left.fill"));
+        QCOMPARE(row->markTooltip(), QStringLiteral("Needs to be done in another app"));
     }
 
     void rescanEmptiesTheSessionThenScans() {
