@@ -252,6 +252,20 @@ private slots:
         QVERIFY(!model.session());
     }
 
+    // The window may close once the model itself has let a running session go.
+    void aSessionTheModelDroppedNoLongerHoldsTheWindow() {
+        AppModel model(quietServices());
+        model.setSession(threeTasks(Phase::running));
+        Host host(model);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        host.dialog.close();
+        QVERIFY(host.dialog.isVisible());
+        model.setSession(std::nullopt);
+        QVERIFY(host.sheet->canDismiss());
+        host.dialog.close();
+        QVERIFY(!host.dialog.isVisible());
+    }
+
     void rendersInBothAppearances_data() {
         QTest::addColumn<int>("phase");
         QTest::addColumn<int>("appearance");

@@ -138,7 +138,7 @@ void AppSuggestionSheet::setDelivery(SuggestionDelivery d) {
 }
 
 bool AppSuggestionSheet::canDismiss() const {
-    return SuggestionForm::shown(form, draft).canDismiss;
+    return !model->suggestionDraft() || SuggestionForm::shown(form, draft).canDismiss;
 }
 
 void AppSuggestionSheet::submit() {

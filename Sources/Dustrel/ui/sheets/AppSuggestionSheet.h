@@ -24,7 +24,7 @@ public:
 
     void setDelivery(SuggestionDelivery delivery);
     const SuggestionForm::State& state() const { return form; }
-    // False while a request is in flight: the window keeps the sheet open.
+    // False while a request of the model's draft is in flight: the window keeps the sheet open.
     bool canDismiss() const;
 
     QLineEdit* nameField() const { return name; }

@@ -94,7 +94,8 @@ CleanupSheet::CleanupSheet(AppModel* m, QWidget* parent) : QWidget(parent), mode
 }
 
 bool CleanupSheet::canDismiss() const {
-    return CleanupSheetText::canDismiss(session.phase);
+    // Once the model has let the session go, nothing holds the window.
+    return !model->session() || CleanupSheetText::canDismiss(session.phase);
 }
 
 StyledButton* CleanupSheet::button(Action action) const {

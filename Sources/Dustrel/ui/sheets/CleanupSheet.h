@@ -22,7 +22,7 @@ public:
 
     static constexpr int sheetWidth = 560;
 
-    // False while the session runs: the window keeps the sheet open.
+    // False while the model's session runs: the window keeps the sheet open.
     bool canDismiss() const;
     // The footer button for `action`, or null when the phase shows none.
     StyledButton* button(CleanupSheetText::Button::Action action) const;
