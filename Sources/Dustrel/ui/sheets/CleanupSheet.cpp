@@ -215,14 +215,14 @@ void CleanupSheet::rebuildFooter(const QList<Button>& wanted) {
         footerSpinner = new Spinner(16, footer);
         footerLayout->addWidget(footerSpinner);
     }
-    for (const Button& spec : wanted) {
-        auto* b = new StyledButton(spec.text, styleOf(spec.style), footer);
-        if (!spec.symbol.isEmpty()) b->setSymbol(spec.symbol);
-        b->setToolTip(spec.tooltip);
-        b->setEnabled(spec.enabled);
+    for (const Button& look : wanted) {
+        auto* b = new StyledButton(look.text, styleOf(look.style), footer);
+        if (!look.symbol.isEmpty()) b->setSymbol(look.symbol);
+        b->setToolTip(look.tooltip);
+        b->setEnabled(look.enabled);
         // Only the bound button answers Return; nothing else is a default.
-        b->setDefault(spec.role == Button::Role::defaultKey);
-        const Action action = spec.action;
+        b->setDefault(look.role == Button::Role::defaultKey);
+        const Action action = look.action;
         connect(b, &QPushButton::clicked, this, [this, action] { act(action); });
         footerLayout->addWidget(b);
         buttons << qMakePair(action, b);
@@ -263,9 +263,9 @@ void CleanupSheet::showEvent(QShowEvent* event) {
 }
 
 bool CleanupSheet::escape() {
-    for (const Button& spec : CleanupSheetText::footer(countsOf(session)))
-        if (spec.role == Button::Role::cancelKey) {
-            if (StyledButton* b = button(spec.action); b && b->isEnabled()) b->click();
+    for (const Button& look : CleanupSheetText::footer(countsOf(session)))
+        if (look.role == Button::Role::cancelKey) {
+            if (StyledButton* b = button(look.action); b && b->isEnabled()) b->click();
             return true;
         }
     return false;
