@@ -382,6 +382,28 @@ private slots:
         QVERIFY(launched.isEmpty());
     }
 
+    // Keys sent to whatever holds the focus when the sheet opens press nothing,
+    // even where the clean button is enabled from the start.
+    void openingFocusCleansNothing() {
+        AppModel model(quietServices());
+        const CleanupItem whole = item("whole", {entry("/h/w", {}, 2'000)}, Breakdown::of(Breakdown::none));
+        publish(model, {whole});
+        model.setDetailID(whole.id);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DetailSheet(&model, whole, &dialog));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(!qobject_cast<QPushButton*>(focus), qPrintable(focus->metaObject()->className()));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(launched.isEmpty());
+        QCOMPARE(model.detailID(), std::optional<QString>(whole.id));
+    }
+
     void breakdownArea_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("entries");
