@@ -1,5 +1,6 @@
 #include "platform/FileManagerReveal.h"
 #include "ui/sheets/AdviceSummary.h"
+#include "ui/sheets/Chip.h"
 #include "ui/sheets/DetailHeader.h"
 #include "ui/sheets/DetailSheet.h"
 #include "ui/sheets/DetailToolbar.h"
@@ -472,6 +473,20 @@ private slots:
         QVERIFY(!sheet.dockerOffline());
     }
 
+    void dockerPanelAfterShowing() {
+        AppModel model(quietServices());
+        const CleanupItem docker = item("docker", mixedEntries(), Breakdown::of(Breakdown::docker));
+        publish(model, {docker});
+        DetailSheet sheet(&model, docker);
+        sheet.show();
+        QVERIFY(sheet.entryList()->isVisible());
+        model.setInspections(
+            {{docker.id, Inspection{Inspection::State::of(Inspection::State::needsDocker)}}});
+        QVERIFY(sheet.dockerOffline());
+        QVERIFY(sheet.dockerOffline()->isVisible());
+        QVERIFY(!sheet.entryList()->isVisible());
+    }
+
     void headerAndProjectPanel() {
         AppModel model(quietServices());
         CleanupItem project =
@@ -502,6 +517,10 @@ private slots:
         publish(model, {project});
         QVERIFY(firstPanel.isNull());
         QVERIFY(sheet.projectPanel());
+        QVERIFY(sheet.projectPanel()->isVisible());
+        QCOMPARE(sheet.header()->findChildren<Chip*>().size(), 2);
+        for (Chip* chip : sheet.header()->findChildren<Chip*>())
+            QVERIFY(chip->isVisible());
     }
 
     void rendersInLightAndDark_data() {

@@ -73,7 +73,9 @@ void DetailHeader::setItem(const CleanupItem& item, qint64 idleBytes, qint64 idl
     for (const auto& chip : DetailTexts::headerChips(item)) {
         const QColor color = chip.category ? ViewTheme::color(CategoryInfo::color(*chip.category))
                                            : DetailToneColor::color(chip.tone);
-        chips->addWidget(new Chip(chip.text, color, false, this));
+        auto* view = new Chip(chip.text, color, false, this);
+        chips->addWidget(view);
+        view->show(); // a child made after its parent is shown stays hidden otherwise
     }
     chips->addStretch(1);
     note->setText(item.note);

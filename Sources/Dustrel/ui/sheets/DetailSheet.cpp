@@ -261,6 +261,7 @@ void DetailSheet::refresh() {
     if (area == DetailSheetState::Area::dockerOffline && !docker) {
         docker = new DockerOffline(model, item, scroll->widget());
         column->insertWidget(column->indexOf(failed), docker);
+        docker->show();
     } else if (area != DetailSheetState::Area::dockerOffline && docker) {
         delete docker;
         docker = nullptr;
@@ -278,6 +279,7 @@ void DetailSheet::refreshProjectPanel() {
     if (!current.item.isProject) return;
     panel = new ProjectPanel(model, current.item, scroll->widget());
     column->insertWidget(0, panel);
+    panel->show(); // made after the sheet may have been shown
 }
 
 void DetailSheet::refreshList() {
