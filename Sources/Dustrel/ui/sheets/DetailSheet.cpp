@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -175,6 +176,7 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
     column->addWidget(failed);
     column->addStretch(1);
     scroll->setWidget(content);
+    list->setExpectedWidth(sizeHint().width() - 2 * 22 - scroll->verticalScrollBar()->sizeHint().width());
     root->addWidget(scroll, 1);
     root->addWidget(new Divider(this));
 
