@@ -1,5 +1,6 @@
 #include "platform/FileManagerReveal.h"
 #include "ui/sheets/AdviceSummary.h"
+#include "ui/sheets/Chip.h"
 #include "ui/sheets/DetailHeader.h"
 #include "ui/sheets/DetailSheet.h"
 #include "ui/sheets/DetailToolbar.h"
@@ -382,6 +383,54 @@ private slots:
         QVERIFY(launched.isEmpty());
     }
 
+    // Keys sent to whatever holds the focus when the sheet opens press nothing,
+    // even where the clean button is enabled from the start.
+    void openingFocusCleansNothing() {
+        AppModel model(quietServices());
+        const CleanupItem whole = item("whole", {entry("/h/w", {}, 2'000)}, Breakdown::of(Breakdown::none));
+        publish(model, {whole});
+        model.setDetailID(whole.id);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DetailSheet(&model, whole, &dialog));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(!qobject_cast<QPushButton*>(focus), qPrintable(focus->metaObject()->className()));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(launched.isEmpty());
+        QCOMPARE(model.detailID(), std::optional<QString>(whole.id));
+    }
+
+    // The header's idle share and the Select menu's untouched entry follow the
+    // model's idle days.
+    void idleShareAndUntouchedEntries() {
+        AppModel model(quietServices());
+        model.setIdleDays(180);
+        const CleanupItem cache =
+            item("cache",
+                 {used(entry("/h/c/old", {}, 3'200'000'000), 400, {}),
+                  used(blocked(entry("/h/c/held", {}, 1'000), "In use"), 500, {}),
+                  used(entry("/h/c/new", {}, 5'000), 3, {}), used(entry("/h/c/born", {}, 7'000), {}, 200)});
+        publish(model, {cache});
+        DetailSheet sheet(&model, cache);
+        sheet.show();
+        QCOMPARE(sheet.header()->idleText(), QStringLiteral("3.2 GB untouched for 6+ months"));
+        QAction* untouched = sheet.toolbar()->selectMenu()->actions().at(0);
+        QCOMPARE(untouched->text(), QStringLiteral("Untouched for 6+ months (2)"));
+        untouched->trigger();
+        QCOMPARE(paths(sheet.state().pickedEntries()), (QStringList{"/h/c/old", "/h/c/born"}));
+
+        model.setIdleDays(600);
+        QCOMPARE(sheet.header()->idleText(), QString());
+        QCOMPARE(sheet.toolbar()->selectMenu()->actions().at(0)->text(),
+                 QStringLiteral("Untouched for 1+ year (0)"));
+        QVERIFY(!sheet.toolbar()->selectMenu()->actions().at(0)->isEnabled());
+    }
+
     void breakdownArea_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("entries");
@@ -406,21 +455,36 @@ private slots:
         Inspection::State s = Inspection::State::of(Inspection::State::Kind(state));
         if (s.kind == Inspection::State::failed) s.message = QStringLiteral("git exited with status 128");
         model.setInspections({{it.id, Inspection{s}}});
+        // Not shown: showing would ask the model to inspect again.
         DetailSheet sheet(&model, it);
-        sheet.show();
+        const auto visible = [&](QWidget* w) { return w && w->isVisibleTo(&sheet); };
         QString got;
-        if (sheet.lookingInside()->isVisible()) got = "looking";
-        if (sheet.entryList()->isVisible()) got = "list";
-        if (got == "list" && sheet.toolbar()->spinner()->isVisible()) got += "+spinner";
-        if (sheet.failure()->isVisible()) got = "failed";
-        if (sheet.dockerOffline() && sheet.dockerOffline()->isVisible()) got = "docker";
+        if (visible(sheet.lookingInside())) got = "looking";
+        if (visible(sheet.entryList())) got = "list";
+        if (got == "list" && visible(sheet.toolbar()->spinner())) got += "+spinner";
+        if (visible(sheet.failure())) got = "failed";
+        if (visible(sheet.dockerOffline())) got = "docker";
         QCOMPARE(got, shown);
-        QVERIFY(sheet.footerButton(ButtonKind::close)->isVisible());
+        QVERIFY(visible(sheet.footerButton(ButtonKind::close)));
 
         // The area follows the model.
         model.setInspections({{it.id, Inspection{Inspection::State::of(Inspection::State::ready)}}});
-        QVERIFY(sheet.entryList()->isVisible());
+        QVERIFY(visible(sheet.entryList()));
         QVERIFY(!sheet.dockerOffline());
+    }
+
+    void dockerPanelAfterShowing() {
+        AppModel model(quietServices());
+        const CleanupItem docker = item("docker", mixedEntries(), Breakdown::of(Breakdown::docker));
+        publish(model, {docker});
+        DetailSheet sheet(&model, docker);
+        sheet.show();
+        QVERIFY(sheet.entryList()->isVisible());
+        model.setInspections(
+            {{docker.id, Inspection{Inspection::State::of(Inspection::State::needsDocker)}}});
+        QVERIFY(sheet.dockerOffline());
+        QVERIFY(sheet.dockerOffline()->isVisible());
+        QVERIFY(!sheet.entryList()->isVisible());
     }
 
     void headerAndProjectPanel() {
@@ -453,6 +517,10 @@ private slots:
         publish(model, {project});
         QVERIFY(firstPanel.isNull());
         QVERIFY(sheet.projectPanel());
+        QVERIFY(sheet.projectPanel()->isVisible());
+        QCOMPARE(sheet.header()->findChildren<Chip*>().size(), 2);
+        for (Chip* chip : sheet.header()->findChildren<Chip*>())
+            QVERIFY(chip->isVisible());
     }
 
     void rendersInLightAndDark_data() {

@@ -37,9 +37,11 @@ DetailHeader::DetailHeader(QWidget* parent) : QWidget(parent) {
     middle->setSpacing(6);
     title = label(ViewTheme::font(19, QFont::DemiBold), this);
     middle->addWidget(title);
-    chips = new QHBoxLayout;
+    auto* chipRow = new QWidget(this);
+    chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
-    middle->addLayout(chips);
+    middle->addWidget(chipRow, 0, Qt::AlignLeft);
     note = label(ViewTheme::font(12.5), this);
     note->setWordWrap(true);
     setColor(note, ViewTheme::secondaryLabel());
@@ -66,16 +68,21 @@ DetailHeader::DetailHeader(QWidget* parent) : QWidget(parent) {
 void DetailHeader::setItem(const CleanupItem& item, qint64 idleBytes, qint64 idleDays) {
     icon->setBrand(item.brand);
     title->setText(item.title);
-    while (QLayoutItem* old = chips->takeAt(0)) {
-        delete old->widget();
-        delete old;
+    const QList<DetailTexts::ChipText> wanted = DetailTexts::headerChips(item);
+    if (!(wanted == shownChips)) {
+        shownChips = wanted;
+        while (QLayoutItem* old = chips->takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        for (const auto& chip : wanted) {
+            const QColor color = chip.category ? ViewTheme::color(CategoryInfo::color(*chip.category))
+                                               : DetailToneColor::color(chip.tone);
+            auto* view = new Chip(chip.text, color, false, chips->parentWidget());
+            chips->addWidget(view);
+            view->show(); // a child made after its parent is shown stays hidden otherwise
+        }
     }
-    for (const auto& chip : DetailTexts::headerChips(item)) {
-        const QColor color = chip.category ? ViewTheme::color(CategoryInfo::color(*chip.category))
-                                           : DetailToneColor::color(chip.tone);
-        chips->addWidget(new Chip(chip.text, color, false, this));
-    }
-    chips->addStretch(1);
     note->setText(item.note);
     note->setVisible(!item.note.isEmpty());
     size->setText(Bytes::format(item.size));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Models.h"
+#include "ui/sheets/DetailTexts.h"
 
 #include <QWidget>
 
@@ -22,6 +23,7 @@ private:
     BrandIcon* icon;
     QLabel* title;
     QHBoxLayout* chips;
+    QList<DetailTexts::ChipText> shownChips;
     QLabel* note;
     QLabel* size;
     QLabel* idle;

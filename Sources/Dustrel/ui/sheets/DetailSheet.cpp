@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -175,6 +176,7 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
     column->addWidget(failed);
     column->addStretch(1);
     scroll->setWidget(content);
+    list->setExpectedWidth(sizeHint().width() - 2 * 22 - scroll->verticalScrollBar()->sizeHint().width());
     root->addWidget(scroll, 1);
     root->addWidget(new Divider(this));
 
@@ -261,6 +263,7 @@ void DetailSheet::refresh() {
     if (area == DetailSheetState::Area::dockerOffline && !docker) {
         docker = new DockerOffline(model, item, scroll->widget());
         column->insertWidget(column->indexOf(failed), docker);
+        docker->show();
     } else if (area != DetailSheetState::Area::dockerOffline && docker) {
         delete docker;
         docker = nullptr;
@@ -278,6 +281,7 @@ void DetailSheet::refreshProjectPanel() {
     if (!current.item.isProject) return;
     panel = new ProjectPanel(model, current.item, scroll->widget());
     column->insertWidget(0, panel);
+    panel->show(); // made after the sheet may have been shown
 }
 
 void DetailSheet::refreshList() {

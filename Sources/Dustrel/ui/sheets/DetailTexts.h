@@ -9,6 +9,7 @@ struct ChipText {
     QString text;
     std::optional<Category> category; // coloured as its category, else by `tone`
     DetailTone tone = DetailTone::secondary;
+    friend bool operator==(const ChipText&, const ChipText&) = default;
 };
 // The header's chips: safety, category and, for a manual step cleaned whole, "Manual step".
 QList<ChipText> headerChips(const CleanupItem& item);

@@ -111,10 +111,30 @@ void EntryList::place(int width) const {
     placedWidth = width;
 }
 
-int EntryList::heightForWidth(int width) const {
+int EntryList::heightForWidth(int w) const {
     if (lines.isEmpty()) return emptyHeight;
-    place(width);
+    // Layouts try several widths before they settle; only the list's own (or
+    // expected) width is measured, a trial width gets the height at a measured
+    // one, and resizeEvent() asks again once the list has its real width.
+    const bool settled = w == expectedWidth || (w == width() && isVisible());
+    if (!heightsByWidth.contains(w) && !settled) {
+        if (heightsByWidth.isEmpty() && expectedWidth > 0) measure(expectedWidth);
+        if (!heightsByWidth.isEmpty()) {
+            const QList<qreal> heights = heightsByWidth.value(
+                heightsByWidth.contains(expectedWidth) ? expectedWidth : heightsByWidth.constBegin().key());
+            qreal total = 0;
+            for (const auto& line : lines)
+                total += line.kind == DetailOrder::Line::Kind::header ? SectionHeader::height()
+                                                                      : heights.value(line.entry) + divider;
+            return int(std::ceil(total));
+        }
+    }
+    place(w);
     return int(std::ceil(offsets.last()));
+}
+
+void EntryList::setExpectedWidth(int w) {
+    expectedWidth = w;
 }
 
 QSize EntryList::sizeHint() const {
@@ -230,6 +250,8 @@ void EntryList::mouseReleaseEvent(QMouseEvent* event) {
 
 void EntryList::resizeEvent(QResizeEvent*) {
     hovered = pressed = -1;
+    // The height given for a trial width is corrected at the real one.
+    if (!lines.isEmpty() && !heightsByWidth.contains(width())) updateGeometry();
 }
 
 bool EntryList::event(QEvent* event) {

@@ -23,6 +23,8 @@ public:
     void setPicked(const QSet<QString>& pickKeys);
     void setIdleDays(qint64 days);
     void setEmptyText(const QString& text);
+    // The width the list will be laid out at, measured first.
+    void setExpectedWidth(int width);
 
     int lineCount() const { return int(lines.size()); }
     const QList<DetailOrder::Line>& shownLines() const { return lines; }
@@ -64,6 +66,7 @@ private:
     QSet<QString> picked;
     qint64 idleDays = 180;
     QString emptyText;
+    int expectedWidth = 0;
 
     mutable int measuredWidth = -1;
     mutable QList<qreal> rowHeights; // per entry index, at measuredWidth
