@@ -44,6 +44,7 @@ class TreemapViewTest : public QObject {
         return std::nullopt;
     }
     QMenu* openMenuAt(QPoint pos) {
+        qDeleteAll(view->findChildren<QMenu*>());
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->mapToGlobal(pos));
         QCoreApplication::sendEvent(view.get(), &event);
         return view->findChild<QMenu*>();
@@ -70,6 +71,7 @@ private slots:
         model->setResult(result(t.root));
         view = std::make_unique<TreemapView>(model.get());
         view->resize(800, 500);
+        view->show();
     }
     void cleanup() {
         view.reset();
@@ -215,8 +217,10 @@ private slots:
         QVERIFY(category != cleanup);
         model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("c"), 100, {t.cache->path})},
                             Color{0xFF0000});
+        view->finishAnimations();
         QVERIFY(view->grab().toImage() != cleanup);
         model->clearHighlight(QStringLiteral("row"));
+        view->finishAnimations();
         QCOMPARE(view->grab().toImage(), cleanup);
     }
 

@@ -33,26 +33,19 @@ TreemapView::TreemapView(AppModel* model, QWidget* parent) : QWidget(parent), mo
     setMouseTracking(true);
     setMinimumHeight(leastHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    matchFade = new QVariantAnimation(this);
-    matchFade->setStartValue(0.0);
-    matchFade->setEndValue(1.0);
-    matchFade->setDuration(150);
-    matchFade->setEasingCurve(QEasingCurve::OutCubic);
-    folderFade = new QVariantAnimation(this);
-    folderFade->setStartValue(0.0);
-    folderFade->setEndValue(1.0);
-    folderFade->setDuration(180);
-    folderFade->setEasingCurve(QEasingCurve::InOutCubic);
-    for (auto* fade : {matchFade, folderFade})
-        connect(fade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(folderFade, &QVariantAnimation::finished, this, [this] { outgoing = Scene(); });
+    fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(fade, &QVariantAnimation::finished, this, [this] { fadeFrom = QPixmap(); });
 
     const auto tree = [this] { relayout(); };
     connect(model, &AppModel::resultChanged, this, tree);
     connect(model, &AppModel::trailChanged, this, tree);
     connect(model, &AppModel::modelChanged, this, tree);
-    connect(model, &AppModel::highlightChanged, this, [this] { refreshMatches(); });
-    connect(model, &AppModel::colorModeChanged, this, qOverload<>(&QWidget::update));
+    // A change of highlight fades in over 0.15 s; a new colour mode shows at once.
+    connect(model, &AppModel::highlightChanged, this, [this] { restyle(150, QEasingCurve::OutCubic); });
+    connect(model, &AppModel::colorModeChanged, this, [this] { restyle(0, QEasingCurve::Linear); });
 }
 
 QSize TreemapView::sizeHint() const {
@@ -65,19 +58,17 @@ QSize TreemapView::minimumSizeHint() const {
 
 QList<Tile> TreemapView::tiles() const {
     ensureLayout();
-    return scene.tiles;
+    return laid;
 }
 
 int TreemapView::tileAt(const QPointF& point) const {
     ensureLayout();
-    return TreemapLayout::tileAt(scene.tiles, point);
+    return TreemapLayout::tileAt(laid, point);
 }
 
 void TreemapView::finishAnimations() {
-    for (auto* fade : {matchFade, folderFade})
-        if (fade->state() == QAbstractAnimation::Running) fade->setCurrentTime(fade->duration());
-    outgoing = Scene();
-    scene.previous.clear();
+    fade->stop();
+    fadeFrom = QPixmap();
     update();
 }
 
@@ -86,55 +77,67 @@ void TreemapView::relayout() {
     update();
 }
 
-TreemapView::Matches TreemapView::matchesFor(const QList<Tile>& tiles) const {
-    Matches list;
-    list.reserve(tiles.size());
-    const OptHighlight& highlight = model->highlight();
-    for (const Tile& tile : tiles)
-        list.append(highlight ? std::optional(highlight->match(tile.node->path)) : std::nullopt);
-    return list;
+void TreemapView::restyle(int milliseconds, QEasingCurve::Type curve) {
+    if (!stale) {
+        matches.clear();
+        const OptHighlight& highlight = model->highlight();
+        for (const Tile& tile : laid)
+            matches.append(highlight ? std::optional(highlight->match(tile.node->path)) : std::nullopt);
+    }
+    if (milliseconds > 0 && isVisible() && !picture.isNull() && !pictureStale) {
+        fadeFrom = picture;
+        fade->stop();
+        fade->setDuration(milliseconds);
+        fade->setEasingCurve(curve);
+        fade->start();
+    }
+    pictureStale = true;
+    update();
 }
 
 void TreemapView::ensureLayout() const {
-    const FolderNodePtr node = model->currentNode();
-    if (!stale && node == scene.node) return;
-    stale = false;
-    // Another folder fades in over the one before; a new size or a change of
-    // the same tree is shown at once.
-    auto* self = const_cast<TreemapView*>(this);
-    const bool swapped = scene.node && node && scene.node->path != node->path && isVisible();
-    if (swapped) {
-        outgoing = std::move(scene);
-        self->folderFade->stop();
-        self->folderFade->start();
+    const FolderNodePtr current = model->currentNode();
+    if (!stale && current == node && size() == laidOutSize) return;
+    // Another folder fades in over the one before (0.18 s); a new size or a
+    // change within the same tree shows at once.
+    if (node && current && node->path != current->path && isVisible() && !picture.isNull()) {
+        const_cast<TreemapView*>(this)->fadeFrom = picture;
+        fade->stop();
+        fade->setDuration(180);
+        fade->setEasingCurve(QEasingCurve::InOutCubic);
+        fade->start();
     }
-    scene = Scene();
-    scene.node = node;
-    scene.tiles = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
-    scene.texts.reserve(scene.tiles.size());
-    for (const Tile& tile : scene.tiles)
-        scene.texts.append(measure(tile));
-    scene.matches = matchesFor(scene.tiles);
-    if (const OptHighlight& highlight = model->highlight()) scene.color = highlight->color;
+    stale = false;
+    pictureStale = true;
+    node = current;
+    laidOutSize = size();
+    laid = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
+    texts.clear();
+    texts.reserve(laid.size());
+    for (const Tile& tile : laid)
+        texts.append(measure(tile));
+    matches.clear();
+    matches.reserve(laid.size());
+    const OptHighlight& highlight = model->highlight();
+    for (const Tile& tile : laid)
+        matches.append(highlight ? std::optional(highlight->match(tile.node->path)) : std::nullopt);
 }
 
-void TreemapView::refreshMatches() {
-    if (stale) {
-        update();
+void TreemapView::ensurePicture() const {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (!pictureStale && pictureAppearance == ViewTheme::appearance() && picture.size() == pixels &&
+        picture.devicePixelRatio() == dpr)
         return;
-    }
-    scene.previous = scene.matches;
-    scene.previousColor = scene.color;
-    scene.matches = matchesFor(scene.tiles);
-    if (const OptHighlight& highlight = model->highlight()) scene.color = highlight->color;
-    outgoing.matches = matchesFor(outgoing.tiles);
-    if (isVisible()) {
-        matchFade->stop();
-        matchFade->start();
-    } else {
-        scene.previous.clear();
-    }
-    update();
+    pictureStale = false;
+    pictureAppearance = ViewTheme::appearance();
+    if (picture.size() != pixels) picture = QPixmap(pixels);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype i = 0; i < laid.size(); ++i)
+        paintTile(p, i, false);
 }
 
 TreemapView::Text TreemapView::measure(const Tile& tile) const {
@@ -150,77 +153,74 @@ TreemapView::Text TreemapView::measure(const Tile& tile) const {
                            : TileLabels::iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
     qreal nameRoom = tile.rect.width() - 2 * l.padX - iconRoom;
     if (l.size) {
-        text.size = Bytes::format(node.size);
+        QString size = Bytes::format(node.size);
         if (l.kind == TileLabels::Kind::header) {
             text.sizeFont = ViewTheme::monospacedFont(l.sizePoints);
             // The size keeps its room; the name is truncated first.
-            nameRoom -= QFontMetricsF(text.sizeFont).horizontalAdvance(text.size) + qMax(iconGap, 4.0);
+            nameRoom -= QFontMetricsF(text.sizeFont).horizontalAdvance(size) + qMax(iconGap, 4.0);
         } else {
             text.sizeFont = ViewTheme::monospacedFont(l.sizePoints, QFont::Bold);
             const qreal room = tile.rect.width() - 2 * l.padX;
-            const qreal wide = QFontMetricsF(text.sizeFont).horizontalAdvance(text.size);
+            const qreal wide = QFontMetricsF(text.sizeFont).horizontalAdvance(size);
             if (wide > room && wide > 0) {
                 const qreal scale = qMax(TileLabels::minimumScale, room / wide);
                 text.sizeFont.setPointSizeF(text.sizeFont.pointSizeF() * scale);
-                text.size = QFontMetricsF(text.sizeFont).elidedText(text.size, Qt::ElideRight, room);
+                size = QFontMetricsF(text.sizeFont).elidedText(size, Qt::ElideRight, room);
             }
         }
+        text.size.setTextFormat(Qt::PlainText);
+        text.size.setText(size);
+        text.size.prepare(QTransform(), text.sizeFont);
     }
-    text.name = QFontMetricsF(text.nameFont).elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom));
+    text.name.setTextFormat(Qt::PlainText);
+    text.name.setText(
+        QFontMetricsF(text.nameFont).elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom)));
+    text.name.prepare(QTransform(), text.nameFont);
     return text;
 }
 
 void TreemapView::paintEvent(QPaintEvent*) {
     ensureLayout();
+    ensurePicture();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool swapping = folderFade->state() == QAbstractAnimation::Running && outgoing.node;
-    const double in = swapping ? folderFade->currentValue().toDouble() : 1.0;
-    if (swapping) paintScene(p, outgoing, 1.0 - in);
-    paintScene(p, scene, in);
-    if (scene.node && scene.node->children.isEmpty()) {
-        p.setOpacity(in);
+    const bool fading = fade->state() == QAbstractAnimation::Running && !fadeFrom.isNull();
+    const double t = fading ? fade->currentValue().toDouble() : 1.0;
+    if (fading) {
+        p.setOpacity(1.0 - t);
+        p.drawPixmap(0, 0, fadeFrom);
+    }
+    p.setOpacity(t);
+    p.drawPixmap(0, 0, picture);
+    // The hovered tile's outline goes over the picture; the tiles inside it do
+    // not reach its edge.
+    if (!hoveredId.isEmpty()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        for (qsizetype i = 0; i < laid.size(); ++i)
+            if (laid[i].id() == hoveredId) {
+                paintTile(p, i, true);
+                break;
+            }
+    }
+    if (node && node->children.isEmpty()) {
+        p.setOpacity(t);
         p.setFont(ViewTheme::font(13));
         p.setPen(ViewTheme::secondaryLabel());
         p.drawText(rect(), Qt::AlignCenter, emptyText());
     }
 }
 
-void TreemapView::paintScene(QPainter& p, const Scene& shown, double opacity) const {
-    for (qsizetype i = 0; i < shown.tiles.size(); ++i)
-        paintTile(p, shown, i, opacity);
-}
-
-void TreemapView::paintTile(QPainter& p, const Scene& shown, qsizetype index, double sceneOpacity) const {
-    const Tile& tile = shown.tiles[index];
-    const ColorMode mode = model->colorMode();
-    const TileStyle style = TileStyle::make(*tile.node, mode, shown.matches.value(index), shown.color);
-    // While a change of highlight fades, the old overlays fade out as the new fade in.
-    const bool fading = matchFade->state() == QAbstractAnimation::Running &&
-                        shown.previous.size() == shown.tiles.size() &&
-                        shown.previous[index] != shown.matches[index];
-    const double t = fading ? matchFade->currentValue().toDouble() : 1.0;
-    std::optional<TileStyle> before;
-    if (fading) before = TileStyle::make(*tile.node, mode, shown.previous[index], shown.previousColor);
-    const double opacity =
-        sceneOpacity * (before ? before->opacity + (style.opacity - before->opacity) * t : style.opacity);
+// The whole tile, or with `hovered` only what the pointer changes: the hover
+// outline in place of the border, and the highlight outline above it.
+void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
+    const Tile& tile = laid[index];
+    const OptHighlight& highlight = model->highlight();
+    const TileStyle style = TileStyle::make(*tile.node, model->colorMode(), matches.value(index),
+                                            highlight ? highlight->color : Color{});
     const QRectF& r = tile.rect;
     const qreal radius = TreemapLayout::cornerRadius(tile.depth);
+    const qreal base = p.opacity();
+    p.setOpacity(base * style.opacity);
 
-    p.setOpacity(opacity);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ViewTheme::color(style.fill));
-    p.drawRoundedRect(r, radius, radius);
-    if (style.hatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.hatch));
-
-    const auto tint = [&](const TileStyle& s, double strength) {
-        if (!s.tint || strength <= 0) return;
-        p.setOpacity(opacity * strength);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ViewTheme::color(*s.tint));
-        p.drawRoundedRect(r, radius, radius);
-        if (s.tintHatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*s.tintHatch));
-    };
     // Strokes lie inside the shape's edge.
     const auto stroke = [&](const QColor& color, qreal width, bool dashed) {
         QPen pen(color, width);
@@ -231,24 +231,27 @@ void TreemapView::paintTile(QPainter& p, const Scene& shown, qsizetype index, do
         const qreal inner = qMax(0.0, radius - half);
         p.drawRoundedRect(r.adjusted(half, half, -half, -half), inner, inner);
     };
-    const auto outline = [&](const TileStyle& s, double strength) {
-        if (!s.highlightOutline || strength <= 0) return;
-        p.setOpacity(opacity * strength);
-        stroke(ViewTheme::color(s.highlightOutline->color), s.highlightOutline->width,
-               s.highlightOutline->dashed);
-    };
 
-    if (before) tint(*before, 1 - t);
-    tint(style, t);
-    p.setOpacity(opacity);
-    if (&shown == &scene && hoveredId == tile.id())
-        stroke(ViewTheme::primaryLabel(0.55 / 0.85), 1.6, false); // the primary colour at 0.55
-    else
+    if (!hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ViewTheme::color(style.fill));
+        p.drawRoundedRect(r, radius, radius);
+        if (style.hatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.hatch));
+        if (style.tint) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ViewTheme::color(*style.tint));
+            p.drawRoundedRect(r, radius, radius);
+        }
+        if (style.tintHatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.tintHatch));
         stroke(ViewTheme::color(style.border), 1, false);
-    if (before) outline(*before, 1 - t);
-    outline(style, t);
-    p.setOpacity(opacity);
-    paintLabels(p, tile, shown.texts[index]);
+    } else {
+        stroke(ViewTheme::primaryLabel(0.55 / 0.85), 1.6, false); // the primary colour at 0.55
+    }
+    if (style.highlightOutline)
+        stroke(ViewTheme::color(style.highlightOutline->color), style.highlightOutline->width,
+               style.highlightOutline->dashed);
+    if (!hovered) paintLabels(p, tile, texts[index]);
+    p.setOpacity(base);
 }
 
 void TreemapView::paintLabels(QPainter& p, const Tile& tile, const Text& text) const {
@@ -270,21 +273,18 @@ void TreemapView::paintLabels(QPainter& p, const Tile& tile, const Text& text) c
     }
     p.setFont(text.nameFont);
     p.setPen(main);
-    const qreal nameTop = rowTop + (rowHeight - nameMetrics.height()) / 2;
-    p.drawText(QPointF(x, nameTop + nameMetrics.ascent()), text.name);
+    p.drawStaticText(QPointF(x, rowTop + (rowHeight - nameMetrics.height()) / 2), text.name);
 
-    if (l.size && !text.size.isEmpty()) {
-        const QFontMetricsF sizeMetrics(text.sizeFont);
+    if (l.size && !text.size.text().isEmpty()) {
+        const qreal sizeHeight = QFontMetricsF(text.sizeFont).height();
         p.setFont(text.sizeFont);
         if (l.kind == TileLabels::Kind::header) {
             p.setPen(ViewTheme::secondaryLabel());
-            const qreal sx = r.right() - l.padX - sizeMetrics.horizontalAdvance(text.size);
-            const qreal sy = rowTop + (rowHeight - sizeMetrics.height()) / 2 + sizeMetrics.ascent();
-            p.drawText(QPointF(sx, sy), text.size);
+            const qreal sx = r.right() - l.padX - text.size.size().width();
+            p.drawStaticText(QPointF(sx, rowTop + (rowHeight - sizeHeight) / 2), text.size);
         } else {
             p.setPen(main);
-            const qreal sy = r.bottom() - l.padBottom - sizeMetrics.descent();
-            p.drawText(QPointF(r.left() + l.padX, sy), text.size);
+            p.drawStaticText(QPointF(r.left() + l.padX, r.bottom() - l.padBottom - sizeHeight), text.size);
         }
     }
     p.restore();
@@ -302,7 +302,7 @@ void TreemapView::setHovered(const QString& id) {
 
 void TreemapView::mouseMoveEvent(QMouseEvent* event) {
     const int index = tileAt(event->position());
-    setHovered(index < 0 ? QString() : scene.tiles[index].id());
+    setHovered(index < 0 ? QString() : laid[index].id());
 }
 
 void TreemapView::leaveEvent(QEvent*) {
@@ -318,7 +318,7 @@ void TreemapView::mouseReleaseEvent(QMouseEvent* event) {
     const int index = tileAt(event->position());
     const int was = std::exchange(pressed, -1);
     if (index < 0 || index != was) return;
-    click(scene.tiles[index].node);
+    click(laid[index].node);
 }
 
 void TreemapView::click(const FolderNodePtr& node) {
@@ -386,7 +386,7 @@ void TreemapView::run(TileActions::Command command, const FolderNodePtr& node) {
 void TreemapView::contextMenuEvent(QContextMenuEvent* event) {
     const int index = tileAt(event->pos());
     if (index < 0) return;
-    QMenu* menu = menuFor(scene.tiles[index].node, this);
+    QMenu* menu = menuFor(laid[index].node, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -400,8 +400,8 @@ bool TreemapView::event(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), TileActions::tooltip(*scene.tiles[index].node), this,
-                               scene.tiles[index].rect.toAlignedRect());
+            QToolTip::showText(help->globalPos(), TileActions::tooltip(*laid[index].node), this,
+                               laid[index].rect.toAlignedRect());
         }
         return true;
     }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "model/Theme.h"
 #include "ui/shell/Tile.h"
 #include "ui/shell/TileActions.h"
 #include "ui/shell/TileLabels.h"
 
+#include <QEasingCurve>
 #include <QFont>
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 class QMenu;
@@ -52,42 +55,42 @@ private:
     // What is drawn on a tile, measured once per layout.
     struct Text {
         TileLabels labels;
-        QString name;
-        QString size;
+        QStaticText name;
+        QStaticText size;
         QFont nameFont;
         QFont sizeFont;
         QPixmap icon;
     };
 
-    using Matches = QList<std::optional<Highlight::Match>>;
-    // One laid-out folder: what is painted and hit-tested.
-    struct Scene {
-        FolderNodePtr node;
-        QList<Tile> tiles;
-        QList<Text> texts;
-        Matches matches;
-        Matches previous; // before the last change of highlight, while it fades
-        Color color;      // the highlight's colour
-        Color previousColor;
-    };
-
-    void relayout();       // the folder, its tree or the size changed
-    void refreshMatches(); // the highlight changed
+    void relayout();                                              // the folder, its tree or the size changed
+    void restyle(int fadeMilliseconds, QEasingCurve::Type curve); // the colours changed
     void ensureLayout() const;
-    Matches matchesFor(const QList<Tile>& tiles) const;
+    void ensurePicture() const;
     Text measure(const Tile& tile) const;
-    void paintScene(QPainter& painter, const Scene& scene, double opacity) const;
-    void paintTile(QPainter& painter, const Scene& scene, qsizetype index, double opacity) const;
+    void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
     void paintLabels(QPainter& painter, const Tile& tile, const Text& text) const;
     void setHovered(const QString& id);
     void click(const FolderNodePtr& node);
 
     AppModel* model;
+
+    // The layout of the shown folder, kept until the folder, its tree or the
+    // view's size changes; painting and hit-testing both read it.
     mutable bool stale = true;
-    mutable Scene scene;
-    mutable Scene outgoing; // the folder shown before, fading out
+    mutable FolderNodePtr node;
+    mutable QSize laidOutSize;
+    mutable QList<Tile> laid;
+    mutable QList<Text> texts;
+    mutable QList<std::optional<Highlight::Match>> matches;
+
+    // The tiles drawn once for the current colours; a repaint blits it and adds
+    // the hover outline. The picture before a change fades out over the new one.
+    mutable QPixmap picture;
+    mutable bool pictureStale = true;
+    mutable Appearance pictureAppearance = Appearance::light;
+    QPixmap fadeFrom;
+    QVariantAnimation* fade;
+
     QString hoveredId;
     int pressed = -1;
-    QVariantAnimation* matchFade;  // 0.15 s, ease-out
-    QVariantAnimation* folderFade; // 0.18 s, ease-in-out
 };
