@@ -16,6 +16,8 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -131,13 +133,27 @@ void TreemapView::ensurePicture() const {
         return;
     pictureStale = false;
     pictureAppearance = ViewTheme::appearance();
-    if (picture.size() != pixels) picture = QPixmap(pixels);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (qsizetype i = 0; i < laid.size(); ++i)
-        paintTile(p, i, false);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    const auto draw = [this, &image] {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (qsizetype i = 0; i < laid.size(); ++i)
+            paintTile(p, i, false);
+    };
+    // Drawn on a thread of the global pool while this one waits: the raster
+    // engine then fills large shapes in place instead of handing every one of
+    // them out to the pool, which costs more than the filling.
+    QSemaphore done;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+            draw();
+            done.release();
+        }))
+        done.acquire();
+    else
+        draw();
+    picture = QPixmap::fromImage(std::move(image));
 }
 
 TreemapView::Text TreemapView::measure(const Tile& tile) const {
@@ -147,7 +163,7 @@ TreemapView::Text TreemapView::measure(const Tile& tile) const {
     if (l.kind == TileLabels::Kind::none) return text;
     const FolderNode& node = *tile.node;
     text.nameFont = ViewTheme::font(l.namePoints, l.nameWeight);
-    if (l.icon) text.icon = TilePainter::icon(node, devicePixelRatioF());
+    if (l.icon) text.icon = TilePainter::icon(node, devicePixelRatioF()).toImage();
     const qreal iconRoom =
         text.icon.isNull() ? 0
                            : TileLabels::iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
@@ -267,8 +283,8 @@ void TreemapView::paintLabels(QPainter& p, const Tile& tile, const Text& text) c
     qreal x = r.left() + l.padX;
     const qreal rowTop = r.top() + l.padTop;
     if (!text.icon.isNull()) {
-        p.drawPixmap(QRectF(x, rowTop + (rowHeight - iconSide) / 2, iconSide, iconSide), text.icon,
-                     QRectF(QPointF(0, 0), text.icon.size()));
+        p.drawImage(QRectF(x, rowTop + (rowHeight - iconSide) / 2, iconSide, iconSide), text.icon,
+                    QRectF(QPointF(0, 0), text.icon.size()));
         x += iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
     }
     p.setFont(text.nameFont);

@@ -8,6 +8,7 @@
 
 #include <QEasingCurve>
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
@@ -59,7 +60,7 @@ private:
         QStaticText size;
         QFont nameFont;
         QFont sizeFont;
-        QPixmap icon;
+        QImage icon; // drawn off the main thread too
     };
 
     void relayout();                                              // the folder, its tree or the size changed
