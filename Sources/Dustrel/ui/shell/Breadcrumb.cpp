@@ -211,4 +211,8 @@ void Breadcrumb::rebuild() {
         connect(reveal, &QAbstractButton::clicked, this, [path] { PathUtil::reveal(path); });
         row->addWidget(reveal);
     }
+    // Shown now rather than on the next turn of the event loop, so that a
+    // picture taken right away has them.
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget()) w->setVisible(true);
 }
