@@ -248,9 +248,11 @@ private slots:
         list.resize(list.sizeHint());
         QCOMPARE(list.width(), 440);
         QCOMPARE(list.scrollArea()->height(), 440);
-        QVERIFY(list.scrollArea()->widget()->height() > 440);
+        QVERIFY(list.scrollArea()->widget()->minimumHeight() > 440);
+        QCOMPARE(list.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         PreviewList few(model.get(), QStringLiteral("Safe to remove"), {items.first()}, green);
         QVERIFY(few.scrollArea()->height() < 440);
+        QCOMPARE(few.scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
 
     void rendersInBothAppearances() {

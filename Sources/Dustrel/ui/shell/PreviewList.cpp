@@ -128,7 +128,9 @@ PreviewList::PreviewList(AppModel* model, const QString& title, const QList<Clea
     scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scroll indicators only when the rows do not fit.
+    scroll->setVerticalScrollBarPolicy(rows->minimumHeight() > maximumListHeight ? Qt::ScrollBarAlwaysOn
+                                                                                 : Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows);
     scroll->viewport()->setAutoFillBackground(false);
