@@ -49,6 +49,11 @@ class TreemapViewTest : public QObject {
         QCoreApplication::sendEvent(view.get(), &event);
         return view->findChild<QMenu*>();
     }
+    // Clicks the entry in the shown menu, as the user does.
+    static void choose(QMenu* menu, QAction* entry) {
+        QVERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
     static QAction* action(QMenu* menu, const QString& prefix) {
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && a->text().startsWith(prefix)) return a;
@@ -155,10 +160,10 @@ private slots:
     void menuRevealsAndCopies() {
         QMenu* menu = openMenuAt(centreOf(t.iso, 0));
         QVERIFY(menu);
-        action(menu, QStringLiteral("Reveal in Finder"))->trigger();
+        choose(menu, action(menu, QStringLiteral("Reveal in Finder")));
         QCOMPARE(revealed, QStringList{t.iso->path});
         menu = openMenuAt(centreOf(t.cache, 0));
-        action(menu, QStringLiteral("Copy Path"))->trigger();
+        choose(menu, action(menu, QStringLiteral("Copy Path")));
         QCOMPARE(QGuiApplication::clipboard()->text(), t.cache->path);
         QVERIFY(!action(menu, QStringLiteral("Request App Cleanup Support"))); // a flagged folder
     }
@@ -171,7 +176,7 @@ private slots:
         const auto folder = SuggestedFolder::make(t.proj->path, t.proj->size);
         QCOMPARE(request != nullptr, folder.has_value());
         if (!request) return;
-        request->trigger();
+        choose(menu, request);
         QVERIFY(model->suggestionDraft());
         QCOMPARE(model->suggestionDraft()->folder, folder);
     }
@@ -194,7 +199,7 @@ private slots:
         // Enabled exactly when the model lets the node go.
         QCOMPARE(remove->isEnabled(), !AppModel::isProtected(*t.cache));
         if (!remove->isEnabled()) return;
-        remove->trigger();
+        choose(menu, remove);
         QCOMPARE(alerts.size(), 1); // the model's confirmation, answered with Cancel
         QCOMPARE(alerts.first().message, message);
         QVERIFY(QFileInfo::exists(t.cache->path));
