@@ -114,12 +114,28 @@ private slots:
     }
 
     void highlightChipFollowsTheModel() {
-        QVERIFY(!sign<QWidget>(QStringLiteral("highlightChip")));
+        auto* chip = sign<QWidget>(QStringLiteral("highlightChip"));
+        QVERIFY(chip);
+        QVERIFY(!chip->isVisibleTo(card.get()));
         model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("a"), 2'000'000, {t.cache->path})},
                             Color{0x16A34A});
-        QVERIFY(sign<QWidget>(QStringLiteral("highlightChip")));
+        QVERIFY(chip->isVisibleTo(card.get()));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("1 item · 2 MB"));
         model->clearHighlight(QStringLiteral("row"));
-        QVERIFY(!sign<QWidget>(QStringLiteral("highlightChip")));
+        QVERIFY(chip->isVisibleTo(card.get())); // fading out
+        card->breadcrumb()->finishAnimations();
+        QVERIFY(!chip->isVisibleTo(card.get()));
+        // Back before the fade has ended: shown again, with the new count.
+        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("a"), 2'000'000, {t.cache->path})},
+                            Color{0x16A34A});
+        model->clearHighlight(QStringLiteral("row"));
+        model->setHighlight(QStringLiteral("card-safe"),
+                            {item(QStringLiteral("a"), 1'000'000, {t.cache->path}),
+                             item(QStringLiteral("b"), 1'000'000, {t.iso->path})},
+                            Color{0x16A34A});
+        card->breadcrumb()->finishAnimations();
+        QVERIFY(chip->isVisibleTo(card.get()));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("2 items · 2 MB"));
     }
 
     void deletingText() {

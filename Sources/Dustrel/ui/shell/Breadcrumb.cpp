@@ -11,9 +11,11 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QUrl>
 
 namespace {
@@ -68,11 +70,17 @@ private:
 // The highlighted items' count and size on a capsule of the highlight's colour.
 class HighlightChip : public QWidget {
 public:
-    HighlightChip(const QString& text, const QColor& color, QWidget* parent)
-        : QWidget(parent), text(text), color(color) {
+    explicit HighlightChip(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("highlightChip"));
     }
-    QString chipText() const { return text; }
+    void set(const QString& value, const QColor& tint) {
+        if (value == text && tint == color) return;
+        text = value;
+        color = tint;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(chipFont());
         return QSize(qCeil(8 + 7 + 5 + metrics.horizontalAdvance(text) + 8), qCeil(metrics.height() + 6));
@@ -122,6 +130,15 @@ Breadcrumb::Breadcrumb(AppModel* model, const QStringList& denied, QWidget* pare
     row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    chip = new HighlightChip(this);
+    chip->setGraphicsEffect(new QGraphicsOpacityEffect(chip));
+    chip->hide();
+    chipFade = new QPropertyAnimation(chip->graphicsEffect(), "opacity", this);
+    chipFade->setDuration(180);
+    chipFade->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(chipFade, &QPropertyAnimation::finished, this, [this] {
+        if (!chipShown) rebuild(); // takes the faded chip out of the row
+    });
     const auto refresh = [this] { rebuild(); };
     connect(model, &AppModel::trailChanged, this, refresh);
     connect(model, &AppModel::highlightChanged, this, refresh);
@@ -137,10 +154,36 @@ void Breadcrumb::setDenied(const QStringList& value) {
     rebuild();
 }
 
+void Breadcrumb::finishAnimations() {
+    if (chipFade->state() != QAbstractAnimation::Running) return;
+    chipFade->setCurrentTime(chipFade->duration());
+    chipFade->stop();
+    if (!chipShown) rebuild();
+}
+
+void Breadcrumb::showChip(bool shown) {
+    auto* effect = static_cast<QGraphicsOpacityEffect*>(chip->graphicsEffect());
+    if (shown == chipShown) {
+        if (!shown && chipFade->state() != QAbstractAnimation::Running) chip->hide();
+        return;
+    }
+    chipShown = shown;
+    chipFade->stop();
+    if (!isVisible()) {
+        effect->setOpacity(shown ? 1.0 : 0.0);
+        chip->setVisible(shown);
+        return;
+    }
+    chip->setVisible(true);
+    chipFade->setStartValue(effect->opacity());
+    chipFade->setEndValue(shown ? 1.0 : 0.0);
+    chipFade->start();
+}
+
 void Breadcrumb::rebuild() {
     while (QLayoutItem* item = row->takeAt(0)) {
         // A crumb may be rebuilt from its own click: it goes later, but leaves now.
-        if (QWidget* w = item->widget()) {
+        if (QWidget* w = item->widget(); w && w != chip) {
             w->hide();
             w->setParent(nullptr);
             w->deleteLater();
@@ -171,10 +214,12 @@ void Breadcrumb::rebuild() {
     }
     row->addStretch(1);
 
-    // Status signs.
-    if (const auto& highlight = model->highlight()) {
-        auto* chip = new HighlightChip(BreadcrumbText::highlightChip(*highlight),
-                                       ViewTheme::color(highlight->color), this);
+    // Status signs. The chip stays in the row while it fades out.
+    const auto& highlight = model->highlight();
+    if (highlight)
+        static_cast<HighlightChip*>(chip)->set(BreadcrumbText::highlightChip(*highlight),
+                                               ViewTheme::color(highlight->color));
+    if (highlight || chipFade->state() == QAbstractAnimation::Running) {
         row->addWidget(chip);
         row->addSpacing(8 - row->spacing());
     }
@@ -214,5 +259,6 @@ void Breadcrumb::rebuild() {
     // Shown now rather than on the next turn of the event loop, so that a
     // picture taken right away has them.
     for (int i = 0; i < row->count(); ++i)
-        if (QWidget* w = row->itemAt(i)->widget()) w->setVisible(true);
+        if (QWidget* w = row->itemAt(i)->widget(); w && w != chip) w->setVisible(true);
+    showChip(highlight.has_value());
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QPropertyAnimation;
 
 // The explorer's path bar from the home folder down to the folder shown, with
 // its status signs: the size of the highlighted items, a deletion in progress,
@@ -15,14 +16,21 @@ class Breadcrumb : public QWidget {
 public:
     Breadcrumb(AppModel* model, const QStringList& denied, QWidget* parent = nullptr);
     void setDenied(const QStringList& denied);
+    // Ends the highlight chip's fade at once.
+    void finishAnimations();
 
     // The URL that shows the desktop's privacy settings for disk access.
     static QString accessSettingsURL();
 
 private:
     void rebuild();
+    void showChip(bool shown);
 
     AppModel* model;
     QStringList denied;
     QHBoxLayout* row;
+    // The highlight chip stays across rebuilds so that it can fade in and out.
+    QWidget* chip;
+    QPropertyAnimation* chipFade;
+    bool chipShown = false;
 };
