@@ -184,6 +184,33 @@ private slots:
         QVERIFY(model->highlight()); // nobody is left to clear it
     }
 
+    void popoverFollowsNewItems() {
+        enter(figure.get());
+        clock.advance(1.0);
+        auto* before = preview->popover()->findChild<PreviewList*>();
+        QCOMPARE(before->items().size(), 2);
+        preview->setItems({items.first()});
+        QCOMPARE(preview->popover()->findChild<PreviewList*>()->items().size(), 1);
+    }
+
+    // The program's scheduler, driven by the event loop without waiting: work
+    // due now runs on the next turn unless cancelled or its context is gone.
+    void timerScheduler() {
+        DelayScheduler& timers = DelayScheduler::timers();
+        QStringList ran;
+        QObject context;
+        auto* doomed = new QObject;
+        timers.after(0, &context, [&] { ran.append("kept"); });
+        const auto cancelled = timers.after(0, &context, [&] { ran.append("cancelled"); });
+        timers.after(0, doomed, [&] { ran.append("orphaned"); });
+        timers.after(60, &context, [&] { ran.append("later"); });
+        timers.cancel(cancelled);
+        timers.cancel(9'999'999); // unknown: ignored
+        delete doomed;
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, QStringList{"kept"});
+    }
+
     // ---------------------------------------------------------------- list wording
 
     void order() {

@@ -66,6 +66,12 @@ HoverPreview::~HoverPreview() {
 
 void HoverPreview::setItems(const QList<CleanupItem>& value) {
     items = value;
+    // An open popover lists what the figure counts now.
+    if (window) {
+        delete window->findChild<PreviewList*>();
+        window->layout()->addWidget(new PreviewList(model, title, items, color, window));
+        window->adjustSize();
+    }
 }
 
 void HoverPreview::setScheduler(DelayScheduler* value) {
