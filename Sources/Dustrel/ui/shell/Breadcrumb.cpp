@@ -190,9 +190,31 @@ void Breadcrumb::rebuild() {
         }
         delete item;
     }
-    // Crumbs.
-    const auto crumbs = BreadcrumbText::crumbs(model->trail());
+    // Crumbs. Those that were not there before fade in.
+    const Trail& trail = model->trail();
+    QStringList paths;
+    for (const auto& node : trail)
+        paths.append(node->path);
+    qsizetype kept = 0;
+    while (kept < paths.size() && kept < crumbPaths.size() && paths[kept] == crumbPaths[kept])
+        ++kept;
+    const bool animate = isVisible() && paths != crumbPaths;
+    crumbPaths = paths;
+    const auto fadeIn = [this](QWidget* w) {
+        auto* effect = new QGraphicsOpacityEffect(w);
+        effect->setOpacity(0);
+        w->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", w);
+        fade->setDuration(180);
+        fade->setEasingCurve(QEasingCurve::InOutCubic);
+        fade->setEndValue(1.0);
+        // The effect goes when done: a finished crumb draws as any other widget.
+        connect(fade, &QPropertyAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    };
+    const auto crumbs = BreadcrumbText::crumbs(trail);
     for (const auto& crumb : crumbs) {
+        const bool fresh = animate && crumb.index > kept;
         if (crumb.index > 0) {
             auto* chevron =
                 new PlainButton(QStringLiteral("chevron.right"), QString(),
@@ -200,6 +222,7 @@ void Breadcrumb::rebuild() {
             chevron->setEnabled(false);
             chevron->keepsColourWhenDisabled = true;
             chevron->setCursor(Qt::ArrowCursor);
+            if (fresh) fadeIn(chevron);
             row->addWidget(chevron);
         }
         auto* button = new PlainButton(
@@ -210,6 +233,7 @@ void Breadcrumb::rebuild() {
         button->keepsColourWhenDisabled = true;
         const int index = crumb.index;
         connect(button, &QAbstractButton::clicked, this, [this, index] { model->popTo(index); });
+        if (fresh) fadeIn(button);
         row->addWidget(button);
     }
     row->addStretch(1);

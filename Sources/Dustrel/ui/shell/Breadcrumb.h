@@ -33,4 +33,5 @@ private:
     QWidget* chip;
     QPropertyAnimation* chipFade;
     bool chipShown = false;
+    QStringList crumbPaths; // of the trail last shown, to fade in only new crumbs
 };
