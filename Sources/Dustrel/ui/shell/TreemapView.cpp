@@ -80,12 +80,7 @@ void TreemapView::relayout() {
 }
 
 void TreemapView::restyle(int milliseconds, QEasingCurve::Type curve) {
-    if (!stale) {
-        matches.clear();
-        const OptHighlight& highlight = model->highlight();
-        for (const Tile& tile : laid)
-            matches.append(highlight ? std::optional(highlight->match(tile.node->path)) : std::nullopt);
-    }
+    if (!stale) refreshMatches();
     if (milliseconds > 0 && isVisible() && !picture.isNull() && !pictureStale) {
         fadeFrom = picture;
         fade->stop();
@@ -118,6 +113,10 @@ void TreemapView::ensureLayout() const {
     texts.reserve(laid.size());
     for (const Tile& tile : laid)
         texts.append(measure(tile));
+    refreshMatches();
+}
+
+void TreemapView::refreshMatches() const {
     matches.clear();
     matches.reserve(laid.size());
     const OptHighlight& highlight = model->highlight();

@@ -66,6 +66,7 @@ private:
     void relayout();                                              // the folder, its tree or the size changed
     void restyle(int fadeMilliseconds, QEasingCurve::Type curve); // the colours changed
     void ensureLayout() const;
+    void refreshMatches() const; // how every tile relates to the model's highlight
     void ensurePicture() const;
     Text measure(const Tile& tile) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
