@@ -155,6 +155,13 @@ private slots:
         QCOMPARE(view->hoveredTile(), "0:" + t.iso->path);
         QTest::mouseMove(view.get(), centreOf(t.src, 2));
         QCOMPARE(view->hoveredTile(), "2:" + t.src->path);
+        // A new layout keeps the hover on the tile of the same id.
+        view->resize(780, 480);
+        QVERIFY(view->grab().toImage().width() > 0);
+        QCOMPARE(view->hoveredTile(), "2:" + t.src->path);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(view.get(), &leave);
+        QCOMPARE(view->hoveredTile(), QString());
     }
 
     void menuRevealsAndCopies() {

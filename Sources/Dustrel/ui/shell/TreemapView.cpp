@@ -114,6 +114,11 @@ void TreemapView::ensureLayout() const {
     for (const Tile& tile : laid)
         texts.append(measure(tile));
     refreshMatches();
+    // The hover stays with the tile of the same id.
+    hoveredIndex = -1;
+    if (!hoveredId.isEmpty())
+        for (qsizetype i = 0; i < laid.size() && hoveredIndex < 0; ++i)
+            if (laid[i].id() == hoveredId) hoveredIndex = int(i);
 }
 
 void TreemapView::refreshMatches() const {
@@ -208,13 +213,9 @@ void TreemapView::paintEvent(QPaintEvent*) {
     p.drawPixmap(0, 0, picture);
     // The hovered tile's outline goes over the picture; the tiles inside it do
     // not reach its edge.
-    if (!hoveredId.isEmpty()) {
+    if (hoveredIndex >= 0) {
         p.setRenderHint(QPainter::Antialiasing);
-        for (qsizetype i = 0; i < laid.size(); ++i)
-            if (laid[i].id() == hoveredId) {
-                paintTile(p, i, true);
-                break;
-            }
+        paintTile(p, hoveredIndex, true);
     }
     if (node && node->children.isEmpty()) {
         p.setOpacity(t);
@@ -309,19 +310,19 @@ void TreemapView::resizeEvent(QResizeEvent*) {
     relayout();
 }
 
-void TreemapView::setHovered(const QString& id) {
-    if (id == hoveredId) return;
-    hoveredId = id;
+void TreemapView::setHovered(int index) {
+    if (index == hoveredIndex) return;
+    hoveredIndex = index;
+    hoveredId = index < 0 ? QString() : laid[index].id();
     update();
 }
 
 void TreemapView::mouseMoveEvent(QMouseEvent* event) {
-    const int index = tileAt(event->position());
-    setHovered(index < 0 ? QString() : laid[index].id());
+    setHovered(tileAt(event->position()));
 }
 
 void TreemapView::leaveEvent(QEvent*) {
-    setHovered(QString());
+    setHovered(-1);
 }
 
 void TreemapView::mousePressEvent(QMouseEvent* event) {

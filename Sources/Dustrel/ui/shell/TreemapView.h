@@ -71,7 +71,7 @@ private:
     Text measure(const Tile& tile) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
     void paintLabels(QPainter& painter, const Tile& tile, const Text& text) const;
-    void setHovered(const QString& id);
+    void setHovered(int index);
     void click(const FolderNodePtr& node);
 
     AppModel* model;
@@ -93,6 +93,7 @@ private:
     QPixmap fadeFrom;
     QVariantAnimation* fade;
 
-    QString hoveredId;
+    QString hoveredId;             // kept across layouts
+    mutable int hoveredIndex = -1; // in the current layout
     int pressed = -1;
 };
