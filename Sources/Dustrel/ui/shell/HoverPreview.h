@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <optional>
 
 class PreviewList;
