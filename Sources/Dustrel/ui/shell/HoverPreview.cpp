@@ -1,5 +1,7 @@
 #include "ui/shell/HoverPreview.h"
 
+#include <QWidget>
+
 HoverPreview::HoverPreview(AppModel* model, QWidget* figure, const QString& id, const QString& title,
                            const QColor& color)
     : QObject(figure), model(model), figure(figure), id(id), title(title), color(color) {
