@@ -271,6 +271,23 @@ private slots:
         QCOMPARE(idsOf(card.rows()), (QStringList{"webapp"}));
     }
 
+    void menuOutlivesModelChanges() {
+        AppModel model(quietServices());
+        setUp(model, false);
+        model.setShowProjects(true);
+        RecommendationsCard card(&model);
+        QPointer<QMenu> menu = card.projectsMenu();
+        QPointer<QToolButton> button = card.projectsMenuButton();
+        // Background analysis changes the model while the menu may be open.
+        model.setInspections({});
+        model.setIdleDays(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(menu && button);
+        QCOMPARE(card.projectsMenu(), menu.data());
+        menu->actions()[1]->menu()->actions()[2]->trigger(); // last touched
+        QCOMPARE(model.projectSort(), ProjectSort::idle);
+    }
+
     void footer() {
         AppModel model(quietServices());
         setUp(model, false);

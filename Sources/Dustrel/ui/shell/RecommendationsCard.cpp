@@ -205,8 +205,10 @@ private:
 
 class SectionHeader : public QWidget {
 public:
-    SectionHeader(const RecommendationSections::Section& s, QWidget* parent) : QWidget(parent), section(s) {
-        setFixedHeight(headerHeight());
+    explicit SectionHeader(QWidget* parent) : QWidget(parent) { setFixedHeight(headerHeight()); }
+    void setSection(const RecommendationSections::Section& s) {
+        section = s;
+        update();
     }
     QString text() const { return section.label + QStringLiteral(" · ") + section.total; }
 
@@ -240,13 +242,11 @@ private:
 
 class ProjectsHeader : public QWidget {
 public:
-    ProjectsHeader(AppModel* model, const RecommendationSections::ProjectsView& view, QWidget* parent)
-        : QWidget(parent), model(model), total(view.depsTotal), label(view.menuLabel) {
+    ProjectsHeader(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(headerPadH, headerPadV, headerPadH, headerPadV);
         row->setSpacing(8);
         button = new MenuButton(QStringLiteral("line.3.horizontal.decrease"), this);
-        button->setCapsule(view.menuLabel, ViewTheme::color(Color{0x7C6FF0}));
         button->setToolTip(translated(QStringLiteral("Filter, sort and select projects")));
         menu = new QMenu(button);
         button->setMenu(menu);
@@ -257,6 +257,14 @@ public:
         setFixedHeight(headerHeight());
     }
     QString text() const { return label + QStringLiteral(" · ") + total; }
+    void setView(const RecommendationSections::ProjectsView& view) {
+        label = view.menuLabel;
+        total = view.depsTotal;
+        button->setCapsule(label, ViewTheme::color(Color{0x7C6FF0}));
+        // An open menu keeps its entries; it is filled anew when it opens next.
+        if (!menu->isVisible()) fill();
+        update();
+    }
 
     // The menu's entries follow the model's current choices.
     void fill() {
@@ -306,11 +314,11 @@ private:
 
 class NoMatch : public QWidget {
 public:
-    NoMatch(AppModel* model, const QString& message, QWidget* parent) : QWidget(parent) {
+    NoMatch(AppModel* model, QWidget* parent) : QWidget(parent) {
         auto* stack = new QVBoxLayout(this);
         stack->setSpacing(8);
         stack->addStretch(1);
-        auto* text = label(message, ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
+        text = label(QString(), ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         stack->addWidget(text, 0, Qt::AlignHCenter);
@@ -323,6 +331,7 @@ public:
         stack->addStretch(1);
         setFixedHeight(std::max(160, stack->sizeHint().height()));
     }
+    QLabel* text = nullptr;
 };
 
 // ---------------------------------------------------------------- the list
@@ -334,25 +343,24 @@ class List : public QWidget {
 public:
     List(AppModel* model, QScrollArea* area) : QWidget(nullptr), model(model), area(area) {
         setAutoFillBackground(false);
+        // The headers and the message live as long as the list: one of them may be what the
+        // user is clicking (a menu, a button) when the model changes under it.
+        for (int i = 0; i < 2; ++i)
+            sectionHeaders.append(new SectionHeader(this));
+        projectsHeader = new ProjectsHeader(model, this);
+        noMatch = new NoMatch(model, this);
+        for (QWidget* w : std::initializer_list<QWidget*>{sectionHeaders[0], sectionHeaders[1],
+                                                          static_cast<QWidget*>(projectsHeader),
+                                                          static_cast<QWidget*>(noMatch)})
+            w->hide();
         QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
     }
 
     void rebuild() {
-        // A header or the message may be what the user just clicked (its menu, its
-        // button): they go once the click has been handled.
-        for (QWidget* old : std::as_const(headers)) {
-            old->hide();
-            old->deleteLater();
-        }
         headers.clear();
-        if (message) {
-            message->hide();
-            message->deleteLater();
-            message = nullptr;
-        }
+        message = nullptr;
         blocks.clear();
         int y = 0;
-        if (!model) return finish(y);
         const auto addRows = [&](const QList<CleanupItem>& items, int header) {
             for (const auto& item : items) {
                 const int h = RecommendationRow::heightFor(item, *model) + 1; // the divider under it
@@ -361,27 +369,36 @@ public:
             }
         };
         const auto addHeader = [&](QWidget* header) {
-            header->show();
             headers.append(header);
             blocks.append({Block::headerBlock, y, header->height(), int(headers.size()) - 1, {}});
             y += header->height();
             return int(headers.size()) - 1;
         };
-        if (model->showProjects()) {
+        if (model && model->showProjects()) {
             const auto view =
                 RecommendationSections::projectsView(model->projectItems(), model->projectFilter());
             if (view.message) {
-                message = new NoMatch(model, *view.message, this);
-                message->setGeometry(0, y, width(), message->height());
-                message->show();
-                y += message->height();
+                message = noMatch;
+                noMatch->text->setText(*view.message);
+                noMatch->setGeometry(0, y, width(), noMatch->height());
+                y += noMatch->height();
             }
-            if (view.showList) addRows(view.items, addHeader(new ProjectsHeader(model, view, this)));
-        } else {
-            for (const auto& section :
-                 RecommendationSections::cachesSections(model->safeItems(), model->otherReviewItems()))
-                addRows(section.items, addHeader(new SectionHeader(section, this)));
+            if (view.showList) {
+                projectsHeader->setView(view);
+                addRows(view.items, addHeader(projectsHeader));
+            }
+        } else if (model) {
+            const auto sections =
+                RecommendationSections::cachesSections(model->safeItems(), model->otherReviewItems());
+            for (int i = 0; i < sections.size() && i < sectionHeaders.size(); ++i) {
+                sectionHeaders[i]->setSection(sections[i]);
+                addRows(sections[i].items, addHeader(sectionHeaders[i]));
+            }
         }
+        for (QWidget* w : std::initializer_list<QWidget*>{sectionHeaders[0], sectionHeaders[1],
+                                                          static_cast<QWidget*>(projectsHeader)})
+            w->setVisible(headers.contains(w));
+        noMatch->setVisible(message != nullptr);
         finish(y);
     }
 
@@ -393,8 +410,9 @@ public:
         return out;
     }
 
-    QList<QWidget*> headers;
+    QList<QWidget*> headers; // the shown headers, top to bottom
     QWidget* message = nullptr;
+    ProjectsHeader* projectsHeader = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -468,6 +486,8 @@ private:
 
     QPointer<AppModel> model;
     QScrollArea* area;
+    QList<SectionHeader*> sectionHeaders;
+    NoMatch* noMatch = nullptr;
     QList<Block> blocks;
     QHash<QString, RecommendationRow*> rows;
 };
