@@ -499,7 +499,8 @@ using namespace RecommendationsCardParts;
 RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(parent), model(m) {
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
-    stack->setContentsMargins(contentsMargins());
+    // Inside the card's hairline border, so that pinned headers do not paint over it.
+    stack->setContentsMargins(1, 1, 1, 2);
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -530,6 +531,8 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     area->viewport()->setAutoFillBackground(false);
     list = new List(model, area);
     area->setWidget(list);
+    // The card paints the background; the scroll area would fill it with the window colour.
+    list->setAutoFillBackground(false);
     stack->addWidget(area, 1);
     stack->addWidget(new Rule(this));
 

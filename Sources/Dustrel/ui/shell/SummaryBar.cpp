@@ -29,8 +29,8 @@ protected:
 SummaryBar::SummaryBar(AppModel* m, QWidget* parent) : Card(parent), model(m) {
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
-    // The card's own margin keeps its shadow line free.
-    stack->setContentsMargins(contentsMargins());
+    // Inside the card's hairline border and its shadow line.
+    stack->setContentsMargins(1, 1, 1, 2);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
