@@ -284,6 +284,31 @@ private slots:
         QVERIFY(!bar.popover());
     }
 
+    void clickElsewhereDismissesTheLegend() {
+        AppModel model(quietServices());
+        setUp(model);
+        DiskBar bar(&model);
+        bar.resize(512, bar.sizeHint().height());
+        bar.show();
+        QWidget elsewhere;
+        elsewhere.resize(50, 50);
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&elsewhere));
+        const QRectF free = bar.segmentRects().first();
+        move(&bar, free.center());
+        QVERIFY(bar.popover());
+        QTest::mouseClick(bar.popover(), Qt::LeftButton, {}, QPoint(20, 40));
+        QVERIFY(bar.popover()); // a click inside the legend keeps it
+        QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        QVERIFY(!bar.popover());
+        // The segment stays marked until the next close runs.
+        QCOMPARE(bar.hoverState().hovered.value_or(-1), 5);
+        leave(&bar);
+        bar.closeTaskRan();
+        QVERIFY(!bar.hoverState().hovered);
+    }
+
     void legendFollowsTheSelection() {
         AppModel model(quietServices());
         setUp(model, false);

@@ -1,5 +1,6 @@
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/DiskBar.h"
+#include "ui/shell/HoverPreview.h"
 #include "ui/shell/Metric.h"
 #include "ui/shell/MetricFigures.h"
 #include "ui/shell/SummaryBar.h"
@@ -132,6 +133,11 @@ private slots:
 
         model.setSelection({});
         QCOMPARE(bar.metrics()[0]->figure().suffix, QStringLiteral("+0 bytes"));
+        // Only the safe and the review figures answer the pointer with a preview.
+        QList<bool> previews;
+        for (Metric* m : bar.metrics())
+            previews << (m->findChild<HoverPreview*>() != nullptr);
+        QCOMPARE(previews, (QList<bool>{false, true, true, false}));
         // The figures share the row's width equally.
         QVERIFY(qAbs(bar.metrics()[0]->width() - bar.metrics()[3]->width()) <= 1);
     }
