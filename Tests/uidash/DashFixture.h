@@ -20,6 +20,10 @@ inline AppServices quietServices() {
     s.currentRules = [] { return Rules(); };
     s.copyText = [](const QString&) {};
     s.askSavePath = [](const QString&) { return std::optional<QString>(); };
+    // Inspections find nothing and touch no disk.
+    s.inspect = [](const CleanupItem&, const QSet<QString>&, const InspectContext&, int) {
+        return Inspector::Outcome::makeEntries({});
+    };
     return s;
 }
 

@@ -360,6 +360,56 @@ private slots:
         }
     }
 
+    void copyShowsAConfirmation() {
+        AppServices services = quietServices();
+        QString copied;
+        services.copyText = [&copied](const QString& text) { copied = text; };
+        AppModel model(services);
+        setUp(model);
+        RecommendationsCard card(&model);
+        QDateTime clock = now;
+        Clock::setNow([&clock] { return clock; });
+        actionNamed(card.scriptMenuButton()->menu(), "Copy cleanup script")->trigger();
+        QCOMPARE(copied, model.script());
+        QVERIFY(copied.contains(QStringLiteral(".cache/npm")));
+        QVERIFY(card.showsCopyConfirmation());
+        // The refresh the copy schedules at 3.1 s takes the confirmation away.
+        clock = now.addMSecs(RecommendationSections::copyRefreshMs);
+        emit model.modelChanged();
+        QVERIFY(!card.showsCopyConfirmation());
+        Clock::setNow([] { return now; });
+    }
+
+    void previewShowsTheScriptOfItsMoment() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        QMenu* menu = card.scriptMenuButton()->menu();
+        actionNamed(menu, "Preview script")->trigger();
+        const QString first = model.script();
+        QVERIFY(first.contains(QStringLiteral(".cache/pip")));
+        model.setSelection({QStringLiteral("npm")});
+        actionNamed(menu, "Preview script")->trigger();
+        const QList<ScriptPreview*> windows = previews();
+        QCOMPARE(windows.size(), 2);
+        QStringList texts{windows[0]->text(), windows[1]->text()};
+        QVERIFY(texts.contains(first));
+        QVERIFY(texts.contains(model.script()));
+        QVERIFY(first != model.script());
+    }
+
+    void cleanUpStartsASession() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTest::mouseClick(card.cleanUpButton(), Qt::LeftButton);
+        QVERIFY(model.session());
+        QCOMPARE(model.session()->tasks.size(), 2);
+    }
+
     void previewKeepsItsText() {
         ScriptPreview* window = ScriptPreview::open(QStringLiteral("#!/bin/zsh\nrm -rf \"$HOME/.npm\"\n"));
         QCOMPARE(window->text(), QStringLiteral("#!/bin/zsh\nrm -rf \"$HOME/.npm\"\n"));

@@ -159,6 +159,56 @@ private slots:
         QCOMPARE(model.detailID().value_or(QString()), QStringLiteral("empty"));
     }
 
+    void clickLeavesAFailedInspection() {
+        AppModel model(quietServices());
+        setUp(model);
+        InspectionMap map;
+        map.insert(QStringLiteral("docker"),
+                   Inspection{Inspection::State::makeFailed(QStringLiteral("docker did not answer"))});
+        model.setInspections(map);
+        RecommendationRow row(&model, findItem(model, QStringLiteral("docker")));
+        row.resize(400, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, row.height() / 2));
+        QCOMPARE(model.detailID().value_or(QString()), QStringLiteral("docker"));
+        QCOMPARE(model.inspections(), map);
+    }
+
+    void clickStartsAnInspection() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationRow row(&model, findItem(model, QStringLiteral("npm")));
+        row.resize(400, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(200, row.height() / 2));
+        QVERIFY(model.inspections().contains(QStringLiteral("npm")));
+        QCOMPARE(model.detailID().value_or(QString()), QStringLiteral("npm"));
+        QTRY_COMPARE(model.inspections().value(QStringLiteral("npm")).state.kind, Inspection::State::ready);
+    }
+
+    void idleFactsFromTheModel() {
+        AppModel model(quietServices());
+        ScanResult r = result();
+        CleanupItem stale = cache(2000, 1);
+        stale.entries[0].lastUsed = now.addDays(-400);
+        CleanupItem spread = cache(2000, 2);
+        spread.id = QStringLiteral("spread");
+        spread.entries[0].lastUsed = now.addDays(-400);
+        spread.entries[1].lastUsed = now.addDays(-1);
+        r.items = {stale, spread};
+        model.setResult(r);
+        QCOMPARE(RowFacts::facts(stale, model.idleBytes(stale), model.idleDays()).idleText,
+                 QStringLiteral("Untouched for 6+ months"));
+        QCOMPARE(RowFacts::facts(spread, model.idleBytes(spread), model.idleDays()).idleText,
+                 QStringLiteral("1 KB untouched for 6+ months"));
+        // The facts line makes the row taller than the same item without idle bytes.
+        CleanupItem fresh = stale;
+        fresh.entries[0].lastUsed = now;
+        QVERIFY(RecommendationRow::heightFor(stale, model) > RecommendationRow::heightFor(fresh, model));
+    }
+
     void checkBoxToggles() {
         AppModel model(quietServices());
         setUp(model);

@@ -3,23 +3,54 @@
 #include <QCoreApplication>
 #include <QThread>
 
-AppModel::AppModel(AppServices services, QObject* parent) : QObject(parent), svc(std::move(services)) {
-    rulesVersion_ = svc.currentRules().version;
-    const auto readIdleDays = [](const UserDefaults& domain) -> std::optional<qint64> {
-        const QVariant value = domain.value(QStringLiteral("idleDays"));
+namespace {
+
+// A stored whole number; anything else (a text, a fraction, a Boolean) reads as
+// absent, never as 0.
+std::optional<qint64> integerSetting(const UserDefaults& domain, const QString& key) {
+    const QVariant value = domain.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return value.toLongLong();
+    case QMetaType::QString: {
+        // The settings file keeps numbers as text.
         bool ok = false;
-        // A stored text that is not a whole number reads as absent, never as 0.
-        const qint64 days = value.toString().trimmed().toLongLong(&ok);
-        if (!value.isValid() || !ok) return std::nullopt;
-        return days;
-    };
-    idleDays_ = readIdleDays(svc.defaults).value_or(readIdleDays(svc.secondDefaults).value_or(180));
-    hasFullDiskAccess_ = svc.accessProbe();
-    const QVariant limited = svc.defaults.value(QStringLiteral("limitedMode"));
-    limitedMode_ = limited.isValid() && limited.toString() == QLatin1String("true");
+        const qint64 number = value.toString().toLongLong(&ok);
+        return ok ? std::optional<qint64>(number) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
-AppModel::~AppModel() = default;
+std::optional<bool> booleanSetting(const UserDefaults& domain, const QString& key) {
+    const QVariant value = domain.value(key);
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    const QString text = value.toString();
+    if (text == QLatin1String("true")) return true;
+    if (text == QLatin1String("false")) return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+AppModel::AppModel(AppServices services, QObject* parent) : QObject(parent), svc(std::move(services)) {
+    rulesVersion_ = svc.currentRules().version;
+    const QString idleKey = QStringLiteral("idleDays");
+    // A value of the second domain is used as it is, never copied over.
+    idleDays_ = integerSetting(svc.defaults, idleKey)
+                    .value_or(integerSetting(svc.secondDefaults, idleKey).value_or(180));
+    hasFullDiskAccess_ = svc.accessProbe();
+    limitedMode_ = booleanSetting(svc.defaults, QStringLiteral("limitedMode")).value_or(false);
+}
+
+AppModel::~AppModel() {
+    // Background work still running finds the model gone and writes nothing.
+    mainThread.release();
+}
 
 void AppModel::assertMainThread() const {
     Q_ASSERT_X(QThread::currentThread() == thread(), "AppModel", "touched off its own thread");
@@ -32,6 +63,8 @@ void AppModel::assertMainThread() const {
         emit signal();                                                                                       \
     }
 
+// `setResult` edits the current scan's result; only a finished scan starts a new
+// generation, so background work of this scan keeps writing into it.
 DUSTREL_SETTER(setResult, result_, const OptScanResult&, resultChanged)
 DUSTREL_SETTER(setSelection, selection_, const Selection&, selectionChanged)
 DUSTREL_SETTER(setTrail, trail_, const Trail&, trailChanged)

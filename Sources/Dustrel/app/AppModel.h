@@ -5,6 +5,7 @@
 #include "app/CleanupSession.h"
 #include "app/Highlight.h"
 #include "app/Inspection.h"
+#include "app/MainThreadHandle.h"
 #include "app/ProjectChoices.h"
 #include "model/Models.h"
 
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QSet>
 #include <optional>
+
+class QTimer;
 
 using OptScanResult = std::optional<ScanResult>;
 using Selection = QSet<QString>;
@@ -218,4 +221,21 @@ private:
     // started for and writes back only while it is still the current one.
     quint64 generation = 0;
     bool monitoring = false;
+
+    // Scan life cycle and analysis
+    bool isCurrentScan(quint64 scan) const { return result_ && generation == scan; }
+    void noteRulesVersion(); // the active catalogue's version, signalled when it changed
+    void monitorCheck(quint64 run);
+    void measureProjects(quint64 scan, const QList<CleanupItem>& toInspect);
+    void inspectInTurn(quint64 scan, const QList<CleanupItem>& toInspect, qsizetype next);
+    void applyOutcome(const CleanupItem& item, const Inspector::Outcome& outcome);
+    MainThreadHandle mainThread{this}; // how background work reaches this object
+    QTimer* monitorTimer = nullptr;
+    quint64 monitorRun = 0; // the monitor started last; an older one's checks end quietly
+
+    // Cleanup and bookkeeping
+    // Lowers the folder tree and the scanned total by `size` for a removed path;
+    // with `keepFolder` the folder at `path` stays (its contents went) and only
+    // loses its children. No notification.
+    void lowerTree(const QString& path, qint64 size, bool keepFolder);
 };

@@ -1,8 +1,269 @@
+// Corrections of the scan result after something was removed, and the two
+// removals of one thing at a time: a node of the explorer and a whole project.
+
 #include "app/AppModel.h"
 
-void AppModel::subtract(const QString&, qint64, bool) {}
-bool AppModel::isProtected(const FolderNode&) {
-    return true;
+#include "app/Cleaner.h"
+#include "model/Bytes.h"
+#include "model/Localization.h"
+#include "model/PathUtil.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <thread>
+
+namespace {
+
+constexpr qint64 smallestItem = 1'000'000;
+
+bool isAtOrBelow(const QString& path, const QString& ancestor) {
+    return path == ancestor || path.startsWith(ancestor + QLatin1Char('/'));
 }
-void AppModel::remove(const FolderNodePtr&, bool) {}
-void AppModel::trashProject(const CleanupItem&) {}
+
+// Folders of the home that are never deleted from the explorer as a whole: the
+// user's own folders and those that hold the settings, data and secrets of
+// every program.
+const QStringList& protectedSuffixes() {
+    static const QStringList suffixes = {
+        QString(),
+        QStringLiteral("/Desktop"),
+        QStringLiteral("/Documents"),
+        QStringLiteral("/Downloads"),
+        QStringLiteral("/Library"),
+        QStringLiteral("/Pictures"),
+        QStringLiteral("/Movies"),
+        QStringLiteral("/Music"),
+        QStringLiteral("/Public"),
+        QStringLiteral("/Applications"),
+        QStringLiteral("/Library/Application Support"),
+        QStringLiteral("/Library/Containers"),
+        QStringLiteral("/Library/Group Containers"),
+        QStringLiteral("/Library/Preferences"),
+        QStringLiteral("/Library/Keychains"),
+        QStringLiteral("/Library/Mobile Documents"),
+        QStringLiteral("/Library/CloudStorage"),
+        QStringLiteral("/Library/Developer"),
+        QStringLiteral("/.ssh"),
+        QStringLiteral("/.config"),
+        // The same roles in a Linux home: the remaining XDG user folders, the XDG
+        // data, state and program folders, and where keys and keyrings live.
+        QStringLiteral("/Videos"),
+        QStringLiteral("/Templates"),
+        QStringLiteral("/.local"),
+        QStringLiteral("/.local/share"),
+        QStringLiteral("/.local/state"),
+        QStringLiteral("/.local/bin"),
+        QStringLiteral("/.local/share/keyrings"),
+        QStringLiteral("/.gnupg"),
+        QStringLiteral("/.pki"),
+    };
+    return suffixes;
+}
+
+QString riskParagraph(const ProjectInfo& facts) {
+    const bool onlyHere = facts.isGit && !facts.remote;
+    const bool unpushed = facts.unpushed && *facts.unpushed > 0;
+    if (!(facts.uncommitted > 0 || unpushed || (onlyHere && facts.commits && *facts.commits > 0))) return {};
+    QStringList risks;
+    if (facts.uncommitted > 0)
+        risks.append(translatedFormat(facts.uncommitted == 1 ? QStringLiteral("%lld uncommitted change")
+                                                             : QStringLiteral("%lld uncommitted changes"),
+                                      {qint64(facts.uncommitted)}));
+    if (unpushed)
+        risks.append(translatedFormat(*facts.unpushed == 1 ? QStringLiteral("%lld unpushed commit")
+                                                           : QStringLiteral("%lld unpushed commits"),
+                                      {qint64(*facts.unpushed)}));
+    if (onlyHere) risks.append(translated(QStringLiteral("no remote: the history exists only on this Mac")));
+    return QStringLiteral("\n\n⚠️ ") + risks.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+} // namespace
+
+void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
+    FolderNodePtr node = result_->root;
+    if (node) {
+        node->size -= size;
+        for (;;) {
+            FolderNodePtr next;
+            for (const FolderNodePtr& child : std::as_const(node->children)) {
+                if (isAtOrBelow(path, child->path)) {
+                    next = child;
+                    break;
+                }
+            }
+            if (!next) break;
+            if (next->path == path) {
+                if (keepFolder) {
+                    next->size -= size;
+                    next->children.clear();
+                } else {
+                    node->children.removeAll(next);
+                }
+                break;
+            }
+            next->size -= size;
+            node = next;
+        }
+    }
+    result_->scannedBytes -= size;
+}
+
+void AppModel::subtract(const QString& path, qint64 size, bool fromItems) {
+    assertMainThread();
+    if (!result_) return;
+    lowerTree(path, size, false);
+
+    bool selectionChangedHere = false;
+    if (fromItems) {
+        const auto sum = [](const QList<CleanupEntry>& entries) {
+            qint64 total = 0;
+            for (const CleanupEntry& e : entries)
+                total += e.size;
+            return total;
+        };
+        for (CleanupItem& item : result_->items) {
+            item.entries.removeIf([&](const CleanupEntry& e) { return isAtOrBelow(e.path, path); });
+            const qint64 before = sum(item.entries);
+            for (CleanupEntry& entry : item.entries) {
+                if (!path.startsWith(entry.path + QLatin1Char('/'))) continue;
+                CleanupEntry smaller;
+                smaller.path = entry.path;
+                smaller.label = entry.label;
+                smaller.detail = entry.detail;
+                smaller.command = entry.command;
+                smaller.size = qMax<qint64>(entry.size - size, 0);
+                entry = smaller;
+            }
+            item.size = qMax<qint64>(item.size - (before - sum(item.entries)), 0);
+            if (item.entries.isEmpty()) item.size = 0;
+        }
+        result_->items.removeIf([&](const CleanupItem& item) {
+            if (item.size >= smallestItem) return false;
+            selectionChangedHere |= selection_.remove(item.id);
+            return true;
+        });
+    }
+    emit resultChanged();
+    if (selectionChangedHere) emit selectionChanged();
+    emit modelChanged();
+}
+
+bool AppModel::isProtected(const FolderNode& node) {
+    if (node.isSynthetic) return true;
+    const QString home = PathUtil::home();
+    for (const QString& suffix : protectedSuffixes())
+        if (node.path == home + suffix) return true;
+    if (!node.path.startsWith(home + QLatin1Char('/'))) return true;
+    return node.path.contains(QLatin1String("/manifests/"));
+}
+
+void AppModel::remove(const FolderNodePtr& node, bool permanently) {
+    assertMainThread();
+    if (!node || isProtected(*node) || deleting_ ||
+        (session_ && session_->phase == CleanupSession::Phase::running))
+        return;
+    const QString path = node->path;
+    const qint64 size = node->size;
+    const QString shownPath = PathUtil::abbreviate(path);
+    const QString shownSize = Bytes::format(size);
+
+    AlertSpec question;
+    question.style = permanently ? AlertSpec::Style::critical : AlertSpec::Style::warning;
+    if (permanently) {
+        question.message = translatedFormat(QStringLiteral("Delete “%@” permanently?"), {node->name});
+        question.informative =
+            translatedFormat(QStringLiteral("%@\n\n%@ will be freed right away. This can't be undone."),
+                             {shownPath, shownSize});
+        question.buttons = {translated(QStringLiteral("Delete")), translated(QStringLiteral("Cancel"))};
+        question.firstIsDestructive = true;
+    } else {
+        question.message = translatedFormat(QStringLiteral("Move “%@” to the Trash?"), {node->name});
+        question.informative = translatedFormat(
+            QStringLiteral("%@\n\nThe %@ are only freed once you empty the Trash."), {shownPath, shownSize});
+        question.buttons = {translated(QStringLiteral("Move to Trash")),
+                            translated(QStringLiteral("Cancel"))};
+    }
+    if (!svc.alert || svc.alert(question) != 0) return;
+
+    deleting_ = path;
+    emit deletingChanged();
+
+    QPointer<AppModel> self(this);
+    auto removeForGood = svc.remove;
+    auto moveToTrash = svc.moveToTrash;
+    auto volumeFree = svc.volumeFree;
+    std::thread([=] {
+        Shell::RunResult outcome;
+        if (permanently)
+            outcome = removeForGood ? removeForGood(path) : Shell::RunResult{false, QString()};
+        else
+            outcome = moveToTrash ? moveToTrash(path) : Shell::RunResult{false, QString()};
+        const qint64 free = volumeFree ? volumeFree(PathUtil::home()) : 0;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, path, size, outcome, free] {
+                if (!self) return;
+                self->deleting_.reset();
+                emit self->deletingChanged();
+                if (!outcome.ok) {
+                    AlertSpec failed;
+                    failed.message = translatedFormat(QStringLiteral("Couldn't delete “%@”"),
+                                                      {PathUtil::lastComponent(path)});
+                    failed.informative = outcome.output;
+                    if (self->svc.alert) self->svc.alert(failed);
+                    return;
+                }
+                self->subtract(path, size, true);
+                if (self->result_) {
+                    self->result_->volumeFree = free;
+                    emit self->resultChanged();
+                }
+                for (qsizetype i = 0; i < self->trail_.size(); ++i) {
+                    if (isAtOrBelow(self->trail_.at(i)->path, path)) {
+                        self->trail_.resize(i);
+                        emit self->trailChanged();
+                        break;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void AppModel::trashProject(const CleanupItem& item) {
+    assertMainThread();
+    if (!item.projectRoot || deleting_ || (session_ && session_->phase == CleanupSession::Phase::running))
+        return;
+    const QString root = *item.projectRoot;
+
+    AlertSpec question;
+    question.style = AlertSpec::Style::warning;
+    question.message = translatedFormat(QStringLiteral("Move “%@” to the Trash?"), {item.title});
+    QString informative = PathUtil::abbreviate(root);
+    if (item.projectSize) informative += QStringLiteral(" · ") + Bytes::format(*item.projectSize);
+    if (item.project) informative += riskParagraph(*item.project);
+    informative += translated(QStringLiteral("\n\nYou can restore it from the Trash until you empty it."));
+    question.informative = informative;
+    question.buttons = {translated(QStringLiteral("Move to Trash")), translated(QStringLiteral("Cancel"))};
+    if (!svc.alert || svc.alert(question) != 0) return;
+
+    Shell::RunResult moved{false,
+                           translated(QStringLiteral("This is not a path that can be moved to the Trash."))};
+    if (Cleaner::isRemovableTarget(root) && svc.moveToTrash) moved = svc.moveToTrash(root);
+    if (!moved.ok) {
+        AlertSpec failed;
+        failed.style = AlertSpec::Style::warning;
+        failed.message = translatedFormat(QStringLiteral("“%@” couldn't be moved to the Trash."),
+                                          {PathUtil::lastComponent(root)});
+        failed.informative = moved.output;
+        if (svc.alert) svc.alert(failed);
+        return;
+    }
+    setDetailID(std::nullopt);
+    subtract(root, item.projectSize.value_or(item.size), true);
+    if (result_) {
+        result_->items.removeIf([&](const CleanupItem& i) { return i.id == item.id; });
+        emit resultChanged();
+    }
+    if (selection_.remove(item.id)) emit selectionChanged();
+}

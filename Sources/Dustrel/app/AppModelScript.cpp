@@ -1,10 +1,131 @@
+// The shell lines of a cleanup, written once here for the runner and for the
+// exported script alike.
+
 #include "app/AppModel.h"
 
-QStringList AppModel::commandLines(const CleanupItem&) {
-    return {};
+#include "app/Cleaner.h"
+#include "model/Bytes.h"
+#include "model/PathUtil.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// rm never leaves the volume of its argument: a folder mounted inside a chosen
+// folder, or mounted as one of its entries, is left alone (and the line fails).
+const QString removeCommand = QStringLiteral("rm -rf --one-file-system --preserve-root=all ");
+
+QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
+    if (entry.command) return *entry.command;
+    const QString q = Shell::quote(entry.path);
+    // Home itself, "/", a folder above home or a text that is no absolute path
+    // never becomes a removal; the line says so and fails.
+    if (!Cleaner::isRemovableTarget(entry.path))
+        return QStringLiteral("print -r -- 'Skipped, not a path to remove:' ") + q +
+               QStringLiteral(" >&2; false");
+    // The desktop Trash, with its records, and never over anything already there.
+    if (item.moveToTrash) {
+        if (item.contentsOnly)
+            return QStringLiteral("find ") + q +
+                   QStringLiteral(" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +");
+        return QStringLiteral("gio trash -- ") + q;
+    }
+    const QString home = PathUtil::home();
+    const QString sudo = entry.path.startsWith(home + QLatin1Char('/')) ? QString() : QStringLiteral("sudo ");
+    if (item.contentsOnly)
+        return sudo + QStringLiteral("find ") + q + QStringLiteral(" -mindepth 1 -maxdepth 1 -exec ") +
+               removeCommand + QStringLiteral("{} +");
+    return sudo + removeCommand + q;
 }
+
+// A title on one line: a line break in a comment would end the comment and
+// make the rest of the title a command.
+QString oneLine(const QString& title) {
+    QString out = title;
+    for (QChar& c : out)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return out;
+}
+
+} // namespace
+
+QStringList AppModel::commandLines(const CleanupItem& item) {
+    QStringList entryLines;
+    for (const CleanupEntry& entry : item.entries)
+        if (!entry.blocked) entryLines.append(entryLine(item, entry));
+
+    if (!item.command || item.command->run.isEmpty()) return entryLines;
+    const ToolCommand& command = *item.command;
+    if (!command.tool) return {command.run};
+
+    QStringList lines{QStringLiteral("if command -v ") + *command.tool +
+                          QStringLiteral(" >/dev/null 2>&1; then"),
+                      QStringLiteral("  ") + command.run, QStringLiteral("else")};
+    const QStringList fallback = command.fallback ? QStringList{*command.fallback} : entryLines;
+    for (const QString& line : fallback)
+        lines.append(QStringLiteral("  ") + line);
+    lines.append(QStringLiteral("fi"));
+    return lines;
+}
+
 QString AppModel::script() const {
-    return {};
+    const QList<CleanupItem> items = selectedItems();
+    const qsizetype count = items.size();
+    QStringList lines{
+        QStringLiteral("#!/bin/zsh"),
+        QStringLiteral("# Dustrel — cleanup script generated ") +
+            Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        QStringLiteral("# ") + QString::number(count) + QStringLiteral(" item") +
+            (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(", up to ") +
+            Bytes::format(selectedBytes()) + QStringLiteral(". Read it before running it."),
+        QStringLiteral("set -u"),
+        QStringLiteral("setopt null_glob"),
+        QStringLiteral("free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }"),
+        QStringLiteral("echo \"Free before: $(free_space)\""),
+    };
+    for (const CleanupItem& item : items) {
+        if (item.needsAdmin) {
+            lines.append(QStringLiteral("# Some paths live outside your home folder and use sudo."));
+            break;
+        }
+    }
+    for (const CleanupItem& item : items) {
+        const QString title = oneLine(item.title);
+        lines.append(QString());
+        lines.append(QStringLiteral("# ── ") + title + QStringLiteral(" — ") + Bytes::format(item.size));
+        lines.append(QStringLiteral("echo '→ ") + QString(title).remove(QLatin1Char('\'')) +
+                     QLatin1Char('\''));
+        lines.append(commandLines(item));
+    }
+    lines.append(QString());
+    lines.append(QStringLiteral("echo \"Free after: $(free_space)\""));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
-void AppModel::copyScript() {}
-void AppModel::saveScript() {}
+
+void AppModel::copyScript() {
+    assertMainThread();
+    if (svc.copyText) svc.copyText(script());
+    copiedAt_ = Clock::now();
+    emit copiedAtChanged();
+}
+
+void AppModel::saveScript() {
+    assertMainThread();
+    if (!svc.askSavePath) return;
+    const std::optional<QString> chosen = svc.askSavePath(QStringLiteral("cleanup.sh"));
+    if (!chosen || chosen->isEmpty()) return;
+    // Written under a temporary name and renamed over the target, so a reader
+    // never sees half a script; failures are not reported, as with the panel gone.
+    QSaveFile file(*chosen);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(script().toUtf8());
+        file.commit();
+    }
+    QFile::setPermissions(*chosen, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                       QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup |
+                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}

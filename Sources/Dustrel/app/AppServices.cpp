@@ -25,11 +25,16 @@ AppServices AppServices::live() {
                    int idleDays) { return Inspector::inspect(item, skip, context, idleDays); };
     s.dockerRunning = [] { return Inspector::dockerRunning(); };
     s.launchDocker = [] {
-        // The desktop's Docker runs as a user service where it is installed; the
-        // answer does not matter, the wait loop asks the daemon itself.
-        QProcess::startDetached(
-            QStringLiteral("systemctl"),
-            {QStringLiteral("--user"), QStringLiteral("start"), QStringLiteral("docker-desktop")});
+        // The desktop's Docker runs as a user service where it is installed. The
+        // answer does not matter (a missing unit just fails): the wait loop asks
+        // the daemon itself.
+        QProcess systemctl;
+        systemctl.setProgram(QStringLiteral("systemctl"));
+        systemctl.setArguments({QStringLiteral("--user"), QStringLiteral("--no-block"),
+                                QStringLiteral("start"), QStringLiteral("docker-desktop")});
+        systemctl.setStandardOutputFile(QProcess::nullDevice());
+        systemctl.setStandardErrorFile(QProcess::nullDevice());
+        systemctl.startDetached();
     };
     s.sleep = [](double seconds) { QThread::msleep(static_cast<unsigned long>(seconds * 1000)); };
     s.volumeFree = [](const QString& path) { return Volume::free(path); };

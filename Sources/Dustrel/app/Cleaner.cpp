@@ -1,11 +1,218 @@
 #include "app/Cleaner.h"
 
-Shell::RunResult Cleaner::run(const CleanupItem&, const QStringList&) {
-    return {false, QString()};
+#include "model/Localization.h"
+#include "model/PathUtil.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Trash.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Long enough for rm to work through millions of files or a tool to prune a
+// large store; short enough that a child waiting for an answer nobody gives
+// ends the same day.
+constexpr double defaultTimeout = 3600;
+
+QMutex seamsLock;
+std::optional<double> replacementTimeout;
+Cleaner::Elevate replacementElevate;
+
+struct Ran {
+    ProcessRunner::Outcome outcome;
+    QString output;
+};
+
+Ran execDetailed(const QString& executable, const QStringList& arguments) {
+    ProcessRunner::Options options;
+    options.grace = 2;
+    options.mergeErrors = true;
+    options.newSession = true;
+    options.afterExit = 2;
+    const double limit = Cleaner::timeout();
+    Ran ran{ProcessRunner::run(executable, arguments, limit, options), QString()};
+    if (!ran.outcome.started) {
+        ran.output = ran.outcome.launchError;
+        return ran;
+    }
+    QByteArray output = ran.outcome.output;
+    if (ran.outcome.timedOut && !ran.outcome.exitedWithZero)
+        output += '\n' + translatedFormat(QStringLiteral("Stopped: still running after %lld seconds."),
+                                          {qint64(limit)})
+                             .toUtf8();
+    ran.output = Cleaner::lastLines(output);
+    return ran;
 }
-Shell::RunResult Cleaner::remove(const QString&) {
-    return {false, QString()};
+
+// The shell's failure bookkeeping: any failing command (outside a condition)
+// marks the run failed, and the status is given at the end.
+const QString failureTrap = QStringLiteral("cleanup_status=0\nTRAPZERR() { cleanup_status=1 }");
+const QString failureExit = QStringLiteral("exit $cleanup_status");
+
+// The path as one literal zsh word, with no expansion at all.
+QString literalWord(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
-Shell::RunResult Cleaner::exec(const QString&, const QStringList&) {
-    return {false, QString()};
+
+// The line without its leading "sudo " (after the indentation of a fallback
+// body), the one place the lines carry that prefix.
+QString withoutSudoPrefix(const QString& line) {
+    qsizetype indent = 0;
+    while (indent < line.size() && line.at(indent) == QLatin1Char(' '))
+        ++indent;
+    if (QStringView(line).mid(indent).startsWith(QLatin1String("sudo ")))
+        return line.left(indent) + line.mid(indent + 5);
+    return line;
+}
+
+Shell::RunResult pkexec(const QString& text) {
+    const Ran ran = execDetailed(QStringLiteral("/usr/bin/pkexec"),
+                                 {QStringLiteral("/bin/zsh"), QStringLiteral("-c"), text});
+    if (!ran.outcome.started) return {false, ran.output};
+    QString note;
+    // pkexec's own answers when the command never ran.
+    if (ran.outcome.exitCode == 126)
+        note = translated(QStringLiteral("The administrator password was not given."));
+    else if (ran.outcome.exitCode == 127)
+        note = translated(QStringLiteral("Not authorised to run this as administrator."));
+    if (note.isEmpty()) return {ran.outcome.exitedWithZero, ran.output};
+    return {false, ran.output.isEmpty() ? note : note + QLatin1Char('\n') + ran.output};
+}
+
+// The direct children of a folder as the folder lists them, hidden ones
+// included. A link in place of the folder is not followed.
+std::optional<QStringList> listChildren(const QString& folder, int& error) {
+    const int fd =
+        ::open(PathUtil::toBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        error = errno;
+        ::close(fd);
+        return std::nullopt;
+    }
+    QStringList children;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        children.append(folder + QLatin1Char('/') + PathUtil::fromBytes(name));
+    }
+    ::closedir(dir);
+    return children;
+}
+
+Shell::RunResult moveEntriesToTrash(const CleanupItem& item) {
+    QStringList errors;
+    for (const CleanupEntry& entry : item.entries) {
+        if (entry.blocked) continue;
+        const QString shown = PathUtil::abbreviate(entry.path) + QStringLiteral(": ");
+        if (!Cleaner::isRemovableTarget(entry.path)) {
+            errors.append(shown + translated(QStringLiteral("not a path that can be moved to the Trash")));
+            continue;
+        }
+        QStringList targets{entry.path};
+        if (item.contentsOnly) {
+            int error = 0;
+            const auto children = listChildren(entry.path, error);
+            if (!children) {
+                errors.append(shown + qt_error_string(error));
+                continue;
+            }
+            targets = *children;
+        }
+        for (const QString& target : targets) {
+            const Shell::RunResult moved = Trash::moveToTrash(target);
+            if (!moved.ok) {
+                errors.append(shown + moved.output);
+                break;
+            }
+        }
+    }
+    return {errors.isEmpty(), errors.join(QLatin1Char('\n'))};
+}
+
+} // namespace
+
+double Cleaner::timeout() {
+    QMutexLocker lock(&seamsLock);
+    return replacementTimeout.value_or(defaultTimeout);
+}
+
+void Cleaner::setTimeoutForTesting(std::optional<double> seconds) {
+    QMutexLocker lock(&seamsLock);
+    replacementTimeout = seconds;
+}
+
+void Cleaner::setElevateForTesting(Elevate elevate) {
+    QMutexLocker lock(&seamsLock);
+    replacementElevate = std::move(elevate);
+}
+
+bool Cleaner::isRemovableTarget(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/")) return false;
+    const QStringList pieces = path.mid(1).split(QLatin1Char('/'));
+    for (const QString& piece : pieces)
+        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..")) return false;
+    const QString home = PathUtil::home();
+    return path != home && !home.startsWith(path + QLatin1Char('/'));
+}
+
+QString Cleaner::userScript(const QStringList& lines) {
+    return QStringLiteral("export PATH=\"") + Shell::toolPath() +
+           QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') +
+           lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + failureExit;
+}
+
+QString Cleaner::adminScript(const QStringList& lines) {
+    // Administrator rights come with root's HOME; the lines mean the user's.
+    QStringList body;
+    for (const QString& line : lines)
+        body.append(withoutSudoPrefix(line));
+    return QStringLiteral("export HOME=") + literalWord(PathUtil::home()) + QLatin1Char('\n') + failureTrap +
+           QLatin1Char('\n') + body.join(QLatin1Char('\n')) + QLatin1Char('\n') + failureExit;
+}
+
+QString Cleaner::lastLines(const QByteArray& output, int count) {
+    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.mid(qMax<qsizetype>(0, lines.size() - count)).join(QLatin1Char('\n'));
+}
+
+Shell::RunResult Cleaner::exec(const QString& executable, const QStringList& arguments) {
+    const Ran ran = execDetailed(executable, arguments);
+    return {ran.outcome.started && ran.outcome.exitedWithZero && !ran.outcome.timedOut, ran.output};
+}
+
+Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines) {
+    if (item.moveToTrash) return moveEntriesToTrash(item);
+    if (item.needsAdmin) {
+        Elevate elevate;
+        {
+            QMutexLocker lock(&seamsLock);
+            elevate = replacementElevate;
+        }
+        const QString text = adminScript(lines);
+        return elevate ? elevate(text) : pkexec(text);
+    }
+    return exec(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), userScript(lines)});
+}
+
+Shell::RunResult Cleaner::remove(const QString& path) {
+    if (!isRemovableTarget(path))
+        return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
+    const QString q = Shell::quote(path);
+    // rm stays on the volume of the path: a folder mounted below it is left alone.
+    const QString rm = QStringLiteral("rm -rf --one-file-system --preserve-root=all ") + q;
+    return exec(QStringLiteral("/bin/zsh"),
+                {QStringLiteral("-c"), rm + QStringLiteral(" 2>/dev/null || { find ") + q +
+                                           QStringLiteral(" -xdev -type d -exec chmod u+w {} + && ") + rm +
+                                           QStringLiteral("; }")});
 }

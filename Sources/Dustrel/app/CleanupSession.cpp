@@ -1,14 +1,33 @@
 #include "app/CleanupSession.h"
 
 QList<CleanupTask> CleanupSession::runnable() const {
-    return {};
+    QList<CleanupTask> list;
+    for (const CleanupTask& task : tasks)
+        if (task.status != CleanupTask::Status::manual) list.append(task);
+    return list;
 }
+
 qint64 CleanupSession::total() const {
-    return 0;
+    qint64 sum = 0;
+    for (const CleanupTask& task : runnable())
+        sum += task.item.size;
+    return sum;
 }
+
 qint64 CleanupSession::cleaned() const {
-    return 0;
+    qint64 sum = 0;
+    for (const CleanupTask& task : tasks)
+        if (task.status == CleanupTask::Status::done) sum += task.item.size;
+    return sum;
 }
+
 bool CleanupSession::needsRescan() const {
+    for (const CleanupTask& task : tasks) {
+        if (task.status != CleanupTask::Status::done) continue;
+        if (task.item.command) return true;
+        // Blocked entries count too: what they would run says what kind of item it is.
+        for (const CleanupEntry& entry : task.item.entries)
+            if (entry.command && !entry.command->startsWith(QLatin1String("rm -rf"))) return true;
+    }
     return false;
 }

@@ -24,4 +24,10 @@ QString parentPath(const QString& path);
 // The path itself or its nearest ancestor for which `exists` holds; "/" at the
 // top, and the empty text for a relative path none of whose ancestors exists.
 QString nearestExisting(const QString& path, const std::function<bool(const QString&)>& exists);
+
+// File names are bytes. A path is held as text with every byte that is not part
+// of valid UTF-8 written as the lone surrogate U+DC00 + byte (U+DC80 to U+DCFF),
+// so the exact name survives to the cleanup: toBytes(fromBytes(b)) == b.
+QString fromBytes(const QByteArray& bytes);
+QByteArray toBytes(const QString& path);
 } // namespace PathUtil

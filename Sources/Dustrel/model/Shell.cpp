@@ -48,7 +48,18 @@ QString Shell::quote(const QString& path) {
     rest.replace(QLatin1Char('"'), QLatin1String("\\\""));
     rest.replace(QLatin1Char('$'), QLatin1String("\\$"));
     rest.replace(QLatin1Char('`'), QLatin1String("\\`"));
-    return prefix + rest + QLatin1Char('"');
+    // A byte of a name that is not UTF-8 (held as U+DC80 to U+DCFF, see
+    // PathUtil::fromBytes) leaves the double quotes as $'\xNN', still one word.
+    QString out = prefix;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const char16_t u = rest.at(i).unicode();
+        const bool pairedLow = i > 0 && rest.at(i - 1).isHighSurrogate();
+        if (u >= 0xDC80 && u <= 0xDCFF && !pairedLow)
+            out += QStringLiteral("\"$'\\x%1'\"").arg(uint(u - 0xDC00), 2, 16, QLatin1Char('0'));
+        else
+            out += rest.at(i);
+    }
+    return out + QLatin1Char('"');
 }
 
 Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {

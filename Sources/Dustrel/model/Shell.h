@@ -23,7 +23,8 @@ struct RunResult {
     QString output;
 };
 
-// One shell word in double quotes; the home prefix is written "$HOME".
+// One shell word in double quotes; the home prefix is written "$HOME". A byte
+// that is not UTF-8 (PathUtil::fromBytes) is written $'\xNN' between quotes.
 QString quote(const QString& path);
 
 // Runs `executable` with `arguments`, standard input the null device, standard

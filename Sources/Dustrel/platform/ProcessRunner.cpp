@@ -92,6 +92,14 @@ struct SpawnSetup {
 
 ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStringList& arguments,
                                           double timeout, double grace) {
+    Options options;
+    options.grace = grace;
+    return run(executable, arguments, timeout, options);
+}
+
+ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStringList& arguments,
+                                          double timeout, const Options& options) {
+    const double grace = options.grace;
     Outcome outcome;
     const QByteArray program = QFile::encodeName(executable);
     std::vector<QByteArray> storage;
@@ -116,16 +124,21 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, 1);
-    posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    if (options.mergeErrors)
+        posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, 2);
+    else
+        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
     sigset_t noSignals;
     sigemptyset(&noSignals);
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
         sigaddset(&defaults, sig);
-    posix_spawnattr_setflags(&setup.attr,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&setup.attr, 0); // the child leads a new group
+    // Either way the child leads a new process group; a new session also leaves
+    // the terminal behind.
+    const short group = options.newSession ? short(POSIX_SPAWN_SETSID) : short(POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&setup.attr, group | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&setup.attr, 0);
     posix_spawnattr_setsigmask(&setup.attr, &noSignals);
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
 
@@ -144,6 +157,7 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     // Clamped so that an absurd time-out cannot overflow the milliseconds.
     QDeadlineTimer deadline(qint64(qBound(0.0, timeout, 1e9) * 1000.0));
     QDeadlineTimer killDeadline = QDeadlineTimer::Forever;
+    QDeadlineTimer lingerDeadline = QDeadlineTimer::Forever; // set once the child has exited
     bool reaped = false;
     bool runningAtTimeout = false;
     bool killSent = false;
@@ -169,6 +183,12 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     for (;;) {
         reap(WNOHANG);
         if (reaped && !readEnd.valid()) break;
+        if (reaped && options.afterExit >= 0 && !outcome.timedOut) {
+            if (lingerDeadline.isForever())
+                lingerDeadline = QDeadlineTimer(qint64(qBound(0.0, options.afterExit, 1e9) * 1000.0));
+            else if (lingerDeadline.hasExpired())
+                break;
+        }
         if (!outcome.timedOut && deadline.hasExpired()) {
             outcome.timedOut = true;
             runningAtTimeout = !reaped;
@@ -182,7 +202,8 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
         // After the kill only a process outside the group can still hold the pipe.
         if (reaped && killSent) break;
 
-        const QDeadlineTimer& next = outcome.timedOut ? killDeadline : deadline;
+        const QDeadlineTimer& next =
+            outcome.timedOut ? killDeadline : (lingerDeadline < deadline ? lingerDeadline : deadline);
         qint64 waitMs = killSent ? -1 : qMax<qint64>(0, next.remainingTime());
         if (!exitFd.valid() && !reaped) waitMs = waitMs < 0 ? 10 : qMin<qint64>(waitMs, 10);
         if (waitMs > 0x7fffffff) waitMs = 0x7fffffff;
@@ -208,6 +229,7 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     if (outcome.timedOut && !killSent)
         ::kill(-pid, SIGKILL); // whatever of the group is left ends with the call
     reap(0);
-    outcome.exitedWithZero = !runningAtTimeout && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!runningAtTimeout && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    outcome.exitedWithZero = outcome.exitCode == 0;
     return outcome;
 }

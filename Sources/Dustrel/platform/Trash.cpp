@@ -1,5 +1,203 @@
 #include "platform/Trash.h"
 
-Shell::RunResult Trash::moveToTrash(const QString& path) {
-    return {false, QStringLiteral("Moving to the Trash is not available: ") + path};
+#include "model/Localization.h"
+#include "model/PathUtil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+struct Failure {
+    QString text;
+};
+
+QString reason(int error) {
+    return qt_error_string(error);
+}
+
+QByteArray parentOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0) return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray join(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// A folder that exists or was just made with mode 0700, is a real folder (no
+// link) and belongs to this user.
+std::optional<Failure> ensureOwnFolder(const QByteArray& path) {
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return Failure{translatedFormat(QStringLiteral("Couldn't create the Trash folder %@: %@"),
+                                        {PathUtil::fromBytes(path), reason(errno)})};
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return Failure{translatedFormat(QStringLiteral("The Trash folder %@ is not a folder of yours."),
+                                        {PathUtil::fromBytes(path)})};
+    return std::nullopt;
+}
+
+// Makes every missing folder of `path` (mode 0700), like mkdir -p.
+std::optional<Failure> ensureFolders(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::nullopt;
+        return Failure{translatedFormat(QStringLiteral("Couldn't create the Trash folder %@: %@"),
+                                        {PathUtil::fromBytes(path), reason(ENOTDIR)})};
+    }
+    const QByteArray parent = parentOf(path);
+    if (parent != path)
+        if (auto failed = ensureFolders(parent)) return failed;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return Failure{translatedFormat(QStringLiteral("Couldn't create the Trash folder %@: %@"),
+                                        {PathUtil::fromBytes(path), reason(errno)})};
+    return std::nullopt;
+}
+
+// Where one path goes: the Trash folder (holding files/ and info/) and the
+// prefix that "Path=" leaves out (empty: the absolute path is written).
+struct Destination {
+    QByteArray trash;
+    QByteArray topdir;
+};
+
+// The highest folder above `start` that lies on device `dev`: the top of the
+// volume that holds it.
+QByteArray volumeTop(QByteArray start, dev_t dev) {
+    while (start != "/") {
+        const QByteArray up = parentOf(start);
+        struct stat st {};
+        if (::stat(up.constData(), &st) != 0 || st.st_dev != dev) break;
+        start = up;
+    }
+    return start;
+}
+
+std::variant<Destination, Failure> destinationFor(dev_t dev, const QByteArray& parent) {
+    const QByteArray home = PathUtil::toBytes(Trash::homeTrash());
+    if (auto failed = ensureFolders(home)) return *failed;
+    struct stat st {};
+    if (::stat(home.constData(), &st) == 0 && st.st_dev == dev) return Destination{home, QByteArray()};
+
+    const QByteArray top = volumeTop(parent, dev);
+    const QByteArray uid = QByteArray::number(::getuid());
+    // An administrator's shared ".Trash" counts only when it is a real folder with
+    // the sticky bit; otherwise this user's own ".Trash-$uid" is used.
+    const QByteArray shared = join(top, ".Trash");
+    struct stat sharedInfo {};
+    if (::lstat(shared.constData(), &sharedInfo) == 0 && S_ISDIR(sharedInfo.st_mode) &&
+        (sharedInfo.st_mode & S_ISVTX)) {
+        const QByteArray mine = join(shared, uid);
+        if (!ensureOwnFolder(mine)) return Destination{mine, top};
+    }
+    const QByteArray own = join(top, ".Trash-" + uid);
+    if (auto failed = ensureOwnFolder(own)) return *failed;
+    return Destination{own, top};
+}
+
+// The name part of a Trash entry: the original name, shortened so that the
+// record's name stays within the usual 255-byte limit.
+QByteArray baseName(const QByteArray& path) {
+    QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    if (name.size() > 200) name.truncate(200);
+    return name;
+}
+
+bool exists(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
+}
+
+// Renames without replacing anything at `to`; EEXIST when something is there.
+int renameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the exclusive rename: look first, the best it allows.
+    if (exists(to)) return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Trash::homeTrash() {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.startsWith(QLatin1Char('/'))) return data + QStringLiteral("/Trash");
+    return PathUtil::home() + QStringLiteral("/.local/share/Trash");
+}
+
+QByteArray Trash::infoRecord(const QByteArray& originalPath, const QDateTime& deletedAt) {
+    return "[Trash Info]\nPath=" + originalPath.toPercentEncoding("/") +
+           "\nDeletionDate=" + deletedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
+}
+
+Shell::RunResult Trash::moveToTrash(const QString& pathText) {
+    QByteArray path = PathUtil::toBytes(pathText);
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    if (!path.startsWith('/') || path == "/") return {false, reason(EINVAL)};
+    struct stat item {};
+    if (::lstat(path.constData(), &item) != 0) return {false, reason(errno)};
+    // The name lives in its parent folder, so the parent's volume decides the Trash.
+    const QByteArray parent = parentOf(path);
+    struct stat parentInfo {};
+    if (::stat(parent.constData(), &parentInfo) != 0) return {false, reason(errno)};
+
+    const auto chosen = destinationFor(parentInfo.st_dev, parent);
+    if (const auto* failed = std::get_if<Failure>(&chosen)) return {false, failed->text};
+    const Destination& to = std::get<Destination>(chosen);
+    const QByteArray files = join(to.trash, "files");
+    const QByteArray info = join(to.trash, "info");
+    for (const QByteArray& folder : {files, info})
+        if (auto failed = ensureOwnFolder(folder)) return {false, failed->text};
+
+    QByteArray recorded = path;
+    if (!to.topdir.isEmpty()) recorded = to.topdir == "/" ? path.mid(1) : path.mid(to.topdir.size() + 1);
+    const QByteArray record = infoRecord(recorded, QDateTime::currentDateTime());
+
+    const QByteArray base = baseName(path);
+    for (int attempt = 1; attempt <= 10'000; ++attempt) {
+        const QByteArray name = attempt == 1 ? base : base + '.' + QByteArray::number(attempt);
+        const QByteArray infoPath = join(info, name + ".trashinfo");
+        const QByteArray target = join(files, name);
+        // The record claims the name first; whoever holds it, the name is taken.
+        const int fd =
+            ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {false, reason(errno)};
+        }
+        const bool written = writeAll(fd, record);
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            const int error = errno;
+            ::unlink(infoPath.constData());
+            return {false, reason(error)};
+        }
+        const int error = exists(target) ? EEXIST : renameNoReplace(path, target);
+        if (error == 0) return {true, QString()};
+        ::unlink(infoPath.constData());
+        if (error == EEXIST) continue;
+        if (error == EXDEV)
+            return {false, translated(QStringLiteral("It lies on another file system than its Trash."))};
+        return {false, reason(error)};
+    }
+    return {false, reason(EEXIST)};
 }

@@ -2,11 +2,26 @@
 
 #include "model/Shell.h"
 
-// The desktop Trash of the freedesktop.org specification: a file in home goes to
-// ~/.local/share/Trash, one on another file system to that volume's
-// ".Trash-<uid>" folder. The ".trashinfo" record is written before the move and
-// nothing already in the Trash is ever overwritten.
+#include <QDateTime>
+#include <QString>
+
+// The desktop Trash of the freedesktop.org specification: a file on the file
+// system of the user's data folder goes to $XDG_DATA_HOME/Trash (by default
+// ~/.local/share/Trash), one on another file system to that volume's
+// "$topdir/.Trash/$uid" when the administrator made one, else "$topdir/.Trash-$uid".
+// The ".trashinfo" record is created exclusively before the move, and nothing
+// already in the Trash is ever overwritten. Nothing is ever copied: a file that
+// cannot be renamed into a Trash stays where it is.
 namespace Trash {
-// Moves `path` to the Trash; `output` holds the reason when it fails.
+// Moves `path` to the Trash; `output` holds the reason when it fails. Paths are
+// handled as bytes (PathUtil::toBytes), so a name that is not UTF-8 still works.
 Shell::RunResult moveToTrash(const QString& path);
+
+// The home Trash folder: $XDG_DATA_HOME/Trash when that variable holds an
+// absolute path, else the home folder followed by "/.local/share/Trash".
+QString homeTrash();
+
+// The contents of a ".trashinfo" record for the original path (absolute, or
+// relative to the top folder of a volume's Trash) deleted at `deletedAt`.
+QByteArray infoRecord(const QByteArray& originalPath, const QDateTime& deletedAt);
 } // namespace Trash

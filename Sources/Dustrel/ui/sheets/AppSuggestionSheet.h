@@ -1,15 +1,66 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "ui/sheets/SuggestionDelivery.h"
+#include "ui/sheets/SuggestionForm.h"
 
 #include <QWidget>
 
-// The sheet that sends a request for support of a new application.
+class CheckBox;
+class QLabel;
+class QLineEdit;
+class Spinner;
+class StyledButton;
+
+// The sheet that sends a request for support of a new application: the name,
+// the system version and optionally the draft's folder. A failed request can be
+// sent again under the same id. It closes by emptying the model's draft.
 class AppSuggestionSheet : public QWidget {
     Q_OBJECT
 public:
     explicit AppSuggestionSheet(AppModel* model, QWidget* parent = nullptr);
 
+    static constexpr int sheetWidth = 470;
+
+    void setDelivery(SuggestionDelivery delivery);
+    const SuggestionForm::State& state() const { return form; }
+    // False while a request is in flight: the window keeps the sheet open.
+    bool canDismiss() const;
+
+    QLineEdit* nameField() const { return name; }
+    CheckBox* folderToggle() const { return toggle; }
+    StyledButton* sendButton() const { return send; }
+    StyledButton* cancelButton() const { return cancel; }
+    StyledButton* doneButton() const { return done; }
+    // The visible texts, top to bottom (the name field excluded).
+    QStringList visibleTexts() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void submit();
+    void finish(bool ok);
+    void dismiss();
+    void refresh();
+
     AppModel* model;
+    AppSuggestionDraft draft;
+    SuggestionDelivery delivery;
+    SuggestionForm::State form;
+
+    QWidget* confirmation;
+    QLabel* prompt;
+    QWidget* formBox;
+    QLineEdit* name;
+    QLabel* systemValue;
+    QWidget* toggleRow;
+    CheckBox* toggle;
+    QWidget* folderDetails;
+    QLabel* failure;
+    Spinner* spinner;
+    StyledButton* cancel;
+    StyledButton* send;
+    StyledButton* done;
 };

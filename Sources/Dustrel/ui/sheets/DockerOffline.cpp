@@ -1,5 +1,85 @@
 #include "ui/sheets/DockerOffline.h"
 
-DockerOffline::DockerOffline(AppModel* model, const CleanupItem& item, QWidget* parent)
-    : QWidget(parent), model(model) {
+#include "model/Catalog.h"
+#include "ui/sheets/BrandIcon.h"
+#include "ui/sheets/DockerOfflineText.h"
+#include "ui/sheets/SheetParts.h"
+#include "ui/sheets/StyledButton.h"
+#include "ui/sheets/ViewTheme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int textWidth = 480;
+}
+
+DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
+    : QWidget(parent), model(m), item(i) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+
+    column->addWidget(new BrandIcon(Brands::docker(), 40, this), 0, Qt::AlignHCenter);
+    QLabel* title = SheetParts::label(DockerOfflineText::title(), ViewTheme::font(15, QFont::DemiBold),
+                                      ViewTheme::primaryLabel(), false, this);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    QLabel* explanation = SheetParts::label(DockerOfflineText::explanation(item.size), ViewTheme::font(13),
+                                            ViewTheme::secondaryLabel(), true, this);
+    explanation->setAlignment(Qt::AlignHCenter);
+    explanation->setMaximumWidth(textWidth);
+    column->addWidget(explanation, 0, Qt::AlignHCenter);
+
+    auto* bullets = new QWidget(this);
+    auto* bulletColumn = new QVBoxLayout(bullets);
+    bulletColumn->setContentsMargins(0, 4, 0, 4);
+    bulletColumn->setSpacing(6);
+    for (const DockerOfflineText::Bullet& b : DockerOfflineText::bullets())
+        bulletColumn->addWidget(bullet(b.verdict, b.text, bullets));
+    bullets->setMaximumWidth(textWidth);
+    column->addWidget(bullets, 0, Qt::AlignHCenter);
+
+    start = new StyledButton({}, StyledButton::Style::primary, this);
+    connect(start, &QPushButton::clicked, this, [this] { model->startDocker(item); });
+    column->addWidget(start, 0, Qt::AlignHCenter);
+
+    connect(model, &AppModel::startingDockerChanged, this, &DockerOffline::refresh);
+    refresh();
+}
+
+QWidget* DockerOffline::bullet(Verdict verdict, const QString& text, QWidget* parent) {
+    const DockerOfflineText::Bullet look = DockerOfflineText::bullet(verdict);
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new SymbolView(look.symbol, 12, SheetTone::color(look.tone), row), 0, Qt::AlignTop);
+    layout->addWidget(SheetParts::label(text, ViewTheme::font(12), ViewTheme::primaryLabel(), true, row), 1,
+                      Qt::AlignTop);
+    return row;
+}
+
+QStringList DockerOffline::texts() const {
+    QStringList list;
+    for (const QLabel* label : findChildren<QLabel*>())
+        list << label->text();
+    return list;
+}
+
+void DockerOffline::refresh() {
+    const DockerOfflineText::StartButton look = DockerOfflineText::startButton(model->startingDocker());
+    start->setText(look.text);
+    start->setSymbol(look.symbol);
+    start->setBusy(look.busy);
+    start->setEnabled(look.enabled);
+}
+
+void DockerOffline::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(shape, ViewTheme::primaryLabel(0.03));
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 // Makes a figure answer the pointer: its items are highlighted in the treemap at
 // once and listed in a popover under the figure after a pause. Lives as long as

@@ -1,0 +1,27 @@
+#include "app/FolderTrail.h"
+
+QStringList FolderTrail::paths(const QList<FolderNodePtr>& trail) {
+    QStringList list;
+    for (const auto& node : trail)
+        list.append(node->path);
+    return list;
+}
+
+QList<FolderNodePtr> FolderTrail::rebuild(const FolderNodePtr& root, const QStringList& paths) {
+    QList<FolderNodePtr> trail;
+    FolderNodePtr node = root;
+    for (const auto& path : paths) {
+        if (!node) break;
+        FolderNodePtr next;
+        for (const auto& child : node->children) {
+            if (child->path == path) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) break;
+        trail.append(next);
+        node = next;
+    }
+    return trail;
+}

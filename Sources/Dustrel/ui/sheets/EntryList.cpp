@@ -1,0 +1,253 @@
+#include "ui/sheets/EntryList.h"
+
+#include "ui/sheets/DetailSheetState.h"
+#include "ui/sheets/SectionHeader.h"
+#include "ui/sheets/ViewTheme.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal radius = 10;
+constexpr qreal divider = 1;
+constexpr int emptyHeight = 80;
+
+// Entries that lay out alike keep their measured heights.
+bool sameLayout(const CleanupEntry& a, const CleanupEntry& b) {
+    return a.path == b.path && a.label == b.label && a.detail == b.detail && a.reason == b.reason &&
+           a.tags == b.tags && a.blocked == b.blocked && a.verdict == b.verdict &&
+           a.lastUsed.has_value() == b.lastUsed.has_value() && a.created.has_value() == b.created.has_value();
+}
+} // namespace
+
+EntryList::EntryList(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void EntryList::setEntries(const QList<CleanupEntry>& list, bool whole) {
+    bool same = whole == cleansWhole && list.size() == entries.size();
+    if (same && list.constData() != entries.constData())
+        for (qsizetype i = 0; same && i < list.size(); ++i)
+            same = sameLayout(list[i], entries[i]);
+    entries = list;
+    cleansWhole = whole;
+    if (!same) {
+        heightsByWidth.clear();
+        measuredWidth = -1;
+        placedWidth = -1;
+        hovered = pressed = -1;
+        updateGeometry();
+    }
+    update();
+}
+
+void EntryList::setLines(const QList<DetailOrder::Line>& list) {
+    lines = list;
+    placedWidth = -1;
+    hovered = pressed = -1;
+    updateGeometry();
+    update();
+}
+
+void EntryList::setPicked(const QSet<QString>& keys) {
+    if (keys == picked) return;
+    picked = keys;
+    update();
+}
+
+void EntryList::setIdleDays(qint64 days) {
+    if (days == idleDays) return;
+    idleDays = days;
+    update();
+}
+
+void EntryList::setEmptyText(const QString& text) {
+    if (text == emptyText) return;
+    emptyText = text;
+    update();
+}
+
+void EntryList::measure(int width) const {
+    if (width == measuredWidth) return;
+    // Layouts ask for a few widths (with and without the scroll bar); each is measured once.
+    auto known = heightsByWidth.constFind(width);
+    if (known == heightsByWidth.constEnd()) {
+        QList<qreal> heights(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const CleanupEntry& e = entries[i];
+            heights[i] = EntryLine::layout(e, !cleansWhole && !e.blocked, width).height;
+            ++measured;
+        }
+        if (heightsByWidth.size() >= 4) heightsByWidth.clear();
+        known = heightsByWidth.insert(width, heights);
+    }
+    rowHeights = *known;
+    measuredWidth = width;
+    placedWidth = -1;
+}
+
+qreal EntryList::lineHeight(int line) const {
+    const DetailOrder::Line& l = lines[line];
+    if (l.kind == DetailOrder::Line::Kind::header) return SectionHeader::height();
+    return rowHeights.value(l.entry) + divider;
+}
+
+void EntryList::place(int width) const {
+    measure(width);
+    if (width == placedWidth) return;
+    offsets.resize(lines.size() + 1);
+    qreal y = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        offsets[i] = y;
+        y += lineHeight(i);
+    }
+    offsets[lines.size()] = y;
+    placedWidth = width;
+}
+
+int EntryList::heightForWidth(int width) const {
+    if (lines.isEmpty()) return emptyHeight;
+    place(width);
+    return int(std::ceil(offsets.last()));
+}
+
+QSize EntryList::sizeHint() const {
+    const int w = width() > 0 ? width() : 600;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize EntryList::minimumSizeHint() const {
+    return QSize(0, lines.isEmpty() ? emptyHeight : 0);
+}
+
+QRect EntryList::lineRect(int line) const {
+    if (line < 0 || line >= lines.size()) return {};
+    place(width());
+    return QRectF(0, offsets[line], width(), lineHeight(line)).toAlignedRect();
+}
+
+int EntryList::lineAt(qreal y) const {
+    if (lines.isEmpty() || y < 0) return -1;
+    place(width());
+    if (y >= offsets.last()) return -1;
+    const auto it = std::upper_bound(offsets.begin(), offsets.end() - 1, y);
+    return int(it - offsets.begin()) - 1;
+}
+
+EntryLine EntryList::lineFor(int index) const {
+    const CleanupEntry& e = entries[index];
+    EntryLine line;
+    line.entry = e;
+    line.picked = picked.contains(DetailSheetState::pickKey(e));
+    line.canPick = !cleansWhole && !e.blocked;
+    line.idleDays = idleDays;
+    return line;
+}
+
+void EntryList::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF box = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    painter.fillPath(shape, ViewTheme::primaryLabel(0.025));
+
+    lastPainted = 0;
+    if (lines.isEmpty()) {
+        painter.setFont(ViewTheme::font(13));
+        painter.setPen(ViewTheme::secondaryLabel());
+        painter.drawText(box, Qt::AlignCenter, emptyText);
+    } else {
+        painter.save();
+        painter.setClipPath(shape);
+        place(width());
+        const QRect exposed = event->rect();
+        const QColor rule = ViewTheme::color(Theme::border());
+        for (int i = std::max(0, lineAt(exposed.top())); i >= 0 && i < lines.size(); ++i) {
+            const qreal top = offsets[i];
+            if (top > exposed.bottom()) break;
+            ++lastPainted;
+            const DetailOrder::Line& l = lines[i];
+            if (l.kind == DetailOrder::Line::Kind::header) {
+                SectionHeader{l.verdict, l.bytes, l.count}.paint(
+                    painter, QRectF(0, top, width(), SectionHeader::height()));
+                continue;
+            }
+            EntryLine line = lineFor(l.entry);
+            line.hovering = i == hovered;
+            const EntryLine::Layout layout = EntryLine::layout(line.entry, line.canPick, width());
+            line.paint(painter, QRectF(0, top, width(), layout.height), layout);
+            painter.fillRect(QRectF(0, top + layout.height, width(), divider), rule);
+        }
+        painter.restore();
+    }
+
+    // The border lies inside the edge.
+    QPainterPath border;
+    border.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.strokePath(border, QPen(ViewTheme::color(Theme::border()), 1));
+}
+
+void EntryList::setHovered(int line) {
+    if (line >= 0 && lines[line].kind != DetailOrder::Line::Kind::entry) line = -1;
+    if (line == hovered) return;
+    const QRect old = lineRect(hovered);
+    hovered = line;
+    if (!old.isNull()) update(old);
+    if (hovered >= 0) update(lineRect(hovered));
+}
+
+void EntryList::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(lineAt(event->position().y()));
+}
+
+void EntryList::leaveEvent(QEvent*) {
+    setHovered(-1);
+}
+
+void EntryList::mousePressEvent(QMouseEvent* event) {
+    pressed = event->button() == Qt::LeftButton ? lineAt(event->position().y()) : -1;
+}
+
+void EntryList::mouseReleaseEvent(QMouseEvent* event) {
+    const int line = lineAt(event->position().y());
+    const bool click = event->button() == Qt::LeftButton && line >= 0 && line == pressed;
+    pressed = -1;
+    if (!click || lines[line].kind != DetailOrder::Line::Kind::entry) return;
+    const int index = lines[line].entry;
+    EntryLine entryLine = lineFor(index);
+    entryLine.toggle = [this, index] { emit toggled(index); };
+    const EntryLine::Layout layout = EntryLine::layout(entryLine.entry, entryLine.canPick, width());
+    entryLine.click(layout, event->position() - QPointF(0, offsets[line]));
+}
+
+void EntryList::resizeEvent(QResizeEvent*) {
+    hovered = pressed = -1;
+}
+
+bool EntryList::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int line = lineAt(help->pos().y());
+        QString tip;
+        if (line >= 0 && lines[line].kind == DetailOrder::Line::Kind::entry) {
+            const CleanupEntry& e = entries[lines[line].entry];
+            const EntryLine::Layout layout = EntryLine::layout(e, !cleansWhole && !e.blocked, width());
+            const QPointF local = QPointF(help->pos()) - QPointF(0, offsets[line]);
+            tip = EntryLine::toolTip(e, EntryLine::hit(layout, e, local));
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}

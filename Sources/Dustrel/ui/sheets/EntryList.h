@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/sheets/DetailOrder.h"
+#include "ui/sheets/EntryLine.h"
+
+#include <QHash>
+#include <QWidget>
+
+// The detail sheet's list of entries with its verdict headers, painted from
+// one layout: only the lines on screen are drawn, and a line is measured again
+// only when the entries or the width change, never when a pick or the order
+// changes.
+class EntryList : public QWidget {
+    Q_OBJECT
+public:
+    explicit EntryList(QWidget* parent = nullptr);
+
+    // The item's entries and whether they can be picked; the measured heights
+    // are kept while the same entries come back.
+    void setEntries(const QList<CleanupEntry>& entries, bool cleansWhole);
+    // What to list, in order (indices into the entries).
+    void setLines(const QList<DetailOrder::Line>& lines);
+    void setPicked(const QSet<QString>& pickKeys);
+    void setIdleDays(qint64 days);
+    void setEmptyText(const QString& text);
+
+    int lineCount() const { return int(lines.size()); }
+    const QList<DetailOrder::Line>& shownLines() const { return lines; }
+    // The rectangle of a line in this widget's coordinates.
+    QRect lineRect(int line) const;
+    // How many lines the last paint drew, and how many rows were ever measured.
+    int paintedLines() const { return lastPainted; }
+    qint64 measuredRows() const { return measured; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The user flipped the pick of the entry at this index.
+    void toggled(int entry);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void measure(int width) const; // row heights and line offsets for `width`
+    void place(int width) const;   // line offsets from the row heights
+    int lineAt(qreal y) const;
+    qreal lineHeight(int line) const;
+    EntryLine lineFor(int entry) const;
+    void setHovered(int line);
+
+    QList<CleanupEntry> entries;
+    bool cleansWhole = false;
+    QList<DetailOrder::Line> lines;
+    QSet<QString> picked;
+    qint64 idleDays = 180;
+    QString emptyText;
+
+    mutable int measuredWidth = -1;
+    mutable QList<qreal> rowHeights; // per entry index, at measuredWidth
+    mutable QHash<int, QList<qreal>> heightsByWidth;
+    mutable int placedWidth = -1;
+    mutable QList<qreal> offsets; // per line, its top; one more for the end
+    mutable qint64 measured = 0;
+    int hovered = -1;
+    int pressed = -1;
+    int lastPainted = 0;
+};

@@ -1,0 +1,109 @@
+#include "ui/sheets/TaskRow.h"
+
+#include "model/Bytes.h"
+#include "ui/sheets/BrandIcon.h"
+#include "ui/sheets/CleanupSheetText.h"
+#include "ui/sheets/SheetParts.h"
+#include "ui/sheets/Spinner.h"
+#include "ui/sheets/ViewTheme.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+using namespace CleanupSheetText;
+
+namespace {
+constexpr qreal markBox = 20;
+}
+
+TaskRow::TaskRow(const CleanupTask& task, QWidget* parent) : QWidget(parent), current(task) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(6);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    icon = new BrandIcon(task.item.brand, 22, this);
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+
+    auto* words = new QVBoxLayout;
+    words->setSpacing(1);
+    title = new ElidedLabel({}, ViewTheme::font(13, QFont::Medium), ViewTheme::primaryLabel(),
+                            ElidedLabel::Cut::end, 1, this);
+    subtitle =
+        new ElidedLabel({}, ViewTheme::font(11), ViewTheme::secondaryLabel(), ElidedLabel::Cut::end, 1, this);
+    words->addWidget(title);
+    words->addWidget(subtitle);
+    line->addLayout(words, 1);
+
+    size = SheetParts::label({}, ViewTheme::monospacedFont(12.5, QFont::Medium), ViewTheme::primaryLabel(),
+                             false, this);
+    line->addWidget(size, 0, Qt::AlignVCenter);
+
+    auto* markHolder = new QWidget(this);
+    markHolder->setFixedSize(int(markBox), int(markBox));
+    mark = new SymbolView({}, 13, ViewTheme::tertiaryLabel(), markHolder);
+    mark->setGeometry(0, 0, int(markBox), int(markBox));
+    spinner = new Spinner(12, markHolder);
+    spinner->setGeometry(int((markBox - 12) / 2), int((markBox - 12) / 2), 12, 12);
+    line->addWidget(markHolder, 0, Qt::AlignVCenter);
+    column->addLayout(line);
+
+    outputBox = new RoundedPanel(6, 0.05, false, this);
+    auto* boxLayout = new QVBoxLayout(outputBox);
+    boxLayout->setContentsMargins(8, 8, 8, 8);
+    output =
+        SheetParts::label({}, ViewTheme::monospacedFont(10.5), ViewTheme::primaryLabel(), true, outputBox);
+    output->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    boxLayout->addWidget(output);
+    column->addWidget(outputBox);
+    outputBox->hide();
+    refresh();
+}
+
+void TaskRow::setTask(const CleanupTask& task) {
+    current = task;
+    refresh();
+}
+
+bool TaskRow::showsOutput() const {
+    return expanded && canExpand(current);
+}
+
+void TaskRow::refresh() {
+    const CleanupItem& item = current.item;
+    icon->setBrand(item.brand);
+    title->setText(item.title);
+
+    const Subtitle sub = CleanupSheetText::subtitle(current);
+    subtitle->setFont(sub.monospaced ? ViewTheme::monospacedFont(11) : ViewTheme::font(11));
+    subtitle->setMode(sub.monospaced ? ElidedLabel::Cut::middle : ElidedLabel::Cut::end, sub.maxLines);
+    subtitle->setText(sub.text);
+
+    size->setText(Bytes::format(item.size));
+    SheetParts::setColor(size, SheetTone::color(sizeTone(current.status)));
+
+    const StatusMark status = statusMark(current.status);
+    mark->setSymbol(status.symbol, SheetTone::color(status.tone));
+    mark->setVisible(!status.spinner);
+    spinner->setVisible(status.spinner);
+    mark->parentWidget()->setToolTip(status.tooltip);
+
+    output->setText(current.output);
+    outputBox->setVisible(showsOutput());
+    setCursor(canExpand(current) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TaskRow::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TaskRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (!canExpand(current)) return;
+    expanded = !expanded;
+    outputBox->setVisible(showsOutput());
+    emit expandedChanged();
+}

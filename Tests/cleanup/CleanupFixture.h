@@ -1,0 +1,174 @@
+#pragma once
+
+// Shared pieces of the cleanup tests: quiet model services, item builders, and
+// a byte-exact picture of a fixture folder tree to compare before and after.
+
+#include "app/AppModel.h"
+#include "model/PathUtil.h"
+#include "platform/ProcessRunner.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CleanupFixture {
+
+// Services that never reach outside the test: no alert is answered, nothing is
+// cleaned, copied or saved unless a test puts a fake in place.
+inline AppServices quietServices() {
+    AppServices s = AppServices::live();
+    s.accessProbe = [] { return true; };
+    s.currentRules = [] { return Rules(); };
+    s.volumeFree = [](const QString&) { return qint64(0); };
+    s.clean = [](const CleanupItem&, const QStringList&) {
+        return Shell::RunResult{false, QStringLiteral("fake")};
+    };
+    s.remove = [](const QString&) { return Shell::RunResult{false, QStringLiteral("fake")}; };
+    s.moveToTrash = [](const QString&) { return Shell::RunResult{false, QStringLiteral("fake")}; };
+    s.alert = [](const AlertSpec&) { return -1; };
+    s.copyText = [](const QString&) {};
+    s.askSavePath = [](const QString&) { return std::optional<QString>(); };
+    return s;
+}
+
+inline CleanupEntry entry(const QString& path, qint64 size = 0) {
+    CleanupEntry e;
+    e.path = path;
+    e.size = size;
+    return e;
+}
+
+inline CleanupItem item(const QString& id, QList<CleanupEntry> entries = {}, qint64 size = 0) {
+    CleanupItem i;
+    i.id = id;
+    i.title = id;
+    i.entries = std::move(entries);
+    i.size = size;
+    return i;
+}
+
+inline FolderNodePtr node(const QString& path, qint64 size, QList<FolderNodePtr> children = {}) {
+    auto n = FolderNode::make(path, PathUtil::lastComponent(path), size, false);
+    n->children = std::move(children);
+    return n;
+}
+
+// The home folder of the test, made empty for a fixture. Refuses (and the test
+// skips) unless it is the throw-away home that run-test.sh made, so that no
+// test ever works on a real home folder.
+inline bool isThrowAwayHome() {
+    const QString home = PathUtil::home();
+    return home.endsWith(QLatin1String("/home")) &&
+           QFileInfo(home).dir().dirName().startsWith(QLatin1String("dustrel-test."));
+}
+
+// Byte path helpers: the fixture uses names that are not UTF-8.
+inline QByteArray bytes(const QString& path) {
+    return PathUtil::toBytes(path);
+}
+
+inline bool makeFolder(const QByteArray& path) {
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
+inline bool writeFile(const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && ok;
+}
+
+inline QByteArray readFile(const QByteArray& path) {
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return content;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
+    ::close(fd);
+    return content;
+}
+
+// Every name below `root` (relative, as bytes) with what it is: a folder, a
+// link and its target, or a file and a digest of its bytes. Mount points are
+// entered like any folder, so what lies on them is part of the picture.
+using Tree = QMap<QByteArray, QByteArray>;
+
+inline void describe(const QByteArray& root, const QByteArray& relative, Tree& into) {
+    const QByteArray path = relative.isEmpty() ? root : root + '/' + relative;
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) return;
+    while (const dirent* d = ::readdir(dir)) {
+        const QByteArray name(d->d_name);
+        if (name == "." || name == "..") continue;
+        const QByteArray rel = relative.isEmpty() ? name : relative + '/' + name;
+        const QByteArray full = root + '/' + rel;
+        struct stat st {};
+        if (::lstat(full.constData(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = ::readlink(full.constData(), target, sizeof target);
+            into.insert(rel, "link " + QByteArray(target, n > 0 ? n : 0));
+        } else if (S_ISDIR(st.st_mode)) {
+            into.insert(rel, "folder");
+            describe(root, rel, into);
+        } else {
+            const QByteArray content = readFile(full);
+            into.insert(rel, "file " + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+        }
+    }
+    ::closedir(dir);
+}
+
+inline Tree snapshot(const QString& root) {
+    Tree tree;
+    describe(bytes(root), QByteArray(), tree);
+    return tree;
+}
+
+// `before` without the given relative paths and everything below them.
+inline Tree without(Tree tree, const QList<QByteArray>& gone) {
+    for (auto it = tree.begin(); it != tree.end();) {
+        bool removed = false;
+        for (const QByteArray& g : gone)
+            removed |= it.key() == g || it.key().startsWith(g + '/');
+        it = removed ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+}
+
+// Readable differences for a failure message.
+inline QString difference(const Tree& expected, const Tree& actual) {
+    QStringList lines;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (actual.value(it.key()) != it.value())
+            lines << QStringLiteral("expected %1: %2, found %3")
+                         .arg(QString::fromUtf8(it.key().toPercentEncoding("/ ")),
+                              QString::fromUtf8(it.value()),
+                              QString::fromUtf8(actual.value(it.key(), "nothing")));
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+        if (!expected.contains(it.key()))
+            lines << QStringLiteral("unexpected %1").arg(QString::fromUtf8(it.key().toPercentEncoding("/ ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Removes everything in `folder`, leaving the folder; names that are not UTF-8
+// included. Never leaves the folder's volume.
+inline void emptyFolder(const QString& folder) {
+    ProcessRunner::run(QStringLiteral("/usr/bin/find"),
+                       {folder, QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-maxdepth"),
+                        QStringLiteral("1"), QStringLiteral("-exec"), QStringLiteral("rm"),
+                        QStringLiteral("-rf"), QStringLiteral("--one-file-system"), QStringLiteral("{}"),
+                        QStringLiteral("+")},
+                       60);
+}
+
+} // namespace CleanupFixture

@@ -1,0 +1,415 @@
+#include "CleanupFixture.h"
+
+#include "model/Bytes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace CleanupFixture;
+
+namespace {
+
+QString h() {
+    return PathUtil::home();
+}
+
+// root (h, 1000) ─ a (600) ─ b (400) ─ c (300)
+//               └ d (100)
+struct Tree3 {
+    FolderNodePtr root, a, b, c, d;
+    Tree3() {
+        c = node(h() + "/a/b/c", 300);
+        b = node(h() + "/a/b", 400, {c});
+        a = node(h() + "/a", 600, {b});
+        d = node(h() + "/d", 100);
+        root = node(h(), 1000, {a, d});
+    }
+};
+
+CleanupEntry rich(const QString& path, qint64 size) {
+    CleanupEntry e = entry(path, size);
+    e.label = QStringLiteral("label");
+    e.detail = QStringLiteral("detail");
+    e.command = QStringLiteral("rm -rf x");
+    e.created = QDateTime::fromSecsSinceEpoch(1);
+    e.lastUsed = QDateTime::fromSecsSinceEpoch(2);
+    e.tags = {QStringLiteral("tag")};
+    e.blocked = QStringLiteral("blocked");
+    e.verdict = Verdict::keep;
+    e.reason = QStringLiteral("reason");
+    return e;
+}
+
+// Answers alerts from a list and records what was asked.
+struct Answers {
+    QList<int> replies;
+    QList<AlertSpec> asked;
+};
+
+AppServices answering(const std::shared_ptr<Answers>& answers) {
+    AppServices s = quietServices();
+    s.alert = [answers](const AlertSpec& spec) {
+        answers->asked.append(spec);
+        return answers->replies.isEmpty() ? -1 : answers->replies.takeFirst();
+    };
+    return s;
+}
+
+ProjectInfo facts(int uncommitted, std::optional<int> unpushed, bool isGit, std::optional<QString> remote,
+                  std::optional<int> commits) {
+    ProjectInfo f;
+    f.uncommitted = uncommitted;
+    f.unpushed = unpushed;
+    f.isGit = isGit;
+    f.remote = remote;
+    f.commits = commits;
+    return f;
+}
+
+} // namespace
+
+class BookkeepingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void subtractFromTheTree_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<qint64>>("sizes"); // root, a, b, c, d afterwards
+        QTest::addColumn<QStringList>("rootChildren");
+        QTest::addColumn<int>("bChildren");
+        QTest::newRow("direct child of the root")
+            << h() + "/d" << QList<qint64>{900, 600, 400, 300, 100} << QStringList{"a"} << 1;
+        QTest::newRow("deep node") << h() + "/a/b/c" << QList<qint64>{900, 500, 300, 300, 100}
+                                   << QStringList{"a", "d"} << 0;
+        QTest::newRow("below a leaf: lowers the route, removes nothing")
+            << h() + "/d/x/y" << QList<qint64>{900, 600, 400, 300, 0} << QStringList{"a", "d"} << 1;
+        QTest::newRow("outside home: only the root")
+            << "/opt/x" << QList<qint64>{900, 600, 400, 300, 100} << QStringList{"a", "d"} << 1;
+        QTest::newRow("a prefix that is no folder prefix")
+            << h() + "/dd" << QList<qint64>{900, 600, 400, 300, 100} << QStringList{"a", "d"} << 1;
+    }
+    void subtractFromTheTree() {
+        QFETCH(QString, path);
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QStringList, rootChildren);
+        QFETCH(int, bChildren);
+        Tree3 t;
+        AppModel model(quietServices());
+        ScanResult r;
+        r.root = t.root;
+        r.scannedBytes = 5000;
+        model.setResult(r);
+        QSignalSpy changed(&model, &AppModel::modelChanged);
+        model.subtract(path, 100, false);
+        QCOMPARE((QList<qint64>{t.root->size, t.a->size, t.b->size, t.c->size, t.d->size}), sizes);
+        QStringList names;
+        for (const auto& child : t.root->children)
+            names << child->name;
+        QCOMPARE(names, rootChildren);
+        QCOMPARE(t.b->children.size(), bChildren);
+        QCOMPARE(model.result()->scannedBytes, qint64(4900));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void subtractWithoutResultDoesNothing() {
+        AppModel model(quietServices());
+        QSignalSpy changed(&model, &AppModel::modelChanged);
+        model.subtract(h() + "/x", 1, true);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void subtractFromItems() {
+        AppModel model(quietServices());
+        // Two entries, one removed: the item keeps its size.
+        const CleanupItem two =
+            item("two", {entry(h() + "/t/1", 2'000'000), entry(h() + "/t/2", 2'000'000)}, 4'000'000);
+        // Its only entry removed: size 0, gone.
+        const CleanupItem last = item("last", {entry(h() + "/l", 5'000'000)}, 5'000'000);
+        // An entry above the path shrinks and loses its facts; the item shrinks the same.
+        const CleanupItem above = item("above", {rich(h() + "/big", 9'000'000)}, 9'500'000);
+        // Exactly one million stays; untouched but already small leaves.
+        const CleanupItem edge = item("edge", {entry(h() + "/edge", 2'000'000)}, 2'000'000);
+        const CleanupItem small = item("small", {entry(h() + "/small", 10)}, 999'999);
+        ScanResult r;
+        r.root = node(h(), 100'000'000);
+        r.items = {two, last, above, edge, small};
+        model.setResult(r);
+        model.setSelection({"two", "last", "above", "edge", "small"});
+        QSignalSpy selectionSpy(&model, &AppModel::selectionChanged);
+
+        model.subtract(h() + "/t/1", 2'000'000, true);
+        model.subtract(h() + "/l", 5'000'000, true);
+        model.subtract(h() + "/big/inner", 3'000'000, true);
+        model.subtract(h() + "/edge/x", 1'000'000, true);
+
+        QStringList ids;
+        for (const CleanupItem& i : model.result()->items)
+            ids << i.id;
+        QCOMPARE(ids, QStringList({"two", "above", "edge"}));
+        QCOMPARE(model.selection(), Selection({"two", "above", "edge"}));
+        QVERIFY(selectionSpy.count() > 0);
+        QCOMPARE(model.result()->items.at(0).size, qint64(4'000'000));
+        QCOMPARE(model.result()->items.at(0).entries.size(), 1);
+        const CleanupItem& shrunk = model.result()->items.at(1);
+        QCOMPARE(shrunk.size, qint64(6'500'000));
+        const CleanupEntry& e = shrunk.entries.first();
+        QCOMPARE(e.size, qint64(6'000'000));
+        QCOMPARE(e.label, std::optional<QString>("label"));
+        QCOMPARE(e.detail, std::optional<QString>("detail"));
+        QCOMPARE(e.command, std::optional<QString>("rm -rf x"));
+        QVERIFY(!e.created && !e.lastUsed && e.tags.isEmpty() && !e.blocked && !e.verdict && !e.reason);
+        QCOMPARE(model.result()->items.at(2).size, qint64(1'000'000));
+
+        // Never below zero: the entry stops at 0 and the item falls below a million.
+        model.subtract(h() + "/big/other", 50'000'000, true);
+        QCOMPARE(model.result()->items.size(), 2);
+        QCOMPARE(model.result()->items.at(1).id, QString("edge"));
+    }
+
+    void protectedNodes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<bool>("isProtected");
+        QTest::newRow("home") << h() << false << true;
+        QTest::newRow("Library") << h() + "/Library" << false << true;
+        QTest::newRow("ssh") << h() + "/.ssh" << false << true;
+        QTest::newRow("a key inside ssh is not by this test") << h() + "/.ssh/old_key" << false << false;
+        QTest::newRow("Caches inside Library") << h() + "/Library/Caches" << false << false;
+        QTest::newRow("data folder") << h() + "/.local/share" << false << true;
+        QTest::newRow("gnupg") << h() + "/.gnupg" << false << true;
+        QTest::newRow("keyrings") << h() + "/.local/share/keyrings" << false << true;
+        QTest::newRow("Videos") << h() + "/Videos" << false << true;
+        QTest::newRow("cache folder") << h() + "/.cache" << false << false;
+        QTest::newRow("outside home") << "/opt/thing" << false << true;
+        QTest::newRow("a sibling of home") << h() + "-other/x" << false << true;
+        QTest::newRow("manifests") << h() + "/.ollama/models/manifests/x" << false << true;
+        QTest::newRow("synthetic") << h() + "/x/#other" << true << true;
+        QTest::newRow("ordinary") << h() + "/projects/app/node_modules" << false << false;
+    }
+    void protectedNodes() {
+        QFETCH(QString, path);
+        QFETCH(bool, synthetic);
+        QFETCH(bool, isProtected);
+        auto n = node(path, 1);
+        n->isSynthetic = synthetic;
+        QCOMPARE(AppModel::isProtected(*n), isProtected);
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<bool>("permanently");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("informative");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("for good") << true << int(AlertSpec::Style::critical) << "Delete “b” permanently?"
+                                  << "~/a/b\n\n" + Bytes::format(400) +
+                                         " will be freed right away. This can't be undone."
+                                  << QStringList{"Delete", "Cancel"};
+        QTest::newRow("to the Trash")
+            << false << int(AlertSpec::Style::warning) << "Move “b” to the Trash?"
+            << "~/a/b\n\nThe " + Bytes::format(400) + " are only freed once you empty the Trash."
+            << QStringList{"Move to Trash", "Cancel"};
+    }
+    void deleteAsksFirst() {
+        QFETCH(bool, permanently);
+        QFETCH(int, style);
+        QFETCH(QString, message);
+        QFETCH(QString, informative);
+        QFETCH(QStringList, buttons);
+        auto answers = std::make_shared<Answers>();
+        answers->replies = {1}; // Cancel
+        AppServices s = answering(answers);
+        QStringList removed;
+        s.remove = [&](const QString& p) {
+            removed << p;
+            return Shell::RunResult{true, QString()};
+        };
+        s.moveToTrash = s.remove;
+        AppModel model(s);
+        Tree3 t;
+        ScanResult r;
+        r.root = t.root;
+        model.setResult(r);
+        model.remove(t.b, permanently);
+        QCOMPARE(answers->asked.size(), 1);
+        const AlertSpec& spec = answers->asked.first();
+        QCOMPARE(int(spec.style), style);
+        QCOMPARE(spec.message, message);
+        QCOMPARE(spec.informative, informative);
+        QCOMPARE(spec.buttons, buttons);
+        QCOMPARE(spec.firstIsDestructive, permanently);
+        QVERIFY(!model.deleting());
+        QVERIFY(removed.isEmpty());
+        QCOMPARE(t.root->size, qint64(1000));
+    }
+
+    void deleteRemovesAndCorrects() {
+        auto answers = std::make_shared<Answers>();
+        answers->replies = {0};
+        AppServices s = answering(answers);
+        QStringList removed;
+        s.remove = [&](const QString& p) {
+            removed << p;
+            return Shell::RunResult{true, QString()};
+        };
+        s.volumeFree = [](const QString&) { return qint64(777); };
+        AppModel model(s);
+        Tree3 t;
+        ScanResult r;
+        r.root = t.root;
+        r.items = {item("in-b", {entry(h() + "/a/b/c", 2'000'000)}, 2'000'000),
+                   item("elsewhere", {entry(h() + "/d", 2'000'000)}, 2'000'000)};
+        model.setResult(r);
+        model.setSelection({"in-b", "elsewhere"});
+        model.setTrail({t.a, t.b, t.c});
+        model.remove(t.b, true);
+        QCOMPARE(model.deleting(), std::optional<QString>(h() + "/a/b"));
+        // A second deletion, a project trash or a cleanup waits.
+        model.remove(t.d, true);
+        model.beginCleanup({item("x", {}, 1)});
+        QVERIFY(!model.session());
+        QTRY_VERIFY(!model.deleting());
+        QCOMPARE(answers->asked.size(), 1);
+        QCOMPARE(removed, QStringList{h() + "/a/b"});
+        QCOMPARE(t.root->size, qint64(600));
+        QCOMPARE(t.a->children.size(), 0);
+        QCOMPARE(model.trail(), Trail{t.a}); // cut back to the deleted folder's parent
+        QCOMPARE(model.result()->volumeFree, qint64(777));
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.selection(), Selection{"elsewhere"});
+    }
+
+    void deleteFailureIsShown() {
+        auto answers = std::make_shared<Answers>();
+        answers->replies = {0, 0};
+        AppServices s = answering(answers);
+        s.moveToTrash = [](const QString&) {
+            return Shell::RunResult{false, QStringLiteral("Permission denied")};
+        };
+        AppModel model(s);
+        Tree3 t;
+        ScanResult r;
+        r.root = t.root;
+        model.setResult(r);
+        model.remove(t.d, false);
+        QTRY_VERIFY(!model.deleting());
+        QCOMPARE(answers->asked.size(), 2);
+        QCOMPARE(answers->asked.at(1).message, QString("Couldn't delete “d”"));
+        QCOMPARE(answers->asked.at(1).informative, QString("Permission denied"));
+        QCOMPARE(t.root->size, qint64(1000));
+        QCOMPARE(t.root->children.size(), 2);
+    }
+
+    void deleteRefusesWithoutAsking() {
+        auto answers = std::make_shared<Answers>();
+        AppModel model(answering(answers));
+        Tree3 t;
+        ScanResult r;
+        r.root = t.root;
+        model.setResult(r);
+        model.remove(t.root, true); // home is protected
+        CleanupSession running;
+        running.phase = CleanupSession::Phase::running;
+        model.setSession(running);
+        model.remove(t.d, true);
+        model.trashProject(item("p"));
+        QVERIFY(answers->asked.isEmpty());
+    }
+
+    void trashProjectTexts_data() {
+        QTest::addColumn<std::optional<qint64>>("projectSize");
+        QTest::addColumn<std::optional<ProjectInfo>>("project");
+        QTest::addColumn<QString>("informative");
+        const QString restore = "\n\nYou can restore it from the Trash until you empty it.";
+        QTest::newRow("no facts") << std::optional<qint64>() << std::optional<ProjectInfo>()
+                                  << "~/code/app" + restore;
+        QTest::newRow("size, no risk")
+            << std::optional<qint64>(5'000'000) << std::optional<ProjectInfo>(facts(0, 0, true, "origin", 50))
+            << "~/code/app · " + Bytes::format(5'000'000) + restore;
+        QTest::newRow("one change, two commits")
+            << std::optional<qint64>() << std::optional<ProjectInfo>(facts(1, 2, true, "origin", 50))
+            << "~/code/app\n\n⚠️ 1 uncommitted change, 2 unpushed commits." + restore;
+        QTest::newRow("history only here")
+            << std::optional<qint64>()
+            << std::optional<ProjectInfo>(facts(3, std::nullopt, true, std::nullopt, 4))
+            << "~/code/app\n\n⚠️ 3 uncommitted changes, no remote: the history exists only on this Mac." +
+                   restore;
+        QTest::newRow("no remote, no commits: no risk")
+            << std::optional<qint64>()
+            << std::optional<ProjectInfo>(facts(0, std::nullopt, true, std::nullopt, 0))
+            << "~/code/app" + restore;
+        QTest::newRow("a change without remote lists it anyway")
+            << std::optional<qint64>()
+            << std::optional<ProjectInfo>(facts(1, std::nullopt, true, std::nullopt, 0))
+            << "~/code/app\n\n⚠️ 1 uncommitted change, no remote: the history exists only on this Mac." +
+                   restore;
+    }
+    void trashProjectTexts() {
+        QFETCH(std::optional<qint64>, projectSize);
+        QFETCH(std::optional<ProjectInfo>, project);
+        QFETCH(QString, informative);
+        auto answers = std::make_shared<Answers>();
+        AppModel model(answering(answers));
+        CleanupItem p = item("p");
+        p.title = "App";
+        p.projectRoot = h() + "/code/app";
+        p.projectSize = projectSize;
+        p.project = project;
+        model.trashProject(p);
+        QCOMPARE(answers->asked.size(), 1);
+        QCOMPARE(int(answers->asked.first().style), int(AlertSpec::Style::warning));
+        QCOMPARE(answers->asked.first().message, QString("Move “App” to the Trash?"));
+        QCOMPARE(answers->asked.first().informative, informative);
+        QCOMPARE(answers->asked.first().buttons, QStringList({"Move to Trash", "Cancel"}));
+    }
+
+    void trashProjectMovesAndCorrects() {
+        auto answers = std::make_shared<Answers>();
+        answers->replies = {0};
+        AppServices s = answering(answers);
+        QStringList moved;
+        s.moveToTrash = [&](const QString& p) {
+            moved << p;
+            return Shell::RunResult{true, QString()};
+        };
+        AppModel model(s);
+        auto app = node(h() + "/code/app", 8'000'000);
+        auto code = node(h() + "/code", 9'000'000, {app});
+        ScanResult r;
+        r.root = node(h(), 10'000'000, {code});
+        CleanupItem p = item("p", {entry(h() + "/code/app/node_modules", 3'000'000)}, 3'000'000);
+        p.projectRoot = h() + "/code/app";
+        p.projectSize = 8'000'000;
+        r.items = {p, item("other", {entry(h() + "/o", 2'000'000)}, 2'000'000)};
+        model.setResult(r);
+        model.setSelection({"p", "other"});
+        model.setDetailID(QStringLiteral("p"));
+        model.trashProject(p);
+        QCOMPARE(moved, QStringList{h() + "/code/app"});
+        QVERIFY(!model.detailID());
+        QCOMPARE(code->size, qint64(1'000'000));
+        QVERIFY(code->children.isEmpty());
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.selection(), Selection{"other"});
+    }
+
+    void trashProjectRefusesHome() {
+        auto answers = std::make_shared<Answers>();
+        answers->replies = {0, 0};
+        AppServices s = answering(answers);
+        bool called = false;
+        s.moveToTrash = [&](const QString&) {
+            called = true;
+            return Shell::RunResult{true, QString()};
+        };
+        AppModel model(s);
+        CleanupItem p = item("dotfiles");
+        p.projectRoot = h();
+        model.trashProject(p);
+        QVERIFY(!called);
+        QCOMPARE(answers->asked.size(), 2); // the question, then the failure
+    }
+};
+
+QTEST_GUILESS_MAIN(BookkeepingTest)
+#include "tst_bookkeeping.moc"

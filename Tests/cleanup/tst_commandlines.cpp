@@ -1,0 +1,280 @@
+#include "CleanupFixture.h"
+
+#include "model/Bytes.h"
+#include "platform/Clock.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CleanupFixture;
+
+namespace {
+
+const QDateTime pinned = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+const QString rmRf = QStringLiteral("rm -rf --one-file-system --preserve-root=all ");
+
+QString home() {
+    return PathUtil::home();
+}
+
+CleanupItem flagged(QList<CleanupEntry> entries, bool trash, bool contents) {
+    CleanupItem i = item(QStringLiteral("i"), std::move(entries));
+    i.moveToTrash = trash;
+    i.contentsOnly = contents;
+    return i;
+}
+
+CleanupEntry withCommand(const QString& path, const QString& command) {
+    CleanupEntry e = entry(path);
+    e.command = command;
+    return e;
+}
+
+CleanupEntry blocked(const QString& path) {
+    CleanupEntry e = entry(path);
+    e.blocked = QStringLiteral("in use");
+    return e;
+}
+
+CleanupItem withTool(QList<CleanupEntry> entries, std::optional<QString> tool, const QString& run,
+                     std::optional<QString> fallback = std::nullopt) {
+    CleanupItem i = item(QStringLiteral("t"), std::move(entries));
+    i.command = ToolCommand{std::move(tool), run, std::move(fallback)};
+    return i;
+}
+
+} // namespace
+
+class CommandLinesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Clock::setNow([] { return pinned; });
+    }
+    void cleanup() { Clock::setNow({}); }
+
+    void linesOfOneItem_data() {
+        QTest::addColumn<CleanupItem>("item");
+        QTest::addColumn<QStringList>("lines");
+        const QString h = home();
+
+        QTest::newRow("below home: no sudo")
+            << flagged({entry(h + "/a/b")}, false, false) << QStringList{rmRf + "\"$HOME/a/b\""};
+        QTest::newRow("outside home: sudo")
+            << flagged({entry("/opt/x")}, false, false) << QStringList{"sudo " + rmRf + "\"/opt/x\""};
+        QTest::newRow("contents only")
+            << flagged({entry(h + "/c")}, false, true)
+            << QStringList{"find \"$HOME/c\" -mindepth 1 -maxdepth 1 -exec " + rmRf + "{} +"};
+        QTest::newRow("contents only outside home")
+            << flagged({entry("/opt/c")}, false, true)
+            << QStringList{"sudo find \"/opt/c\" -mindepth 1 -maxdepth 1 -exec " + rmRf + "{} +"};
+        QTest::newRow("trash: the desktop Trash, never sudo")
+            << flagged({entry("/opt/x"), entry(h + "/y")}, true, false)
+            << QStringList{"gio trash -- \"/opt/x\"", "gio trash -- \"$HOME/y\""};
+        QTest::newRow("trash contents")
+            << flagged({entry(h + "/d")}, true, true)
+            << QStringList{"find \"$HOME/d\" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +"};
+        QTest::newRow("own command wins over the flags")
+            << flagged({withCommand(h + "/a", "docker volume rm x"), withCommand(h + "/b", "")}, true, true)
+            << QStringList{"docker volume rm x", ""};
+        QTest::newRow("blocked entry gives no line")
+            << flagged({blocked(h + "/a"), entry(h + "/b")}, false, false)
+            << QStringList{rmRf + "\"$HOME/b\""};
+        QTest::newRow("quoting of every special character")
+            << flagged({entry(h + "/q\"$`\\ 'x")}, false, false)
+            << QStringList{rmRf + "\"$HOME/q\\\"\\$\\`\\\\ 'x\""};
+        QTest::newRow("a byte that is not UTF-8") << flagged({entry(PathUtil::fromBytes(bytes(h) + "/a\xff"
+                                                                                                   "b"))},
+                                                             false, false)
+                                                  << QStringList{rmRf + "\"$HOME/a\"$'\\xff'\"b\""};
+
+        const QString refused = QStringLiteral("print -r -- 'Skipped, not a path to remove:' ");
+        QTest::newRow("home itself is never removed")
+            << flagged({entry(h)}, false, false) << QStringList{refused + "\"$HOME\" >&2; false"};
+        QTest::newRow("nor its contents")
+            << flagged({entry(h)}, false, true) << QStringList{refused + "\"$HOME\" >&2; false"};
+        QTest::newRow("nor the root")
+            << flagged({entry("/")}, false, false) << QStringList{refused + "\"/\" >&2; false"};
+        QTest::newRow("nor a folder above home")
+            << flagged({entry(QFileInfo(h).path())}, true, false)
+            << QStringList{refused + "\"" + QFileInfo(h).path() + "\" >&2; false"};
+        QTest::newRow("nor a synthetic path") << flagged({entry("docker:container:abc")}, false, false)
+                                              << QStringList{refused + "\"docker:container:abc\" >&2; false"};
+        QTest::newRow("nor a path with ..") << flagged({entry(h + "/a/..")}, false, false)
+                                            << QStringList{refused + "\"$HOME/a/..\" >&2; false"};
+
+        QTest::newRow("tool without fallback or entries: four lines")
+            << withTool({blocked(h + "/a")}, QStringLiteral("brew"), QStringLiteral("brew cleanup"))
+            << QStringList{"if command -v brew >/dev/null 2>&1; then", "  brew cleanup", "else", "fi"};
+        QTest::newRow("tool without fallback: the entry lines indented")
+            << withTool({entry(h + "/a"), blocked(h + "/b"), entry("/opt/c")}, QStringLiteral("npm"),
+                        QStringLiteral("npm cache clean --force"))
+            << QStringList{"if command -v npm >/dev/null 2>&1; then",
+                           "  npm cache clean --force",
+                           "else",
+                           "  " + rmRf + "\"$HOME/a\"",
+                           "  sudo " + rmRf + "\"/opt/c\"",
+                           "fi"};
+        QTest::newRow("tool with fallback")
+            << withTool({entry(h + "/a")}, QStringLiteral("go"), QStringLiteral("go clean -modcache"),
+                        QStringLiteral("rm -rf \"$HOME/go/pkg/mod\""))
+            << QStringList{"if command -v go >/dev/null 2>&1; then", "  go clean -modcache", "else",
+                           "  rm -rf \"$HOME/go/pkg/mod\"", "fi"};
+        QTest::newRow("command without tool: its run alone")
+            << withTool({entry(h + "/a")}, std::nullopt, QStringLiteral("echo 'Open the app and clear it'"))
+            << QStringList{"echo 'Open the app and clear it'"};
+        QTest::newRow("empty run counts as no command")
+            << withTool({entry(h + "/a")}, QStringLiteral("brew"), QString())
+            << QStringList{rmRf + "\"$HOME/a\""};
+        QTest::newRow("no entries, no command: nothing") << item(QStringLiteral("e")) << QStringList{};
+    }
+    void linesOfOneItem() {
+        QFETCH(CleanupItem, item);
+        QFETCH(QStringList, lines);
+        QCOMPARE(AppModel::commandLines(item), lines);
+    }
+
+    void scriptHasHeaderBlocksAndFooter() {
+        AppModel model(quietServices());
+        const QString h = home();
+        CleanupItem first = item(QStringLiteral("one"), {entry(h + "/a")}, 2'000'000);
+        first.title = QStringLiteral("Bob's cache");
+        CleanupItem second = item(QStringLiteral("two"), {entry("/opt/b")}, 3'000'000);
+        second.title = QStringLiteral("Line one\nrm -rf \"$HOME/keep\"\r");
+        second.needsAdmin = true;
+        CleanupItem third = item(QStringLiteral("three"), {entry("/opt/c")}, 5'000'000);
+        third.needsAdmin = true;
+        ScanResult r;
+        r.items = {first, second, third, item(QStringLiteral("unselected"), {entry(h + "/z")}, 9'000'000)};
+        model.setResult(r);
+        model.setSelection({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+
+        const QString expected = "#!/bin/zsh\n"
+                                 "# Dustrel — cleanup script generated " +
+                                 pinned.toLocalTime().toString("yyyy-MM-dd HH:mm") +
+                                 "\n"
+                                 "# 3 items, up to " +
+                                 Bytes::format(10'000'000) +
+                                 ". Read it before running it.\n"
+                                 "set -u\n"
+                                 "setopt null_glob\n"
+                                 "free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }\n"
+                                 "echo \"Free before: $(free_space)\"\n"
+                                 "# Some paths live outside your home folder and use sudo.\n"
+                                 "\n"
+                                 "# ── Bob's cache — " +
+                                 Bytes::format(2'000'000) +
+                                 "\n"
+                                 "echo '→ Bobs cache'\n" +
+                                 rmRf +
+                                 "\"$HOME/a\"\n"
+                                 "\n"
+                                 // The line break of the title stays inside the comment.
+                                 "# ── Line one rm -rf \"$HOME/keep\"  — " +
+                                 Bytes::format(3'000'000) +
+                                 "\n"
+                                 "echo '→ Line one rm -rf \"$HOME/keep\" '\n"
+                                 "sudo " +
+                                 rmRf +
+                                 "\"/opt/b\"\n"
+                                 "\n"
+                                 "# ── three — " +
+                                 Bytes::format(5'000'000) +
+                                 "\n"
+                                 "echo '→ three'\n"
+                                 "sudo " +
+                                 rmRf +
+                                 "\"/opt/c\"\n"
+                                 "\n"
+                                 "echo \"Free after: $(free_space)\"\n";
+        QCOMPARE(model.script(), expected);
+    }
+
+    void scriptCountsAndNotes_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("countLine");
+        QTest::newRow("none") << 0 << "# 0 items, up to " + Bytes::format(0) + ". Read it before running it.";
+        QTest::newRow("one") << 1
+                             << "# 1 item, up to " + Bytes::format(1'000'000) +
+                                    ". Read it before running it.";
+        QTest::newRow("two") << 2
+                             << "# 2 items, up to " + Bytes::format(2'000'000) +
+                                    ". Read it before running it.";
+    }
+    void scriptCountsAndNotes() {
+        QFETCH(int, selected);
+        QFETCH(QString, countLine);
+        AppModel model(quietServices());
+        ScanResult r;
+        Selection chosen;
+        for (int i = 0; i < 2; ++i) {
+            r.items.append(item(QString::number(i), {entry(home() + "/x" + QString::number(i))}, 1'000'000));
+            if (i < selected) chosen.insert(QString::number(i));
+        }
+        model.setResult(r);
+        model.setSelection(chosen);
+        const QString script = model.script();
+        const QStringList lines = script.split('\n');
+        QCOMPARE(lines.at(2), countLine);
+        QVERIFY(!script.contains("use sudo"));
+        QVERIFY(script.endsWith("echo \"Free after: $(free_space)\"\n"));
+        if (selected == 0)
+            QVERIFY(script.endsWith(
+                "echo \"Free before: $(free_space)\"\n\necho \"Free after: $(free_space)\"\n"));
+    }
+
+    void copyPutsTheScriptOnTheClipboard() {
+        AppServices s = quietServices();
+        QStringList copied;
+        s.copyText = [&](const QString& text) { copied << text; };
+        AppModel model(s);
+        QSignalSpy spy(&model, &AppModel::copiedAtChanged);
+        model.copyScript();
+        QCOMPARE(copied, QStringList{model.script()});
+        QCOMPARE(model.copiedAt(), std::optional<QDateTime>(pinned));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void saveWritesAnExecutableScript_data() {
+        QTest::addColumn<bool>("existedBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replaces a private file") << true;
+    }
+    void saveWritesAnExecutableScript() {
+        QFETCH(bool, existedBefore);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("cleanup.sh");
+        if (existedBefore) {
+            QVERIFY(writeFile(bytes(target), "old and longer than the new script will ever be\n"
+                                             "old and longer than the new script will ever be\n"));
+            QVERIFY(::chmod(bytes(target).constData(), 0600) == 0);
+        }
+        AppServices s = quietServices();
+        QStringList proposed;
+        s.askSavePath = [&](const QString& name) {
+            proposed << name;
+            return std::optional<QString>(target);
+        };
+        AppModel model(s);
+        model.saveScript();
+        QCOMPARE(proposed, QStringList{"cleanup.sh"});
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), model.script().toUtf8());
+        struct stat st {};
+        QVERIFY(::stat(bytes(target).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0755));
+    }
+
+    void saveCancelledWritesNothing() {
+        QTemporaryDir dir;
+        AppModel model(quietServices());
+        model.saveScript();
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandLinesTest)
+#include "tst_commandlines.moc"

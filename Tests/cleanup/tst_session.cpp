@@ -1,0 +1,404 @@
+#include "CleanupFixture.h"
+
+#include "app/Cleaner.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Trash.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+
+using namespace CleanupFixture;
+
+namespace {
+
+CleanupItem withRun(const QString& id, std::optional<QString> tool, const QString& run,
+                    qint64 size = 2'000'000) {
+    CleanupItem i = item(id, {}, size);
+    i.command = ToolCommand{std::move(tool), run, std::nullopt};
+    return i;
+}
+
+CleanupTask task(const CleanupItem& i, CleanupTask::Status status) {
+    return CleanupTask{i, status, QString()};
+}
+
+CleanupEntry commanded(const QString& path, const QString& command, bool isBlocked = false) {
+    CleanupEntry e = entry(path, 1);
+    e.command = command;
+    if (isBlocked) e.blocked = QStringLiteral("in use");
+    return e;
+}
+
+// Cleans by answering from a table: ids that fail, everything else succeeds.
+struct FakeCleaner {
+    QSet<QString> failing;
+    QList<QPair<QString, QStringList>> calls;
+    QMutex lock;
+    Shell::RunResult operator()(const CleanupItem& i, const QStringList& lines) {
+        QMutexLocker hold(&lock);
+        calls.append({i.id, lines});
+        if (failing.contains(i.id)) return {false, QStringLiteral("it broke")};
+        return {true, QStringLiteral("cleaned ") + i.id};
+    }
+};
+
+QString h() {
+    return PathUtil::home();
+}
+
+} // namespace
+
+class SessionTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakeCleaner> fake;
+    // Answers of the free-space probe in order; the last one repeats.
+    QList<qint64> freeAnswers{0};
+    std::atomic<int> freeCalls{0};
+
+    AppServices services() {
+        AppServices s = quietServices();
+        fake = std::make_shared<FakeCleaner>();
+        auto cleaner = fake;
+        s.clean = [cleaner](const CleanupItem& i, const QStringList& lines) { return (*cleaner)(i, lines); };
+        freeCalls = 0;
+        s.volumeFree = [this](const QString&) {
+            const int call = freeCalls++;
+            return freeAnswers.at(qMin<qsizetype>(call, freeAnswers.size() - 1));
+        };
+        return s;
+    }
+
+    // Runs the session to its end.
+    static void runToEnd(AppModel& model) {
+        model.runCleanup();
+        QTRY_VERIFY(model.session() && model.session()->phase == CleanupSession::Phase::finished);
+    }
+
+private slots:
+    void init() {
+        Cleaner::setTimeoutForTesting(20);
+        freeAnswers = {0};
+    }
+    void cleanup() {
+        Cleaner::setTimeoutForTesting(std::nullopt);
+        Cleaner::setElevateForTesting({});
+    }
+
+    void sessionRecords_data() {
+        QTest::addColumn<QList<CleanupTask>>("tasks");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("cleaned");
+        QTest::addColumn<bool>("needsRescan");
+        const CleanupItem plain = item("plain", {entry(h() + "/a", 5)}, 5'000'000);
+        CleanupItem rmCommands = item("rm", {commanded(h() + "/b", "rm -rf \"$HOME/b\"")}, 3'000'000);
+        const CleanupItem tool = withRun("tool", "brew", "brew cleanup", 7'000'000);
+        const CleanupItem manual = withRun("manual", std::nullopt, "echo 'Open the app'", 11'000'000);
+        const CleanupItem docker =
+            item("docker", {commanded("docker:image:1", "docker image rm 1", true)}, 13'000'000);
+
+        QTest::newRow("paths only: no rescan")
+            << QList<CleanupTask>{task(plain, CleanupTask::Status::done),
+                                  task(rmCommands, CleanupTask::Status::done)}
+            << qint64(8'000'000) << qint64(8'000'000) << false;
+        QTest::newRow("a done tool: rescan") << QList<CleanupTask>{task(plain, CleanupTask::Status::done),
+                                                                   task(tool, CleanupTask::Status::done)}
+                                             << qint64(12'000'000) << qint64(12'000'000) << true;
+        QTest::newRow("a failed tool: no rescan")
+            << QList<CleanupTask>{task(tool, CleanupTask::Status::failed)} << qint64(7'000'000) << qint64(0)
+            << false;
+        QTest::newRow("manual counts nowhere")
+            << QList<CleanupTask>{task(manual, CleanupTask::Status::manual),
+                                  task(plain, CleanupTask::Status::pending)}
+            << qint64(5'000'000) << qint64(0) << false;
+        QTest::newRow("an entry command, even blocked: rescan")
+            << QList<CleanupTask>{task(docker, CleanupTask::Status::done)} << qint64(13'000'000)
+            << qint64(13'000'000) << true;
+    }
+    void sessionRecords() {
+        QFETCH(QList<CleanupTask>, tasks);
+        QFETCH(qint64, total);
+        QFETCH(qint64, cleaned);
+        QFETCH(bool, needsRescan);
+        CleanupSession session;
+        session.tasks = tasks;
+        QCOMPARE(session.total(), total);
+        QCOMPARE(session.cleaned(), cleaned);
+        QCOMPARE(session.needsRescan(), needsRescan);
+        for (const CleanupTask& t : session.runnable())
+            QVERIFY(t.status != CleanupTask::Status::manual);
+    }
+
+    void beginOpensAConfirmation() {
+        AppModel model(services());
+        model.beginCleanup({});
+        QVERIFY(!model.session());
+        const CleanupItem manual = withRun("manual", std::nullopt, "echo'Open the app'");
+        model.beginCleanup({item("a", {}, 1), manual});
+        QVERIFY(model.session());
+        QCOMPARE(model.session()->phase, CleanupSession::Phase::confirm);
+        QCOMPARE(model.session()->tasks.size(), 2);
+        QCOMPARE(model.session()->tasks.at(0).status, CleanupTask::Status::pending);
+        QCOMPARE(model.session()->tasks.at(1).status, CleanupTask::Status::manual);
+        const QUuid first = model.session()->id;
+        model.beginCleanup({item("b", {}, 1)});
+        QVERIFY(model.session()->id != first); // a confirmation is replaced
+    }
+
+    void nothingStartsDuringADeletion() {
+        AppServices s = services();
+        auto gate = std::make_shared<QSemaphore>();
+        s.alert = [](const AlertSpec&) { return 0; };
+        s.remove = [gate](const QString&) {
+            gate->acquire();
+            return Shell::RunResult{true, QString()};
+        };
+        AppModel model(s);
+        ScanResult r;
+        r.root = node(h(), 100, {node(h() + "/x", 10)});
+        model.setResult(r);
+        model.remove(r.root->children.first(), true);
+        QVERIFY(model.deleting());
+        model.beginCleanup({item("a", {}, 1)});
+        QVERIFY(!model.session());
+        CleanupSession confirm;
+        confirm.tasks = {task(item("a", {}, 1), CleanupTask::Status::pending)};
+        model.setSession(confirm);
+        model.runCleanup();
+        QCOMPARE(model.session()->phase, CleanupSession::Phase::confirm);
+        gate->release();
+        QTRY_VERIFY(!model.deleting());
+    }
+
+    void runWorksThroughEveryTask() {
+        AppModel model(services());
+        fake->failing = {"broken"};
+        const CleanupItem good = item("good", {entry(h() + "/good", 4'000'000)}, 4'000'000);
+        const CleanupItem broken = item("broken", {entry(h() + "/broken", 3'000'000)}, 3'000'000);
+        const CleanupItem tool = withRun("tool", "docker", "docker system prune -f", 5'000'000);
+        const CleanupItem manual = withRun("manual", std::nullopt, "echo 'by hand'", 6'000'000);
+        ScanResult r;
+        r.root = node(h(), 20'000'000, {node(h() + "/good", 4'000'000), node(h() + "/broken", 3'000'000)});
+        r.scannedBytes = 20'000'000;
+        r.items = {good, broken, tool, manual};
+        model.setResult(r);
+        model.setSelection({"good", "broken", "tool", "manual"});
+        model.beginCleanup({good, broken, tool, manual});
+        freeAnswers = {100, 7'000'100};
+        model.runCleanup();
+        QCOMPARE(model.session()->phase, CleanupSession::Phase::running);
+        QCOMPARE(model.session()->freeBefore, qint64(100));
+        QTRY_VERIFY(model.session()->phase == CleanupSession::Phase::finished);
+
+        const CleanupSession& s = *model.session();
+        QCOMPARE(s.tasks.at(0).status, CleanupTask::Status::done);
+        QCOMPARE(s.tasks.at(0).output, QString("cleaned good"));
+        QCOMPARE(s.tasks.at(1).status, CleanupTask::Status::failed);
+        QCOMPARE(s.tasks.at(1).output, QString("it broke"));
+        QCOMPARE(s.tasks.at(2).status, CleanupTask::Status::done);
+        QCOMPARE(s.tasks.at(3).status, CleanupTask::Status::manual);
+        QCOMPARE(s.freeAfter, qint64(7'000'100));
+        QVERIFY(s.needsRescan());
+        // The runner ran exactly the lines of the script, and never the manual step.
+        QCOMPARE(fake->calls.size(), 3);
+        QCOMPARE(fake->calls.at(0).second, AppModel::commandLines(good));
+        QCOMPARE(fake->calls.at(2).second, AppModel::commandLines(tool));
+
+        // Cleaned items leave the result and the selection (a tool's too); the
+        // failed one and the manual one stay.
+        QStringList ids;
+        for (const CleanupItem& i : model.result()->items)
+            ids << i.id;
+        QCOMPARE(ids, QStringList({"broken", "manual"}));
+        QCOMPARE(model.selection(), Selection({"broken", "manual"}));
+        QCOMPARE(model.result()->volumeFree, qint64(7'000'100));
+        QCOMPARE(model.result()->root->size, qint64(16'000'000));
+        QCOMPARE(model.result()->root->children.size(), 1);
+        QCOMPARE(model.result()->scannedBytes, qint64(16'000'000));
+    }
+
+    void allManualFinishesAtOnce() {
+        freeAnswers = {42};
+        AppModel model(services());
+        model.beginCleanup({withRun("m", std::nullopt, "echo 'x'")});
+        runToEnd(model);
+        QCOMPARE(model.session()->freeBefore, qint64(42));
+        QCOMPARE(model.session()->freeAfter, qint64(42));
+        QVERIFY(fake->calls.isEmpty());
+    }
+
+    void subSelectionKeepsOrDropsItsParent_data() {
+        QTest::addColumn<qint64>("parentSize");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<bool>("parentStays");
+        QTest::newRow("still large enough") << qint64(5'000'000) << 1 << true;
+        QTest::newRow("just one million stays") << qint64(3'000'000) << 1 << true;
+        QTest::newRow("below one million leaves") << qint64(2'999'999) << 1 << false;
+        QTest::newRow("no entry left leaves") << qint64(50'000'000) << 2 << false;
+    }
+    void subSelectionKeepsOrDropsItsParent() {
+        QFETCH(qint64, parentSize);
+        QFETCH(int, picked);
+        QFETCH(bool, parentStays);
+        AppModel model(services());
+        // The parent's own id holds "#": still recognised as the parent.
+        CleanupItem parent =
+            item("tool#1", {entry(h() + "/p/a", 2'000'000), entry(h() + "/p/b", 2'000'000)}, parentSize);
+        const CleanupItem part = parent.only(parent.entries.mid(0, picked));
+        ScanResult r;
+        r.root = node(h(), 100'000'000);
+        r.items = {parent};
+        model.setResult(r);
+        model.setSelection({parent.id});
+        model.beginCleanup({part});
+        runToEnd(model);
+        QCOMPARE(!model.result()->items.isEmpty(), parentStays);
+        QCOMPARE(model.selection().contains(parent.id), parentStays);
+        if (parentStays) {
+            QCOMPARE(model.result()->items.first().entries.size(), 1);
+            QCOMPARE(model.result()->items.first().size, parentSize - 2'000'000);
+        }
+    }
+
+    void wholeItemWithHashInItsIdLeaves() {
+        AppModel model(services());
+        const CleanupItem first = item("a", {entry(h() + "/a", 2'000'000)}, 2'000'000);
+        const CleanupItem hashed = item("a#" + h() + "/a", {entry(h() + "/b", 2'000'000)}, 2'000'000);
+        ScanResult r;
+        r.root = node(h(), 100'000'000);
+        r.items = {first, hashed};
+        model.setResult(r);
+        model.setSelection({first.id, hashed.id});
+        model.beginCleanup({hashed});
+        runToEnd(model);
+        // The item went; "a" was not mistaken for its parent and keeps its entry.
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.result()->items.first().id, QString("a"));
+        QCOMPARE(model.result()->items.first().entries.size(), 1);
+        QCOMPARE(model.selection(), Selection({"a"}));
+    }
+
+    void contentsOnlyKeepsTheFolderNode() {
+        AppModel model(services());
+        CleanupItem contents = item("c", {entry(h() + "/cache", 6'000'000)}, 6'000'000);
+        contents.contentsOnly = true;
+        auto cache = node(h() + "/cache", 6'100'000, {node(h() + "/cache/x", 6'000'000)});
+        ScanResult r;
+        r.root = node(h(), 10'000'000, {cache});
+        r.scannedBytes = 10'000'000;
+        r.items = {contents};
+        model.setResult(r);
+        model.beginCleanup({contents});
+        runToEnd(model);
+        QCOMPARE(model.result()->root->children.size(), 1);
+        QCOMPARE(model.result()->root->children.first()->size, qint64(100'000));
+        QVERIFY(model.result()->root->children.first()->children.isEmpty());
+        QCOMPARE(model.result()->root->size, qint64(4'000'000));
+    }
+
+    // ---------------------------------------------------------------- Cleaner
+
+    void childProcesses_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("chatty: the last 12 non-empty lines, errors included")
+            << "for i in {1..30}; do echo line $i; echo; done\necho oops >&2" << true
+            << "line 20\nline 21\nline 22\nline 23\nline 24\nline 25\nline 26\nline 27\nline 28\nline "
+               "29\nline 30\noops";
+        QTest::newRow("one failing line fails the item") << "false\necho later" << false << "later";
+        QTest::newRow("a failing condition does not")
+            << "if command -v no-such-tool-here >/dev/null 2>&1; then\n  x\nelse\n  echo fallback\nfi" << true
+            << "fallback";
+        QTest::newRow("a prompt reads the end of input, and fails")
+            << "read -r answer; echo \"got[$answer]\"" << false << "got[]";
+        QTest::newRow("no terminal to prompt on")
+            << "{ : </dev/tty } 2>/dev/null && echo tty || echo no tty" << true << "no tty";
+        QTest::newRow("its own session and process group")
+            << "read -r -A stat </proc/$$/stat; [[ $stat[5] == $$ && $stat[6] == $$ ]] && echo leader" << true
+            << "leader";
+        QTest::newRow("a helper left holding the pipe is not waited for")
+            << "setsid sleep 15 & disown\necho started" << true << "started";
+    }
+    void childProcesses() {
+        QFETCH(QString, lines);
+        QFETCH(bool, ok);
+        QFETCH(QString, output);
+        // Shorter than the helper that holds the pipe: waiting for it would fail.
+        Cleaner::setTimeoutForTesting(5);
+        const Shell::RunResult result = Cleaner::run(item("x"), lines.split('\n'));
+        QCOMPARE(result.output, output);
+        QCOMPARE(result.ok, ok);
+    }
+
+    void aHangingChildIsStopped() {
+        Cleaner::setTimeoutForTesting(1);
+        const Shell::RunResult result = Cleaner::run(item("x"), {"echo waiting", "sleep 600"});
+        QVERIFY(!result.ok);
+        QVERIFY(result.output.startsWith("waiting\nStopped: still running after 1 seconds."));
+    }
+
+    void administratorText() {
+        QStringList texts;
+        Cleaner::setElevateForTesting([&](const QString& text) {
+            texts << text;
+            return Shell::RunResult{true, QString()};
+        });
+        CleanupItem admin = item("admin", {entry("/opt/sudo tools/x"), entry(h() + "/own")});
+        admin.needsAdmin = true;
+        admin.command = ToolCommand{QStringLiteral("brew"), QStringLiteral("brew cleanup"), std::nullopt};
+        QVERIFY(Cleaner::run(admin, AppModel::commandLines(admin)).ok);
+        QCOMPARE(texts.size(), 1);
+        const QString text = texts.first();
+        QVERIFY(text.startsWith("export HOME='" + h() + "'\n"));
+        // Only the prefix goes; "sudo " inside a path stays.
+        QVERIFY(text.contains("\n  rm -rf --one-file-system --preserve-root=all \"/opt/sudo tools/x\"\n"));
+        QVERIFY(!text.contains("\n  sudo "));
+        QVERIFY(text.contains("\n  brew cleanup\n"));
+
+        // Run as administrator, HOME is someone else's: the lines still mean the user's.
+        const QByteArray here = bytes(h());
+        QVERIFY(makeFolder(here + "/admin-target") || QFileInfo(h() + "/admin-target").isDir());
+        writeFile(here + "/admin-target/f", "x");
+        const QString rootText = Cleaner::adminScript({"rm -rf \"$HOME/admin-target\""});
+        const ProcessRunner::Outcome ran = ProcessRunner::run(
+            "/usr/bin/env", {"HOME=/nonexistent-root-home", "/bin/zsh", "-c", rootText}, 20);
+        QVERIFY(ran.exitedWithZero);
+        QVERIFY(!QFileInfo::exists(h() + "/admin-target"));
+    }
+
+    void administratorTrashItemMovesAsTheUser() {
+        bool elevated = false;
+        Cleaner::setElevateForTesting([&](const QString&) {
+            elevated = true;
+            return Shell::RunResult{true, QString()};
+        });
+        writeFile(bytes(h()) + "/to-trash", "x");
+        CleanupItem both = item("both", {entry(h() + "/to-trash")});
+        both.moveToTrash = true;
+        both.needsAdmin = true;
+        QVERIFY(Cleaner::run(both, {"whatever"}).ok);
+        QVERIFY(!elevated);
+        QVERIFY(!QFileInfo::exists(h() + "/to-trash"));
+        QVERIFY(QFileInfo::exists(Trash::homeTrash() + "/files/to-trash"));
+    }
+
+    void trashContentsReportsAFolderThatCannotBeListed() {
+        writeFile(bytes(h()) + "/plain-file", "x");
+        QDir().mkpath(h() + "/box");
+        writeFile(bytes(h()) + "/box/.hidden", "x");
+        CleanupItem contents = item("t", {entry(h() + "/plain-file"), entry(h() + "/box")});
+        contents.moveToTrash = true;
+        contents.contentsOnly = true;
+        const Shell::RunResult result = Cleaner::run(contents, {});
+        QVERIFY(!result.ok);
+        QCOMPARE(result.output, "~/plain-file: " + qt_error_string(ENOTDIR));
+        QVERIFY(QDir(h() + "/box").exists());
+        QVERIFY(QDir(h() + "/box").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionTest)
+#include "tst_session.moc"
