@@ -155,8 +155,7 @@ QList<QRectF> DiskBar::segmentRects() const {
     QList<QRectF> out;
     qreal x = 0;
     for (qreal share : current) {
-        const qreal w = bar.width() * share - DiskBarParts::gap;
-        const qreal width = w > 0 ? w : 0;
+        const qreal width = DiskBarParts::segmentWidth(share, bar.width());
         QRectF r(bar.left() + x, bar.top(), width, bar.height());
         if (isRightToLeft()) r.moveLeft(bar.right() - x - width);
         out.append(r);

@@ -93,12 +93,15 @@ QList<DiskBarPart> DiskBarParts::parts(const Figures& f) {
 QList<qreal> DiskBarParts::widths(const QList<DiskBarPart>& parts, qint64 total, qreal width) {
     const double t = double(std::max<qint64>(total, 1));
     QList<qreal> out;
-    for (const auto& p : parts) {
-        const double w = width * (double(p.bytes) / t) - gap;
-        // Not-a-number fails the comparison and draws nothing too.
-        out.append(w > 0 ? w : 0);
-    }
+    for (const auto& p : parts)
+        out.append(segmentWidth(double(p.bytes) / t, width));
     return out;
+}
+
+qreal DiskBarParts::segmentWidth(double share, qreal width) {
+    const double w = width * share - gap;
+    // Not-a-number fails the comparison and draws nothing too.
+    return w > 0 ? w : 0;
 }
 
 QList<DiskBarPart> DiskBarParts::legendRows(const QList<DiskBarPart>& parts) {

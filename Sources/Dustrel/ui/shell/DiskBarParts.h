@@ -33,6 +33,8 @@ constexpr qreal gap = 2;
 
 // Segment widths for a bar `width` points wide; shares of max(total, 1), never negative.
 QList<qreal> widths(const QList<DiskBarPart>& parts, qint64 total, qreal width);
+// The width of one segment that holds `share` (0 to 1) of the bar.
+qreal segmentWidth(double share, qreal width);
 
 // The legend's rows: every part above 0 bytes, and "Free" always, in bar order.
 QList<DiskBarPart> legendRows(const QList<DiskBarPart>& parts);
