@@ -67,6 +67,10 @@ DiskBarParts::Figures DiskBarParts::figures(const AppModel& model) {
     return f;
 }
 
+qint64 DiskBarParts::notScanned(const Figures& f) {
+    return std::max<qint64>(0, std::max<qint64>(0, f.volumeTotal - f.volumeFree) - f.scannedBytes);
+}
+
 QList<DiskBarPart> DiskBarParts::parts(const Figures& f) {
     QSet<QString> selectedIds;
     qint64 selectedBytes = 0;
@@ -78,8 +82,7 @@ QList<DiskBarPart> DiskBarParts::parts(const Figures& f) {
     const qint64 safeRest = unselectedSum(f.safeItems, selectedIds);
     const qint64 reviewRest = unselectedSum(f.reviewItems, selectedIds);
     const qint64 ownFiles = std::max<qint64>(0, f.scannedBytes - selectedShare - safeRest - reviewRest);
-    const qint64 outside =
-        std::max<qint64>(0, std::max<qint64>(0, f.volumeTotal - f.volumeFree) - f.scannedBytes);
+    const qint64 outside = notScanned(f);
     return {
         described(5, ViewTheme::color(Theme::free()), f.volumeFree),
         described(4, ViewTheme::color(Theme::safe()), selectedShare),

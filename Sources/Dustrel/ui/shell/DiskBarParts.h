@@ -25,6 +25,9 @@ struct Figures {
 // The figures of the model's current result and selection (all zero without a result).
 Figures figures(const AppModel& model);
 
+// Used space outside the scanned bytes: the system, applications and other volumes.
+qint64 notScanned(const Figures& figures);
+
 // The six segments in bar order: free, selected, safe rest, review rest, own files, outside.
 QList<DiskBarPart> parts(const Figures& figures);
 

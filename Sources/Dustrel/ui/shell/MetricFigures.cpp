@@ -50,7 +50,7 @@ QList<MetricFigure> MetricFigures::figures(const DiskBarParts::Figures& f) {
 
     MetricFigure outside;
     outside.title = translated(QStringLiteral("Not scanned"));
-    outside.bytes = std::max<qint64>(0, std::max<qint64>(0, f.volumeTotal - f.volumeFree) - f.scannedBytes);
+    outside.bytes = DiskBarParts::notScanned(f);
     outside.suffix = QStringLiteral("system & apps");
     outside.suffixColor = secondary;
     outside.tooltip = translated(QStringLiteral("Used space outside your home folder: macOS, /Applications, "
