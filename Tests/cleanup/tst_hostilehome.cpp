@@ -1,5 +1,5 @@
 // The exported script under real zsh, the cleanup runner and the single
-// deletion, each on a home folder full of names that break careless quoting,
+// deletion (also through the model), each on a home folder full of names that break careless quoting,
 // links that point out of chosen folders and a file system mounted inside one.
 // Afterwards exactly the chosen paths are gone; every other byte is still there.
 
@@ -212,6 +212,7 @@ private slots:
         QTest::newRow("exported script under zsh") << "script";
         QTest::newRow("cleanup runner") << "runner";
         QTest::newRow("single deletion") << "single";
+        QTest::newRow("explorer deletion through the model") << "explorer";
     }
     void removesExactlyTheChosenPaths() {
         QFETCH(QString, way);
@@ -254,6 +255,19 @@ private slots:
                 Cleaner::run(refusedItem(home), AppModel::commandLines(refusedItem(home)));
             QVERIFY(!refused.ok);
         } else {
+            // Live services, every question answered with its first button.
+            auto answers = std::make_shared<QList<AlertSpec>>();
+            AppServices s = AppServices::live();
+            s.accessProbe = [] { return true; };
+            s.currentRules = [] { return Rules(); };
+            s.alert = [answers](const AlertSpec& spec) {
+                answers->append(spec);
+                return 0;
+            };
+            AppModel model(s);
+            ScanResult r;
+            r.root = node(home, 1000);
+            model.setResult(r);
             for (const CleanupItem& i : f.items) {
                 for (const CleanupEntry& e : i.entries) {
                     if (e.blocked) continue;
@@ -264,6 +278,16 @@ private slots:
                             if (c.startsWith("contents/")) targets << at(home, c);
                     }
                     for (const QString& t : targets) {
+                        if (way == "explorer") {
+                            // Through the model, as the explorer deletes: confirmed,
+                            // in the background, failures shown.
+                            model.remove(FolderNode::make(t, PathUtil::lastComponent(t), 10, false),
+                                         !i.moveToTrash);
+                            QTRY_VERIFY(!model.deleting());
+                            QCOMPARE(answers->size(), i.id == "mounted" ? 2 : 1);
+                            answers->clear();
+                            continue;
+                        }
                         const Shell::RunResult outcome =
                             i.moveToTrash ? Trash::moveToTrash(t) : Cleaner::remove(t);
                         QVERIFY2(outcome.ok == (i.id != "mounted"), qPrintable(t + ": " + outcome.output));
@@ -272,6 +296,8 @@ private slots:
             }
             QVERIFY(!Cleaner::remove(home).ok);
             QVERIFY(!Cleaner::remove(QStringLiteral("docker:container:abc")).ok);
+            model.remove(FolderNode::make(home, "home", 10, false), true);
+            QVERIFY(answers->isEmpty());
         }
 
         const Tree after = snapshot(home);

@@ -78,6 +78,10 @@ class SessionTest : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // Some cases make and remove files in the home folder.
+        if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+    }
     void init() {
         Cleaner::setTimeoutForTesting(20);
         freeAnswers = {0};
@@ -320,14 +324,14 @@ private slots:
             << "read -r -A stat </proc/$$/stat; [[ $stat[5] == $$ && $stat[6] == $$ ]] && echo leader" << true
             << "leader";
         QTest::newRow("a helper left holding the pipe is not waited for")
-            << "setsid sleep 15 & disown\necho started" << true << "started";
+            << "setsid sh -c 'sleep 8; echo late' & disown\necho started" << true << "started";
     }
     void childProcesses() {
         QFETCH(QString, lines);
         QFETCH(bool, ok);
         QFETCH(QString, output);
-        // Shorter than the helper that holds the pipe: waiting for it would fail.
-        Cleaner::setTimeoutForTesting(5);
+        // Longer than the helper that holds the pipe: waiting for it would read "late".
+        Cleaner::setTimeoutForTesting(30);
         const Shell::RunResult result = Cleaner::run(item("x"), lines.split('\n'));
         QCOMPARE(result.output, output);
         QCOMPARE(result.ok, ok);

@@ -92,6 +92,9 @@ private slots:
         QVERIFY(!sheet->canDismiss());
         QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
         QTest::keyClick(sheet, Qt::Key_Escape);
+        QTest::keyClick(&host.dialog, Qt::Key_Escape);
+        host.dialog.close();
+        QVERIFY(host.dialog.isVisible());
         QCOMPARE(service.attempts.size(), 1);
         QVERIFY(model.suggestionDraft());
 
@@ -226,6 +229,9 @@ private slots:
         QCOMPARE(picture.width(), AppSuggestionSheet::sheetWidth);
         QVERIFY(picture.height() > (sent ? 80 : 200));
         QVERIFY(isInked(picture, sent ? 800 : 2000));
+        const QString tag =
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        QVERIFY(picture.save(QDir::temp().filePath(QStringLiteral("suggestion-%1.png").arg(tag))));
         QCOMPARE(picture.pixelColor(2, 2).lightness() < 128, Appearance(appearance) == Appearance::dark);
     }
 };

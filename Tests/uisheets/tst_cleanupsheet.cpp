@@ -100,9 +100,11 @@ private slots:
         QVERIFY(first->isExpanded());
         QVERIFY(first->showsOutput());
 
+        QCOMPARE(sheet.rows()[1]->markSymbol(), QString()); // a spinner while it runs
         s.tasks[1].status = Status::done;
         s.tasks[1].output = QStringLiteral("ok");
         model.setSession(s);
+        QCOMPARE(sheet.rows()[1]->markSymbol(), QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(sheet.rows().first(), first);
         QVERIFY(first->isExpanded());
         QCOMPARE(sheet.rows()[1]->task().status, Status::done);
@@ -176,6 +178,10 @@ private slots:
             "installers go to the Trash.")));
         QTest::mouseClick(sheet.button(Action::remove), Qt::LeftButton);
         QCOMPARE(model.session()->phase, Phase::confirm);
+        TaskRow* row = sheet.rows().first();
+        QCOMPARE(row->subtitleText(), QStringLiteral("x"));
+        QCOMPARE(row->markSymbol(), QStringLiteral("hand.point.up.left.fill"));
+        QCOMPARE(row->markTooltip(), QStringLiteral("Needs to be done in another app"));
     }
 
     void rescanEmptiesTheSessionThenScans() {
@@ -225,8 +231,11 @@ private slots:
         CleanupSession running = *model.session();
         running.phase = Phase::running;
         model.setSession(running);
-        host.sheet->setFocus();
-        QTest::keyClick(host.sheet, Qt::Key_Escape);
+        for (QWidget* focus : {static_cast<QWidget*>(host.sheet), static_cast<QWidget*>(&host.dialog)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Escape);
+        }
+        host.dialog.close();
         QVERIFY(model.session());
         QVERIFY(host.dialog.isVisible());
 
@@ -241,6 +250,20 @@ private slots:
         host.sheet->setFocus();
         QTest::keyClick(host.sheet, Qt::Key_Return);
         QVERIFY(!model.session());
+    }
+
+    // The window may close once the model itself has let a running session go.
+    void aSessionTheModelDroppedNoLongerHoldsTheWindow() {
+        AppModel model(quietServices());
+        model.setSession(threeTasks(Phase::running));
+        Host host(model);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        host.dialog.close();
+        QVERIFY(host.dialog.isVisible());
+        model.setSession(std::nullopt);
+        QVERIFY(host.sheet->canDismiss());
+        host.dialog.close();
+        QVERIFY(!host.dialog.isVisible());
     }
 
     void rendersInBothAppearances_data() {

@@ -129,6 +129,10 @@ private slots:
         QCOMPARE(picture.width(), panelWidth);
         QVERIFY(picture.height() > 100);
         QVERIFY(isInked(picture, 1500));
+        QVERIFY(picture.save(QDir::temp().filePath(
+            QStringLiteral("%1-%2.png")
+                .arg(QStringLiteral("panel"), QString::fromLatin1(QTest::currentDataTag())
+                                                  .replace(QLatin1Char(' '), QLatin1Char('-'))))));
         QCOMPARE(picture.pixelColor(picture.width() / 2, 1).lightness() < 128,
                  Appearance(appearance) == Appearance::dark);
     }

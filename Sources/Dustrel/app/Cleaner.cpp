@@ -188,7 +188,9 @@ QString Cleaner::lastLines(const QByteArray& output, int count) {
 
 Shell::RunResult Cleaner::exec(const QString& executable, const QStringList& arguments) {
     const Ran ran = execDetailed(executable, arguments);
-    return {ran.outcome.started && ran.outcome.exitedWithZero && !ran.outcome.timedOut, ran.output};
+    // A child that finished with 0 succeeded, even if a helper it left kept the
+    // pipe until the time-out; a child still running then did not.
+    return {ran.outcome.started && ran.outcome.exitedWithZero, ran.output};
 }
 
 Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines) {

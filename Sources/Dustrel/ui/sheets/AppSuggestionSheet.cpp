@@ -8,7 +8,7 @@
 #include "ui/sheets/StyledButton.h"
 #include "ui/sheets/ViewTheme.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -55,20 +55,23 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     column->addWidget(prompt);
 
     formBox = new QWidget(this);
-    auto* fields = new QFormLayout(formBox);
+    auto* fields = new QGridLayout(formBox);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setVerticalSpacing(10);
-    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    fields->setHorizontalSpacing(10);
+    fields->setColumnStretch(1, 1);
     name = new QLineEdit(formBox);
     name->setFont(ViewTheme::font(13));
     name->setPlaceholderText(translated(QStringLiteral("App name")));
-    fields->addRow(SheetParts::label(translated(QStringLiteral("App name")), ViewTheme::font(13),
-                                     ViewTheme::primaryLabel()),
-                   name);
+    fields->addWidget(SheetParts::label(translated(QStringLiteral("App name")), ViewTheme::font(13),
+                                        ViewTheme::primaryLabel()),
+                      0, 0);
+    fields->addWidget(name, 0, 1);
     systemValue = SheetParts::label({}, ViewTheme::font(13), ViewTheme::secondaryLabel());
-    fields->addRow(SheetParts::label(translated(QStringLiteral("Operating system")), ViewTheme::font(13),
-                                     ViewTheme::primaryLabel()),
-                   systemValue);
+    fields->addWidget(SheetParts::label(translated(QStringLiteral("Operating system")), ViewTheme::font(13),
+                                        ViewTheme::primaryLabel()),
+                      1, 0);
+    fields->addWidget(systemValue, 1, 1);
 
     toggleRow = new QWidget(formBox);
     auto* toggleLayout = new QHBoxLayout(toggleRow);
@@ -78,9 +81,9 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     toggleLayout->addWidget(toggle);
     toggleLayout->addWidget(
         SheetParts::label(translated(QStringLiteral("Include folder path and estimated size")),
-                          ViewTheme::font(13), ViewTheme::primaryLabel(), true),
+                          ViewTheme::font(13), ViewTheme::primaryLabel()),
         1);
-    fields->addRow(toggleRow);
+    fields->addWidget(toggleRow, 2, 0, 1, 2);
 
     folderDetails = new QWidget(formBox);
     auto* details = new QVBoxLayout(folderDetails);
@@ -93,7 +96,7 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     details->addWidget(
         caption(translated(QStringLiteral("~ replaces your home folder. Check the path before sending it.")),
                 folderDetails));
-    fields->addRow(folderDetails);
+    fields->addWidget(folderDetails, 3, 0, 1, 2);
     column->addWidget(formBox);
 
     failure = SheetParts::label(translated(QStringLiteral("Couldn’t send the request. Please try again.")),
@@ -124,6 +127,8 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &AppSuggestionSheet::dismiss);
     connect(done, &QPushButton::clicked, this, &AppSuggestionSheet::dismiss);
     connect(send, &QPushButton::clicked, this, &AppSuggestionSheet::submit);
+    new DismissGuard(
+        this, [this] { return canDismiss(); }, [this] { return escape(); });
     refresh();
 }
 
@@ -133,7 +138,7 @@ void AppSuggestionSheet::setDelivery(SuggestionDelivery d) {
 }
 
 bool AppSuggestionSheet::canDismiss() const {
-    return SuggestionForm::shown(form, draft).canDismiss;
+    return !model->suggestionDraft() || SuggestionForm::shown(form, draft).canDismiss;
 }
 
 void AppSuggestionSheet::submit() {
@@ -202,14 +207,8 @@ void AppSuggestionSheet::showEvent(QShowEvent* event) {
     if (!form.sent) name->setFocus();
 }
 
-void AppSuggestionSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (cancel->isVisible() || !canDismiss()) {
-            // Cancel is the cancel key; while a request is in flight nothing closes.
-            if (cancel->isVisible() && cancel->isEnabled()) cancel->click();
-            event->accept();
-            return;
-        }
-    }
-    QWidget::keyPressEvent(event);
+bool AppSuggestionSheet::escape() {
+    if (!cancel->isVisible()) return false;
+    if (cancel->isEnabled()) cancel->click();
+    return true;
 }

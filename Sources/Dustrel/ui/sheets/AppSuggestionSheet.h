@@ -24,7 +24,7 @@ public:
 
     void setDelivery(SuggestionDelivery delivery);
     const SuggestionForm::State& state() const { return form; }
-    // False while a request is in flight: the window keeps the sheet open.
+    // False while a request of the model's draft is in flight: the window keeps the sheet open.
     bool canDismiss() const;
 
     QLineEdit* nameField() const { return name; }
@@ -37,12 +37,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void submit();
     void finish(bool ok);
     void dismiss();
+    // Escape is Cancel while the form shows (and does nothing while it sends).
+    bool escape();
     void refresh();
 
     AppModel* model;

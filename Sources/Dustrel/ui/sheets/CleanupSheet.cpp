@@ -88,11 +88,14 @@ CleanupSheet::CleanupSheet(AppModel* m, QWidget* parent) : QWidget(parent), mode
     column->addWidget(footer);
 
     connect(model, &AppModel::sessionChanged, this, &CleanupSheet::refresh);
+    new DismissGuard(
+        this, [this] { return canDismiss(); }, [this] { return escape(); });
     refresh();
 }
 
 bool CleanupSheet::canDismiss() const {
-    return CleanupSheetText::canDismiss(session.phase);
+    // Once the model has let the session go, nothing holds the window.
+    return !model->session() || CleanupSheetText::canDismiss(session.phase);
 }
 
 StyledButton* CleanupSheet::button(Action action) const {
@@ -212,14 +215,14 @@ void CleanupSheet::rebuildFooter(const QList<Button>& wanted) {
         footerSpinner = new Spinner(16, footer);
         footerLayout->addWidget(footerSpinner);
     }
-    for (const Button& spec : wanted) {
-        auto* b = new StyledButton(spec.text, styleOf(spec.style), footer);
-        if (!spec.symbol.isEmpty()) b->setSymbol(spec.symbol);
-        b->setToolTip(spec.tooltip);
-        b->setEnabled(spec.enabled);
+    for (const Button& look : wanted) {
+        auto* b = new StyledButton(look.text, styleOf(look.style), footer);
+        if (!look.symbol.isEmpty()) b->setSymbol(look.symbol);
+        b->setToolTip(look.tooltip);
+        b->setEnabled(look.enabled);
         // Only the bound button answers Return; nothing else is a default.
-        b->setDefault(spec.role == Button::Role::defaultKey);
-        const Action action = spec.action;
+        b->setDefault(look.role == Button::Role::defaultKey);
+        const Action action = look.action;
         connect(b, &QPushButton::clicked, this, [this, action] { act(action); });
         footerLayout->addWidget(b);
         buttons << qMakePair(action, b);
@@ -259,19 +262,11 @@ void CleanupSheet::showEvent(QShowEvent* event) {
         }
 }
 
-void CleanupSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        for (const Button& spec : CleanupSheetText::footer(countsOf(session)))
-            if (spec.role == Button::Role::cancelKey) {
-                if (StyledButton* b = button(spec.action); b && b->isEnabled()) b->click();
-                event->accept();
-                return;
-            }
-        // While the session runs Escape closes nothing.
-        if (!canDismiss()) {
-            event->accept();
-            return;
+bool CleanupSheet::escape() {
+    for (const Button& look : CleanupSheetText::footer(countsOf(session)))
+        if (look.role == Button::Role::cancelKey) {
+            if (StyledButton* b = button(look.action); b && b->isEnabled()) b->click();
+            return true;
         }
-    }
-    QWidget::keyPressEvent(event);
+    return false;
 }

@@ -22,7 +22,7 @@ public:
 
     static constexpr int sheetWidth = 560;
 
-    // False while the session runs: the window keeps the sheet open.
+    // False while the model's session runs: the window keeps the sheet open.
     bool canDismiss() const;
     // The footer button for `action`, or null when the phase shows none.
     StyledButton* button(CleanupSheetText::Button::Action action) const;
@@ -34,7 +34,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
@@ -43,6 +42,8 @@ private:
     void rebuildFooter(const QList<CleanupSheetText::Button>& buttons);
     void fitList();
     void act(CleanupSheetText::Button::Action action);
+    // Escape presses the button bound to the cancel key, when the phase has one.
+    bool escape();
 
     AppModel* model;
     CleanupSession session;

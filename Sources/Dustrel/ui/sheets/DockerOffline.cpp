@@ -14,7 +14,19 @@
 
 namespace {
 constexpr int textWidth = 480;
+
+// Centres `widget` (at most textWidth wide) in a row of its own; a row of
+// stretches keeps the height of wrapped text right, which an alignment flag does not.
+QLayout* centred(QWidget* widget) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    widget->setMaximumWidth(textWidth);
+    row->addWidget(widget, 100);
+    row->addStretch(1);
+    return row;
 }
+} // namespace
 
 DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
     : QWidget(parent), model(m), item(i) {
@@ -29,8 +41,7 @@ DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
     QLabel* explanation = SheetParts::label(DockerOfflineText::explanation(item.size), ViewTheme::font(13),
                                             ViewTheme::secondaryLabel(), true, this);
     explanation->setAlignment(Qt::AlignHCenter);
-    explanation->setMaximumWidth(textWidth);
-    column->addWidget(explanation, 0, Qt::AlignHCenter);
+    column->addLayout(centred(explanation));
 
     auto* bullets = new QWidget(this);
     auto* bulletColumn = new QVBoxLayout(bullets);
@@ -38,8 +49,7 @@ DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
     bulletColumn->setSpacing(6);
     for (const DockerOfflineText::Bullet& b : DockerOfflineText::bullets())
         bulletColumn->addWidget(bullet(b.verdict, b.text, bullets));
-    bullets->setMaximumWidth(textWidth);
-    column->addWidget(bullets, 0, Qt::AlignHCenter);
+    column->addLayout(centred(bullets));
 
     start = new StyledButton({}, StyledButton::Style::primary, this);
     connect(start, &QPushButton::clicked, this, [this] { model->startDocker(item); });
@@ -56,8 +66,7 @@ QWidget* DockerOffline::bullet(Verdict verdict, const QString& text, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(new SymbolView(look.symbol, 12, SheetTone::color(look.tone), row), 0, Qt::AlignTop);
-    layout->addWidget(SheetParts::label(text, ViewTheme::font(12), ViewTheme::primaryLabel(), true, row), 1,
-                      Qt::AlignTop);
+    layout->addWidget(SheetParts::label(text, ViewTheme::font(12), ViewTheme::primaryLabel(), true, row), 1);
     return row;
 }
 

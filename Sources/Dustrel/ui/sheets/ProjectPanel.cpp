@@ -84,15 +84,18 @@ void ProjectPanel::rebuild() {
         words->setSpacing(2);
         QLabel* title =
             SheetParts::label(look.title, ViewTheme::font(13.5, QFont::DemiBold), ViewTheme::primaryLabel());
-        QLabel* why = SheetParts::label(reason(*item.project), ViewTheme::font(11.5),
-                                        ViewTheme::secondaryLabel(), true);
+        // One line; a long reason is cut by the panel's edge rather than widening it.
+        QLabel* why =
+            SheetParts::label(reason(*item.project), ViewTheme::font(11.5), ViewTheme::secondaryLabel());
+        why->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        why->setToolTip(why->text());
         title->setObjectName(QStringLiteral("banner"));
         why->setObjectName(QStringLiteral("banner"));
         words->addWidget(title);
         words->addWidget(why);
         banner->addLayout(words, 1);
     }
-    banner->addStretch(1);
+    if (!item.project) banner->addStretch(1);
     if (item.project)
         for (const QString& agent : item.project->aiTools)
             banner->addWidget(new AgentBadge(agent, content));
@@ -121,7 +124,7 @@ void ProjectPanel::rebuild() {
             auto* link = new ElidedLabel(fact.value, ViewTheme::monospacedFont(12),
                                          SheetTone::color(fact.tone), ElidedLabel::Cut::head, 1, cell);
             link->setToolTip(revealTooltip(item));
-            link->setCursor(Qt::PointingHandCursor);
+            if (revealPath(item)) link->setCursor(Qt::PointingHandCursor);
             link->installEventFilter(this);
             location = link;
             cellColumn->addWidget(link);
@@ -140,7 +143,7 @@ void ProjectPanel::rebuild() {
         }
         cellColumn->addStretch(1);
         shownFacts << qMakePair(fact.label, shown);
-        grid->addWidget(cell, int(i / 3), int(i % 3), Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(cell, int(i / 3), int(i % 3));
     }
     stack->addLayout(grid);
     updateGeometry();

@@ -3,7 +3,9 @@
 #include "ui/sheets/Symbols.h"
 #include "ui/sheets/ViewTheme.h"
 
+#include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -187,4 +189,40 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(shape, ViewTheme::primaryLabel(fillOpacity));
     if (bordered) painter.strokePath(shape, QPen(ViewTheme::color(Theme::border()), 1));
+}
+
+// ---------------------------------------------------------------- DismissGuard
+
+DismissGuard::DismissGuard(QWidget* s, std::function<bool()> can, std::function<bool()> esc)
+    : QObject(s), sheet(s), canDismiss(std::move(can)), escape(std::move(esc)) {
+    sheet->installEventFilter(this);
+    watchWindow();
+}
+
+void DismissGuard::watchWindow() {
+    QWidget* top = sheet->window();
+    if (top == window) return;
+    if (window) window->removeEventFilter(this);
+    window = top;
+    if (window != sheet) window->installEventFilter(this);
+}
+
+bool DismissGuard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sheet && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+        watchWindow();
+    if (watched != window && watched != sheet) return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (escape() || !canDismiss()) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::Close && watched == window && !canDismiss()) {
+        event->ignore();
+        return true;
+    }
+    return false;
 }

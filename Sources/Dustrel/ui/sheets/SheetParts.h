@@ -3,7 +3,9 @@
 #include "ui/sheets/SheetTone.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
 // Small pieces the sheets share: a symbol on its own, a text label in a tone,
 // a label that cuts its text to fit, a thin divider and a rounded panel.
@@ -86,4 +88,25 @@ private:
     qreal radius;
     double fillOpacity;
     bool bordered;
+};
+
+// Keeps the keys and the close button of whatever window shows a sheet in line
+// with the sheet: Escape runs the sheet's cancel action when it has one, and
+// neither Escape nor closing the window dismisses the sheet while it must stay.
+class DismissGuard : public QObject {
+    Q_OBJECT
+public:
+    // `escape` answers true when it handled Escape itself.
+    DismissGuard(QWidget* sheet, std::function<bool()> canDismiss, std::function<bool()> escape);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchWindow();
+
+    QWidget* sheet;
+    QPointer<QWidget> window;
+    std::function<bool()> canDismiss;
+    std::function<bool()> escape;
 };

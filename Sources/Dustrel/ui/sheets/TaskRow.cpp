@@ -72,6 +72,18 @@ bool TaskRow::showsOutput() const {
     return expanded && canExpand(current);
 }
 
+QString TaskRow::subtitleText() const {
+    return subtitle->text();
+}
+
+QString TaskRow::markSymbol() const {
+    return spinner->isVisibleTo(this) ? QString() : mark->symbol();
+}
+
+QString TaskRow::markTooltip() const {
+    return mark->parentWidget()->toolTip();
+}
+
 void TaskRow::refresh() {
     const CleanupItem& item = current.item;
     icon->setBrand(item.brand);

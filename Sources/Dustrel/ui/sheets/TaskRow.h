@@ -21,6 +21,10 @@ public:
     bool isExpanded() const { return expanded; }
     // The output box is visible (expanded and there is output).
     bool showsOutput() const;
+    // What the row shows: the subtitle, the status symbol (empty with a spinner) and its tooltip.
+    QString subtitleText() const;
+    QString markSymbol() const;
+    QString markTooltip() const;
 
 signals:
     void expandedChanged();

@@ -1,0 +1,141 @@
+#pragma once
+
+// A local HTTPS server for the support request: a certificate authority and a
+// server certificate for 127.0.0.1 made with openssl, and canned answers to
+// POST requests, read in full before the answer goes out.
+
+#include "model/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <memory>
+#include <optional>
+
+namespace SupportServer {
+
+struct Certificates {
+    QSslCertificate authority;
+    QSslCertificate server;
+    QSslKey serverKey;
+};
+
+inline std::optional<Certificates> makeCertificates(const QString& folder) {
+    const QDir dir(folder);
+    const auto run = [](const QStringList& arguments) {
+        const Shell::RunResult r = Shell::run(QStringLiteral("/usr/bin/openssl"), arguments, 60);
+        if (!r.ok) qWarning("openssl failed: %s", qPrintable(r.output));
+        return r.ok;
+    };
+    const auto read = [&](const QString& name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QFile ext(dir.filePath("server.ext"));
+    if (!ext.open(QIODevice::WriteOnly)) return std::nullopt;
+    ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
+    ext.close();
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    if (!run(QStringList{"req", "-x509"} + ec +
+             QStringList{"-keyout", dir.filePath("ca.key"), "-out", dir.filePath("ca.pem"), "-days", "2",
+                         "-subj", "/CN=Support Test Authority", "-addext",
+                         "basicConstraints=critical,CA:TRUE", "-addext",
+                         "keyUsage=critical,keyCertSign,cRLSign"}) ||
+        !run(QStringList{"req"} + ec +
+             QStringList{"-keyout", dir.filePath("server.key"), "-out", dir.filePath("server.csr"), "-subj",
+                         "/CN=127.0.0.1"}) ||
+        !run({"x509", "-req", "-in", dir.filePath("server.csr"), "-CA", dir.filePath("ca.pem"), "-CAkey",
+              dir.filePath("ca.key"), "-CAcreateserial", "-out", dir.filePath("server.pem"), "-days", "2",
+              "-extfile", dir.filePath("server.ext")}))
+        return std::nullopt;
+    Certificates c{QSslCertificate(read("ca.pem")), QSslCertificate(read("server.pem")),
+                   QSslKey(read("server.key"), QSsl::Ec)};
+    if (c.authority.isNull() || c.server.isNull() || c.serverKey.isNull()) return std::nullopt;
+    return c;
+}
+
+struct Answer {
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool silent = false; // reads the request and never answers
+};
+
+struct Request {
+    QByteArray method;
+    QByteArray target;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// Lives on the thread that made it, which runs an event loop while a client talks.
+class Server {
+public:
+    explicit Server(const Certificates& certificates) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificates.server);
+        tls.setPrivateKey(certificates.serverKey);
+        server.setSslConfiguration(tls);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [this] { accept(); });
+    }
+    bool listen() { return server.listen(QHostAddress::LocalHost); }
+    QString url(const QString& path) const {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    }
+    void serve(const QByteArray& target, const Answer& answer) { answers.insert(target, answer); }
+
+    QList<Request> requests;
+
+private:
+    void accept() {
+        while (server.hasPendingConnections()) {
+            auto* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection());
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+                *buffer += socket->readAll();
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0) return;
+                Request request;
+                qsizetype length = 0;
+                const QList<QByteArray> head = buffer->left(end).split('\n');
+                const QList<QByteArray> line = head.value(0).trimmed().split(' ');
+                request.method = line.value(0);
+                request.target = line.value(1);
+                for (const QByteArray& field : head.mid(1)) {
+                    const qsizetype colon = field.indexOf(':');
+                    const QByteArray name = field.left(colon).trimmed().toLower();
+                    const QByteArray value = field.mid(colon + 1).trimmed();
+                    if (name == "content-length") length = value.toLongLong();
+                    if (name == "content-type") request.contentType = value;
+                }
+                if (buffer->size() < end + 4 + length) return;
+                request.body = buffer->mid(end + 4, length);
+                buffer->clear();
+                requests.append(request);
+                answer(socket, request.target);
+            });
+        }
+    }
+
+    void answer(QSslSocket* socket, const QByteArray& target) {
+        const Answer reply = answers.value(target, Answer{404, "not here", {}, false});
+        if (reply.silent) return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Canned\r\nConnection: close\r\n";
+        for (const auto& [name, value] : reply.headers)
+            head += name + ": " + value + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        socket->write(head + reply.body);
+        socket->disconnectFromHost();
+    }
+
+    QSslServer server;
+    QHash<QByteArray, Answer> answers;
+};
+
+} // namespace SupportServer

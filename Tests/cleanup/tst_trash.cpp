@@ -1,0 +1,148 @@
+#include "CleanupFixture.h"
+
+#include "platform/Trash.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/mount.h>
+
+using namespace CleanupFixture;
+
+namespace {
+
+QByteArray pathField(const QByteArray& record) {
+    for (const QByteArray& line : record.split('\n'))
+        if (line.startsWith("Path=")) return line.mid(5);
+    return {};
+}
+
+QStringList namesIn(const QByteArray& folder) {
+    QStringList names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return names;
+    while (const dirent* d = ::readdir(dir))
+        if (qstrcmp(d->d_name, ".") && qstrcmp(d->d_name, "..")) names << QString::fromUtf8(d->d_name);
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TrashTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch;
+    QByteArray dataHome;
+    QByteArray trash;
+    QString mounted;
+    int counter = 0;
+
+private slots:
+    void init() {
+        // A data folder that does not exist yet: the Trash makes its folders.
+        dataHome = bytes(scratch.path()) + "/data-" + QByteArray::number(++counter) + "/deep";
+        qputenv("XDG_DATA_HOME", dataHome);
+        trash = dataHome + "/Trash";
+    }
+    void cleanup() {
+        if (!mounted.isEmpty()) ::umount2(bytes(mounted).constData(), MNT_DETACH);
+        mounted.clear();
+    }
+
+    void recordIsPercentEncoded() {
+        const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+        QCOMPARE(
+            Trash::infoRecord("/home/u/a b%c/\xc3\xa9\n\xff'x", when),
+            QByteArray(
+                "[Trash Info]\nPath=/home/u/a%20b%25c/%C3%A9%0A%FF%27x\nDeletionDate=2026-03-04T05:06:07\n"));
+    }
+
+    void movesIntoTheHomeTrashWithItsRecord() {
+        const QByteArray folder = bytes(scratch.path()) + "/home-move";
+        QVERIFY(makeFolder(folder));
+        const QByteArray name = "a b\xff";
+        QVERIFY(writeFile(folder + '/' + name, "data"));
+        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::fromBytes(folder + '/' + name));
+        QVERIFY2(moved.ok, qPrintable(moved.output));
+        QCOMPARE(readFile(trash + "/files/" + name), QByteArray("data"));
+        const QByteArray record = readFile(trash + "/info/" + name + ".trashinfo");
+        QVERIFY(record.startsWith("[Trash Info]\n"));
+        QCOMPARE(QByteArray::fromPercentEncoding(pathField(record)), folder + '/' + name);
+        QVERIFY(
+            record.contains("\nDeletionDate=" + QDate::currentDate().toString(Qt::ISODate).toLatin1() + "T"));
+        struct stat st {};
+        QVERIFY(::lstat((folder + '/' + name).constData(), &st) != 0);
+        QVERIFY(::stat(trash.constData(), &st) == 0 && (st.st_mode & 0777) == 0700);
+    }
+
+    void nothingInTheTrashIsOverwritten() {
+        const QByteArray folder = bytes(scratch.path()) + "/clash";
+        QVERIFY(makeFolder(folder));
+        // An earlier "x" with its record, an orphan record "x.2" and an unrecorded "x.3".
+        QVERIFY(writeFile(folder + "/x", "first"));
+        QVERIFY(Trash::moveToTrash(PathUtil::fromBytes(folder + "/x")).ok);
+        QVERIFY(writeFile(trash + "/info/x.2.trashinfo", "orphan"));
+        QVERIFY(writeFile(trash + "/files/x.3", "stray"));
+        QVERIFY(writeFile(folder + "/x", "second"));
+        QVERIFY(Trash::moveToTrash(PathUtil::fromBytes(folder + "/x")).ok);
+
+        QCOMPARE(readFile(trash + "/files/x"), QByteArray("first"));
+        QCOMPARE(readFile(trash + "/info/x.2.trashinfo"), QByteArray("orphan"));
+        QCOMPARE(readFile(trash + "/files/x.3"), QByteArray("stray"));
+        QCOMPARE(readFile(trash + "/files/x.4"), QByteArray("second"));
+        QCOMPARE(namesIn(trash + "/info"), QStringList({"x.2.trashinfo", "x.4.trashinfo", "x.trashinfo"}));
+    }
+
+    void aMissingPathLeavesNoRecord() {
+        const Shell::RunResult moved = Trash::moveToTrash(scratch.filePath("no-such-thing"));
+        QVERIFY(!moved.ok);
+        QVERIFY(!moved.output.isEmpty());
+        QVERIFY(namesIn(trash + "/info").isEmpty());
+    }
+
+    void anotherVolumeUsesItsOwnTrash_data() {
+        QTest::addColumn<bool>("sharedTrash");
+        QTest::newRow("the user's .Trash-uid") << false;
+        QTest::newRow("the administrator's .Trash with the sticky bit") << true;
+    }
+    void anotherVolumeUsesItsOwnTrash() {
+        QFETCH(bool, sharedTrash);
+        if (::geteuid() != 0) QSKIP("mounting a volume needs root");
+        const QByteArray volume = bytes(scratch.path()) + "/volume-" + QByteArray::number(++counter);
+        QVERIFY(makeFolder(volume));
+        if (::mount("dustrel-test", volume.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("tmpfs not mountable");
+        mounted = PathUtil::fromBytes(volume);
+        QVERIFY(makeFolder(volume + "/sub"));
+        QVERIFY(writeFile(volume + "/sub/file", "on the volume"));
+        if (sharedTrash) {
+            QVERIFY(makeFolder(volume + "/.Trash"));
+            QVERIFY(::chmod((volume + "/.Trash").constData(), 01777) == 0);
+        }
+        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::fromBytes(volume + "/sub/file"));
+        QVERIFY2(moved.ok, qPrintable(moved.output));
+        const QByteArray uid = QByteArray::number(::getuid());
+        const QByteArray volumeTrash = sharedTrash ? volume + "/.Trash/" + uid : volume + "/.Trash-" + uid;
+        QCOMPARE(readFile(volumeTrash + "/files/file"), QByteArray("on the volume"));
+        // The record names the file relative to the top of its volume.
+        QCOMPARE(pathField(readFile(volumeTrash + "/info/file.trashinfo")), QByteArray("sub/file"));
+        QVERIFY(namesIn(trash + "/files").isEmpty());
+    }
+
+    void aMountPointStaysWhereItIs() {
+        if (::geteuid() != 0) QSKIP("mounting a volume needs root");
+        const QByteArray volume = bytes(scratch.path()) + "/mount-point";
+        QVERIFY(makeFolder(volume));
+        if (::mount("dustrel-test", volume.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("tmpfs not mountable");
+        mounted = PathUtil::fromBytes(volume);
+        QVERIFY(writeFile(volume + "/kept", "x"));
+        QVERIFY(!Trash::moveToTrash(mounted).ok);
+        QCOMPARE(readFile(volume + "/kept"), QByteArray("x"));
+        QVERIFY(namesIn(trash + "/info").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TrashTest)
+#include "tst_trash.moc"
