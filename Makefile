@@ -21,7 +21,7 @@ run: build
 	@$(BUILD)/dustrel $(ARGS)
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_detailsheet
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_detailsheet bench_dashboard
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench_detailsheet
 	@bench/run.sh $(BUILD)/dustrel
 

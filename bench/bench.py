@@ -142,12 +142,51 @@ def check(dustrel, floor_out, du_out, home_probe):
             print(f"  scanner home size (exact): {home_probe} B: DIFFERENT from the floor by {diff} B")
 
 
+def dashboard(binary, env, runs, dump):
+    """Times bench_dashboard: the scan, then the dashboard from the finished scan to its first full
+    paint, one treemap repaint and one hover hit-test; its peak memory against that of --dump."""
+    values, rss = {}, []
+    for _ in range(runs):
+        wall, cpu, peak, code, text = run_once([binary], env)
+        if code != 0:
+            print()
+            print(f"Dashboard: failed with exit code {code}")
+            return
+        rss.append(peak)
+        for field in text.split():
+            if "=" in field:
+                key, value = field.split("=", 1)
+                values.setdefault(key, []).append(float(value))
+    med = {k: statistics.median(v) for k, v in values.items()}
+    print()
+    print(f"Dashboard (median of {runs} runs, offscreen, {int(med.get('items', 0))} items)")
+    scan, ready = med.get("scan_s", 0), med.get("dashboard_s", 0)
+    share = ready / scan if scan else 0
+    print(f"  scan {scan:.3f} s; finished scan to fully painted dashboard {ready:.3f} s"
+          f" = {share * 100:.1f} % of the scan (goal under 10 %: {'met' if share < 0.1 else 'NOT met'})")
+    repaint, hit = med.get("treemap_repaint_ms", -1), med.get("hover_hit_test_ms", -1)
+    if repaint < 0:
+        print("  treemap: none in the explorer card of this build; no repaint or hit-test timed")
+    else:
+        print(f"  treemap repaint {repaint:.2f} ms (goal under 4 ms: {'met' if repaint < 4 else 'NOT met'});"
+              f" hover hit-test {hit:.3f} ms")
+    peak = statistics.median(rss)
+    if dump and dump.rss:
+        base = statistics.median(dump.rss)
+        print(f"  peak memory {peak / 1e6:.1f} MB; --dump {base / 1e6:.1f} MB: {peak / base:.2f}x"
+              f" (goal at most 1.5x: {'met' if peak <= 1.5 * base else 'NOT met'})")
+    else:
+        print(f"  peak memory {peak / 1e6:.1f} MB")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--tree", required=True)
     p.add_argument("--dustrel", required=True)
     p.add_argument("--floor", required=True)
     p.add_argument("--probe", help="prints the scanner's exact home size for HOME")
+    p.add_argument("--dashboard", help="the dashboard benchmark program")
+    p.add_argument("--dashboard-runs", type=int, default=3)
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--threads", type=int, default=8)
     p.add_argument("--cores", default="0,1", help="CPU list of the small run, empty to skip it")
@@ -196,6 +235,8 @@ def main():
             home_probe = int(r.stdout.strip())
     by = {t.name: t for t in full}
     check(by["dustrel"], by["floor"].output, by["du"].output, home_probe)
+    if a.dashboard:
+        dashboard(a.dashboard, env, a.dashboard_runs, by["dustrel"])
     print(f"load average after: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
     shutil.rmtree(scratch, ignore_errors=True)
 

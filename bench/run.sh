@@ -5,7 +5,8 @@
 #   bench/run.sh [path/to/dustrel]
 #
 # Environment: BENCH_TREE (default bench/tree), BENCH_RUNS (5), BENCH_THREADS (8),
-# BENCH_CORES (CPU list of the small run, "0,1"; empty skips it), BENCH_SEED (20240501).
+# BENCH_CORES (CPU list of the small run, "0,1"; empty skips it), BENCH_SEED (20240501),
+# BENCH_DASHBOARD_RUNS (3).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,5 +80,8 @@ if [ -f "$repo/Sources/Dustrel/scanner/DiskScanner.h" ] && [ -f "$build/build.ni
     fi
     [ -x "$bin/probe" ] && probe="--probe $bin/probe"
 fi
+# The dashboard's benchmark is built with dustrel itself (target bench_dashboard).
+dashboard=""
+[ -x "$build/bench_dashboard" ] && dashboard="--dashboard $build/bench_dashboard --dashboard-runs ${BENCH_DASHBOARD_RUNS:-3}"
 exec python3 "$here/bench.py" --tree "$tree/home" --dustrel "$dustrel" --floor "$bin/floor" \
-    --runs "$runs" --threads "$threads" --cores "$cores" $probe
+    --runs "$runs" --threads "$threads" --cores "$cores" $probe $dashboard

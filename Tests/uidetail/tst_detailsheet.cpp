@@ -562,6 +562,25 @@ private slots:
         ViewTheme::setAppearance(Appearance::light);
     }
 
+    // A list laid out at another width than expected ends up exactly as tall
+    // as its rows at its real width.
+    void listHeightFollowsItsRealWidth() {
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* list = new EntryList(&host);
+        layout->addWidget(list);
+        layout->addStretch(1);
+        const QList<CleanupEntry> entries = manyEntries(60);
+        list->setExpectedWidth(300);
+        list->setEntries(entries, false);
+        list->setLines(DetailOrder::lines(DetailSheetState{item("x", entries)}));
+        host.resize(700, 20'000);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(list->width() > 300);
+        QTRY_COMPARE(list->height(), list->lineRect(list->lineCount() - 1).bottom() + 1);
+    }
+
     // Ten thousand entries: only the rows on screen are drawn, and model
     // changes that leave the entries alone measure no row again.
     void tenThousandEntriesPaintOnlyWhatShows() {

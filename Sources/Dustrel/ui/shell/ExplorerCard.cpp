@@ -1,5 +1,133 @@
 #include "ui/shell/ExplorerCard.h"
 
-ExplorerCard::ExplorerCard(AppModel* model, QWidget* parent)
-    : QWidget(parent), model(model) {
+#include "model/Localization.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/Breadcrumb.h"
+#include "ui/shell/Legend.h"
+#include "ui/shell/TreemapView.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A segmented control with one segment per colour mode, bound to the model.
+class ModeSwitch : public QWidget {
+public:
+    ModeSwitch(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
+        setFixedSize(170, 24);
+        setCursor(Qt::PointingHandCursor);
+        connect(model, &AppModel::colorModeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ViewTheme::primaryLabel(0.06));
+        p.drawRoundedRect(r, 6, 6);
+        const auto& modes = ColorModeInfo::allCases();
+        const qreal segment = r.width() / modes.size();
+        const QFont font = ViewTheme::font(12, QFont::Medium);
+        p.setFont(font);
+        for (qsizetype i = 0; i < modes.size(); ++i) {
+            const QRectF cell(r.left() + i * segment, r.top(), segment, r.height());
+            const bool selected = modes[i] == model->colorMode();
+            if (selected) {
+                p.setPen(QPen(ViewTheme::color(Theme::border()), 1));
+                p.setBrush(ViewTheme::color(Theme::card()));
+                p.drawRoundedRect(cell.adjusted(2, 2, -2, -2), 5, 5);
+            }
+            p.setPen(selected ? ViewTheme::primaryLabel() : ViewTheme::secondaryLabel());
+            p.drawText(cell, Qt::AlignCenter, translated(ColorModeInfo::rawValue(modes[i])));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        const auto& modes = ColorModeInfo::allCases();
+        const int index =
+            std::clamp(int(event->position().x() * modes.size() / width()), 0, int(modes.size()) - 1);
+        if (modes[index] != model->colorMode()) model->setColorMode(modes[index]);
+    }
+
+private:
+    AppModel* model;
+};
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), ViewTheme::color(Theme::border()));
+    }
+};
+
+QLabel* text(const QString& value, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(value, parent);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+} // namespace
+
+ExplorerCard::ExplorerCard(AppModel* model, QWidget* parent) : Card(parent), model(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 1);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 14, 16, 10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(text(translated(QStringLiteral("Explorer")), ViewTheme::font(15, QFont::DemiBold),
+                           ViewTheme::primaryLabel(), this));
+    titles->addWidget(
+        text(translated(QStringLiteral("Your home folder, sized by space used. Click a tile to open it.")),
+             ViewTheme::font(12), ViewTheme::secondaryLabel(), this));
+    header->addLayout(titles);
+    header->addStretch(1);
+    modes = new ModeSwitch(model, this);
+    header->addWidget(modes, 0, Qt::AlignTop);
+    column->addLayout(header);
+    column->addWidget(new Divider(this));
+
+    const auto& result = model->result();
+    crumbs = new Breadcrumb(model, result ? result->deniedPaths : QStringList(), this);
+    auto* crumbRow = new QHBoxLayout;
+    crumbRow->setContentsMargins(16, 9, 16, 9);
+    crumbRow->addWidget(crumbs);
+    column->addLayout(crumbRow);
+
+    map = new TreemapView(model, this);
+    auto* mapRow = new QHBoxLayout;
+    mapRow->setContentsMargins(12, 0, 12, 0);
+    mapRow->addWidget(map);
+    column->addLayout(mapRow, 1);
+
+    key = new Legend(model->colorMode(), this);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->setContentsMargins(16, 11, 16, 11);
+    keyRow->addWidget(key);
+    column->addLayout(keyRow);
+
+    connect(model, &AppModel::colorModeChanged, this, [this] { key->setMode(this->model->colorMode()); });
+    connect(model, &AppModel::resultChanged, this, [this] { refresh(); });
+    connect(model, &AppModel::trailChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void ExplorerCard::refresh() {
+    const auto& result = model->result();
+    crumbs->setDenied(result ? result->deniedPaths : QStringList());
+    map->setVisible(model->currentNode() != nullptr);
 }

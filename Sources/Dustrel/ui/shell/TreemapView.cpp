@@ -1,5 +1,425 @@
 #include "ui/shell/TreemapView.h"
 
-TreemapView::TreemapView(AppModel* model, QWidget* parent)
-    : QWidget(parent), model(model) {
+#include "app/AppSuggestion.h"
+#include "model/Bytes.h"
+#include "model/Localization.h"
+#include "model/PathUtil.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/TilePainter.h"
+#include "ui/shell/TileStyle.h"
+#include "ui/shell/TreemapLayout.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int leastHeight = 380;
+constexpr qreal iconGap = 5;  // header row spacing
+constexpr qreal stackGap = 4; // stack name row spacing
+
+QString emptyText() {
+    return translated(QStringLiteral("Nothing bigger inside this folder."));
+}
+} // namespace
+
+TreemapView::TreemapView(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
+    setMouseTracking(true);
+    setMinimumHeight(leastHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(fade, &QVariantAnimation::finished, this, [this] { fadeFrom = QPixmap(); });
+
+    const auto tree = [this] { relayout(); };
+    connect(model, &AppModel::resultChanged, this, tree);
+    connect(model, &AppModel::trailChanged, this, tree);
+    connect(model, &AppModel::modelChanged, this, tree);
+    // A change of highlight fades in over 0.15 s; a new colour mode shows at once.
+    connect(model, &AppModel::highlightChanged, this, [this] { restyle(150, QEasingCurve::OutCubic); });
+    connect(model, &AppModel::colorModeChanged, this, [this] { restyle(0, QEasingCurve::Linear); });
+}
+
+QSize TreemapView::sizeHint() const {
+    return QSize(600, leastHeight);
+}
+
+QSize TreemapView::minimumSizeHint() const {
+    return QSize(0, leastHeight);
+}
+
+QList<Tile> TreemapView::tiles() const {
+    ensureLayout();
+    return laid;
+}
+
+int TreemapView::tileAt(const QPointF& point) const {
+    ensureLayout();
+    return TreemapLayout::tileAt(laid, point);
+}
+
+void TreemapView::finishAnimations() {
+    fade->stop();
+    fadeFrom = QPixmap();
+    update();
+}
+
+void TreemapView::relayout() {
+    stale = true;
+    update();
+}
+
+void TreemapView::restyle(int milliseconds, QEasingCurve::Type curve) {
+    if (!stale) refreshMatches();
+    if (milliseconds > 0 && isVisible() && !picture.isNull() && !pictureStale) {
+        fadeFrom = picture;
+        fade->stop();
+        fade->setDuration(milliseconds);
+        fade->setEasingCurve(curve);
+        fade->start();
+    }
+    pictureStale = true;
+    update();
+}
+
+void TreemapView::ensureLayout() const {
+    const FolderNodePtr current = model->currentNode();
+    if (!stale && current == node && size() == laidOutSize) return;
+    // Another folder fades in over the one before (0.18 s); a new size or a
+    // change within the same tree shows at once.
+    if (node && current && node->path != current->path && isVisible() && !picture.isNull()) {
+        const_cast<TreemapView*>(this)->fadeFrom = picture;
+        fade->stop();
+        fade->setDuration(180);
+        fade->setEasingCurve(QEasingCurve::InOutCubic);
+        fade->start();
+    }
+    stale = false;
+    pictureStale = true;
+    node = current;
+    laidOutSize = size();
+    laid = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
+    texts.clear();
+    texts.reserve(laid.size());
+    for (const Tile& tile : laid)
+        texts.append(measure(tile));
+    refreshMatches();
+    // The hover stays with the tile of the same id.
+    hoveredIndex = -1;
+    if (!hoveredId.isEmpty())
+        for (qsizetype i = 0; i < laid.size() && hoveredIndex < 0; ++i)
+            if (laid[i].id() == hoveredId) hoveredIndex = int(i);
+}
+
+void TreemapView::refreshMatches() const {
+    matches.clear();
+    matches.reserve(laid.size());
+    const OptHighlight& highlight = model->highlight();
+    for (const Tile& tile : laid)
+        matches.append(highlight ? std::optional(highlight->match(tile.node->path)) : std::nullopt);
+}
+
+void TreemapView::ensurePicture() const {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (!pictureStale && pictureAppearance == ViewTheme::appearance() && picture.size() == pixels &&
+        picture.devicePixelRatio() == dpr)
+        return;
+    pictureStale = false;
+    pictureAppearance = ViewTheme::appearance();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    const auto draw = [this, &image] {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (qsizetype i = 0; i < laid.size(); ++i)
+            paintTile(p, i, false);
+    };
+    // Drawn on a thread of the global pool while this one waits: the raster
+    // engine then fills large shapes in place instead of handing every one of
+    // them out to the pool, which costs more than the filling.
+    QSemaphore done;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+            draw();
+            done.release();
+        }))
+        done.acquire();
+    else
+        draw();
+    picture = QPixmap::fromImage(std::move(image));
+}
+
+TreemapView::Text TreemapView::measure(const Tile& tile) const {
+    Text text;
+    text.labels = TileLabels::make(tile);
+    const TileLabels& l = text.labels;
+    if (l.kind == TileLabels::Kind::none) return text;
+    const FolderNode& node = *tile.node;
+    text.nameFont = ViewTheme::font(l.namePoints, l.nameWeight);
+    if (l.icon) text.icon = TilePainter::icon(node, devicePixelRatioF()).toImage();
+    const qreal iconRoom =
+        text.icon.isNull() ? 0
+                           : TileLabels::iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
+    qreal nameRoom = tile.rect.width() - 2 * l.padX - iconRoom;
+    if (l.size) {
+        QString size = Bytes::format(node.size);
+        if (l.kind == TileLabels::Kind::header) {
+            text.sizeFont = ViewTheme::monospacedFont(l.sizePoints);
+            // The size keeps its room; the name is truncated first.
+            nameRoom -= QFontMetricsF(text.sizeFont).horizontalAdvance(size) + qMax(iconGap, 4.0);
+        } else {
+            text.sizeFont = ViewTheme::monospacedFont(l.sizePoints, QFont::Bold);
+            const qreal room = tile.rect.width() - 2 * l.padX;
+            const qreal wide = QFontMetricsF(text.sizeFont).horizontalAdvance(size);
+            if (wide > room && wide > 0) {
+                const qreal scale = qMax(TileLabels::minimumScale, room / wide);
+                text.sizeFont.setPointSizeF(text.sizeFont.pointSizeF() * scale);
+                size = QFontMetricsF(text.sizeFont).elidedText(size, Qt::ElideRight, room);
+            }
+        }
+        text.size.setTextFormat(Qt::PlainText);
+        text.size.setText(size);
+        text.size.prepare(QTransform(), text.sizeFont);
+    }
+    text.name.setTextFormat(Qt::PlainText);
+    text.name.setText(
+        QFontMetricsF(text.nameFont).elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom)));
+    text.name.prepare(QTransform(), text.nameFont);
+    return text;
+}
+
+void TreemapView::paintEvent(QPaintEvent*) {
+    ensureLayout();
+    ensurePicture();
+    QPainter p(this);
+    const bool fading = fade->state() == QAbstractAnimation::Running && !fadeFrom.isNull();
+    const double t = fading ? fade->currentValue().toDouble() : 1.0;
+    if (fading) {
+        p.setOpacity(1.0 - t);
+        p.drawPixmap(0, 0, fadeFrom);
+    }
+    p.setOpacity(t);
+    p.drawPixmap(0, 0, picture);
+    // The hovered tile's outline goes over the picture; the tiles inside it do
+    // not reach its edge.
+    if (hoveredIndex >= 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintTile(p, hoveredIndex, true);
+    }
+    if (node && node->children.isEmpty()) {
+        p.setOpacity(t);
+        p.setFont(ViewTheme::font(13));
+        p.setPen(ViewTheme::secondaryLabel());
+        p.drawText(rect(), Qt::AlignCenter, emptyText());
+    }
+}
+
+// The whole tile, or with `hovered` only what the pointer changes: the hover
+// outline in place of the border, and the highlight outline above it.
+void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
+    const Tile& tile = laid[index];
+    const OptHighlight& highlight = model->highlight();
+    const TileStyle style = TileStyle::make(*tile.node, model->colorMode(), matches.value(index),
+                                            highlight ? highlight->color : Color{});
+    const QRectF& r = tile.rect;
+    const qreal radius = TreemapLayout::cornerRadius(tile.depth);
+    const qreal base = p.opacity();
+    p.setOpacity(base * style.opacity);
+
+    // Strokes lie inside the shape's edge.
+    const auto stroke = [&](const QColor& color, qreal width, bool dashed) {
+        QPen pen(color, width);
+        if (dashed) pen.setDashPattern({5 / width, 3 / width});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const qreal half = width / 2;
+        const qreal inner = qMax(0.0, radius - half);
+        p.drawRoundedRect(r.adjusted(half, half, -half, -half), inner, inner);
+    };
+
+    if (!hovered) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ViewTheme::color(style.fill));
+        p.drawRoundedRect(r, radius, radius);
+        if (style.hatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.hatch));
+        if (style.tint) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ViewTheme::color(*style.tint));
+            p.drawRoundedRect(r, radius, radius);
+        }
+        if (style.tintHatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.tintHatch));
+        stroke(ViewTheme::color(style.border), 1, false);
+    } else {
+        stroke(ViewTheme::primaryLabel(0.55 / 0.85), 1.6, false); // the primary colour at 0.55
+    }
+    if (style.highlightOutline)
+        stroke(ViewTheme::color(style.highlightOutline->color), style.highlightOutline->width,
+               style.highlightOutline->dashed);
+    if (!hovered) paintLabels(p, tile, texts[index]);
+    p.setOpacity(base);
+}
+
+void TreemapView::paintLabels(QPainter& p, const Tile& tile, const Text& text) const {
+    const TileLabels& l = text.labels;
+    if (l.kind == TileLabels::Kind::none) return;
+    const QRectF& r = tile.rect;
+    p.save();
+    p.setClipRect(r);
+    const QColor main = l.secondary ? ViewTheme::secondaryLabel() : ViewTheme::primaryLabel();
+    const QFontMetricsF nameMetrics(text.nameFont);
+    const qreal iconSide = TileLabels::iconSide;
+    const qreal rowHeight = qMax(text.icon.isNull() ? 0.0 : iconSide, nameMetrics.height());
+    qreal x = r.left() + l.padX;
+    const qreal rowTop = r.top() + l.padTop;
+    if (!text.icon.isNull()) {
+        p.drawImage(QRectF(x, rowTop + (rowHeight - iconSide) / 2, iconSide, iconSide), text.icon,
+                    QRectF(QPointF(0, 0), text.icon.size()));
+        x += iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
+    }
+    p.setFont(text.nameFont);
+    p.setPen(main);
+    p.drawStaticText(QPointF(x, rowTop + (rowHeight - nameMetrics.height()) / 2), text.name);
+
+    if (l.size && !text.size.text().isEmpty()) {
+        const qreal sizeHeight = QFontMetricsF(text.sizeFont).height();
+        p.setFont(text.sizeFont);
+        if (l.kind == TileLabels::Kind::header) {
+            p.setPen(ViewTheme::secondaryLabel());
+            const qreal sx = r.right() - l.padX - text.size.size().width();
+            p.drawStaticText(QPointF(sx, rowTop + (rowHeight - sizeHeight) / 2), text.size);
+        } else {
+            p.setPen(main);
+            p.drawStaticText(QPointF(r.left() + l.padX, r.bottom() - l.padBottom - sizeHeight), text.size);
+        }
+    }
+    p.restore();
+}
+
+void TreemapView::resizeEvent(QResizeEvent*) {
+    relayout();
+}
+
+void TreemapView::setHovered(int index) {
+    if (index == hoveredIndex) return;
+    hoveredIndex = index;
+    hoveredId = index < 0 ? QString() : laid[index].id();
+    update();
+}
+
+void TreemapView::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(tileAt(event->position()));
+}
+
+void TreemapView::leaveEvent(QEvent*) {
+    setHovered(-1);
+}
+
+void TreemapView::mousePressEvent(QMouseEvent* event) {
+    pressed = event->button() == Qt::LeftButton ? tileAt(event->position()) : -1;
+}
+
+void TreemapView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = tileAt(event->position());
+    const int was = std::exchange(pressed, -1);
+    if (index < 0 || index != was) return;
+    click(laid[index].node);
+}
+
+void TreemapView::click(const FolderNodePtr& node) {
+    switch (TileActions::click(*node)) {
+    case TileActions::Click::nothing:
+        break;
+    case TileActions::Click::open:
+        model->open(node);
+        break;
+    case TileActions::Click::reveal:
+        PathUtil::reveal(node->path);
+        break;
+    }
+}
+
+QMenu* TreemapView::menuFor(const FolderNodePtr& node, QWidget* parent) {
+    const bool suggestable = SuggestedFolder::make(node->path, node->size).has_value();
+    const auto entries =
+        TileActions::menu(*node, AppModel::isProtected(*node), model->deleting().has_value(), suggestable);
+    if (entries.isEmpty()) return nullptr;
+    auto* menu = new QMenu(parent);
+    for (const auto& entry : entries) {
+        if (entry.command == TileActions::Command::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        const TileActions::Command command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command, node] { run(command, node); });
+    }
+    return menu;
+}
+
+void TreemapView::run(TileActions::Command command, const FolderNodePtr& node) {
+    using C = TileActions::Command;
+    switch (command) {
+    case C::reveal:
+        PathUtil::reveal(node->path);
+        break;
+    case C::copyPath:
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear();
+            clipboard->setText(node->path);
+        }
+        break;
+    case C::requestSupport:
+        if (auto folder = SuggestedFolder::make(node->path, node->size)) {
+            AppSuggestionDraft draft;
+            draft.folder = folder;
+            model->setSuggestionDraft(draft);
+        }
+        break;
+    case C::separator:
+        break;
+    case C::moveToTrash:
+        model->remove(node, false);
+        break;
+    case C::deletePermanently:
+        model->remove(node, true);
+        break;
+    }
+}
+
+void TreemapView::contextMenuEvent(QContextMenuEvent* event) {
+    const int index = tileAt(event->pos());
+    if (index < 0) return;
+    QMenu* menu = menuFor(laid[index].node, this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+bool TreemapView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = tileAt(help->pos());
+        if (index < 0) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), TileActions::tooltip(*laid[index].node), this,
+                               laid[index].rect.toAlignedRect());
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }

@@ -1,15 +1,99 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "model/Theme.h"
+#include "ui/shell/Tile.h"
+#include "ui/shell/TileActions.h"
+#include "ui/shell/TileLabels.h"
 
+#include <QEasingCurve>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
-// The treemap of the model's current folder.
+class QMenu;
+class QVariantAnimation;
+
+// The treemap of the model's current folder, drawn by this one widget from the
+// tile list of TreemapLayout. The list is laid out once per folder, size or
+// change of the tree and kept; painting and hit-testing both use it.
 class TreemapView : public QWidget {
     Q_OBJECT
 public:
     explicit TreemapView(AppModel* model, QWidget* parent = nullptr);
 
+    // The tiles as laid out for the current folder and size.
+    QList<Tile> tiles() const;
+    // The top-most tile under `point` (view coordinates), or -1.
+    int tileAt(const QPointF& point) const;
+    // The id of the tile under the pointer (empty when none).
+    QString hoveredTile() const { return hoveredId; }
+
+    // The context menu of a node, not yet shown; nullptr for a remainder tile.
+    QMenu* menuFor(const FolderNodePtr& node, QWidget* parent);
+    // Carries out one command of the context menu.
+    void run(TileActions::Command command, const FolderNodePtr& node);
+
+    // Ends running transitions at once (a rendering that must not wait for them).
+    void finishAnimations();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+    bool event(QEvent*) override;
+
 private:
+    // What is drawn on a tile, measured once per layout.
+    struct Text {
+        TileLabels labels;
+        QStaticText name;
+        QStaticText size;
+        QFont nameFont;
+        QFont sizeFont;
+        QImage icon; // drawn off the main thread too
+    };
+
+    void relayout();                                              // the folder, its tree or the size changed
+    void restyle(int fadeMilliseconds, QEasingCurve::Type curve); // the colours changed
+    void ensureLayout() const;
+    void refreshMatches() const; // how every tile relates to the model's highlight
+    void ensurePicture() const;
+    Text measure(const Tile& tile) const;
+    void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
+    void paintLabels(QPainter& painter, const Tile& tile, const Text& text) const;
+    void setHovered(int index);
+    void click(const FolderNodePtr& node);
+
     AppModel* model;
+
+    // The layout of the shown folder, kept until the folder, its tree or the
+    // view's size changes; painting and hit-testing both read it.
+    mutable bool stale = true;
+    mutable FolderNodePtr node;
+    mutable QSize laidOutSize;
+    mutable QList<Tile> laid;
+    mutable QList<Text> texts;
+    mutable QList<std::optional<Highlight::Match>> matches;
+
+    // The tiles drawn once for the current colours; a repaint blits it and adds
+    // the hover outline. The picture before a change fades out over the new one.
+    mutable QPixmap picture;
+    mutable bool pictureStale = true;
+    mutable Appearance pictureAppearance = Appearance::light;
+    QPixmap fadeFrom;
+    QVariantAnimation* fade;
+
+    QString hoveredId;             // kept across layouts
+    mutable int hoveredIndex = -1; // in the current layout
+    int pressed = -1;
 };

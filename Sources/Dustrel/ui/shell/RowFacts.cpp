@@ -1,0 +1,63 @@
+#include "ui/shell/RowFacts.h"
+
+#include "app/AgeLabel.h"
+#include "model/Bytes.h"
+#include "model/Localization.h"
+#include "ui/sheets/ViewTheme.h"
+
+RowFacts::Facts RowFacts::facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays) {
+    Facts out;
+    if (item.isProject) {
+        if (!item.project) return out;
+        const ProjectInfo& p = *item.project;
+        const Verdict verdict = p.verdict();
+        if (verdict == Verdict::safe)
+            out.chips.append({translated(QStringLiteral("AI prototype")), Tone::agent});
+        if (verdict == Verdict::review)
+            out.chips.append({translated(QStringLiteral("Maintained")), Tone::blue});
+        if (p.isGit && !p.remote) out.chips.append({translated(QStringLiteral("Local only")), Tone::review});
+        if (p.uncommitted >= 1)
+            out.chips.append({translatedFormat(QStringLiteral("%lld uncommitted"), {qint64(p.uncommitted)}),
+                              Tone::review});
+        return out;
+    }
+    if (idleBytes <= 0) return out;
+    // The wording names the threshold, not the entries' measured ages.
+    const QString threshold = IdleLabel::text(idleDays);
+    if (idleBytes < item.size || item.entries.size() >= 2)
+        out.idleText =
+            translatedFormat(QStringLiteral("%@ untouched %@"), {Bytes::format(idleBytes), threshold});
+    else
+        out.idleText = translatedFormat(QStringLiteral("Untouched %@"), {threshold});
+    return out;
+}
+
+bool RowFacts::hasSize(const CleanupItem& item) {
+    return item.size >= 1;
+}
+
+QString RowFacts::sizeText(const CleanupItem& item) {
+    return hasSize(item) ? Bytes::format(item.size) : QStringLiteral("—");
+}
+
+std::optional<QString> RowFacts::projectSizeText(const CleanupItem& item) {
+    if (!item.isProject || !item.projectSize) return std::nullopt;
+    return translatedFormat(QStringLiteral("of %@"), {Bytes::format(*item.projectSize)});
+}
+
+QStringList RowFacts::agentDots(const CleanupItem& item) {
+    if (!item.project) return {};
+    return item.project->aiTools.mid(0, 2);
+}
+
+QColor RowFacts::color(Tone tone) {
+    switch (tone) {
+    case Tone::agent:
+        return ViewTheme::color(Color{0xEC4899});
+    case Tone::blue:
+        return ViewTheme::systemBlue();
+    case Tone::review:
+        break;
+    }
+    return ViewTheme::color(Theme::review());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/Models.h"
+
+#include <QColor>
+#include <QStringList>
+#include <optional>
+
+// What a recommendation row shows beside the item's title: its facts line, its
+// size texts and whether it can be selected.
+namespace RowFacts {
+
+enum class Tone { agent, blue, review };
+
+struct FactChip {
+    QString text;
+    Tone tone;
+    friend bool operator==(const FactChip&, const FactChip&) = default;
+};
+
+// The facts line: chips for a project, or the idle wording for anything else.
+struct Facts {
+    QList<FactChip> chips;
+    QString idleText; // shown after a clock symbol; empty: none
+    bool isEmpty() const { return chips.isEmpty() && idleText.isEmpty(); }
+};
+
+// `idleBytes` is the model's idle share of the item; projects never use it.
+Facts facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays);
+
+// An item smaller than one byte has nothing to free: it shows a dash and cannot
+// be selected (one test for both, so a negative size after corrections is never
+// selectable while it shows a dash).
+bool hasSize(const CleanupItem& item);
+QString sizeText(const CleanupItem& item);
+// "of <project size>" under a project's age; none without a measured project size.
+std::optional<QString> projectSizeText(const CleanupItem& item);
+// The agents shown as dots after the title: the first two of the project's facts.
+QStringList agentDots(const CleanupItem& item);
+
+QColor color(Tone tone);
+
+} // namespace RowFacts

@@ -1,0 +1,35 @@
+#include "ui/shell/TileLabels.h"
+
+#include <algorithm>
+
+TileLabels TileLabels::make(const Tile& tile) {
+    TileLabels labels;
+    const qreal w = tile.rect.width(), h = tile.rect.height();
+    const bool top = tile.depth == 0;
+    if (tile.hasInner) {
+        labels.kind = Kind::header;
+        labels.icon = true;
+        labels.namePoints = top ? 12.5 : 11.5;
+        labels.nameWeight = top ? QFont::DemiBold : QFont::Medium;
+        labels.size = true;
+        labels.sizePoints = 11;
+        labels.padX = top ? 9 : 7;
+        labels.padTop = top ? 6 : 5;
+        return labels;
+    }
+    if (!(w > 34 && h > 18)) return labels;
+    labels.kind = Kind::stack;
+    labels.icon = w > 70;
+    labels.namePoints = top ? 12 : 11;
+    labels.nameWeight = top ? QFont::DemiBold : QFont::Normal;
+    labels.secondary = tile.node->isSynthetic;
+    labels.size = h > 46 && w > 64;
+    if (labels.size) {
+        const bool big = top && h > 110 && w > 120;
+        labels.sizePoints = big ? std::clamp(w / 9, 16.0, 26.0) : 13.5;
+    }
+    labels.padX = 7;
+    labels.padTop = 6;
+    labels.padBottom = 6;
+    return labels;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/shell/Tile.h"
+
+#include <QFont>
+
+// What a treemap tile writes on itself, decided from its rectangle, depth and
+// node: a header row over its inner tiles, a name with an optional size line,
+// or nothing when it is too small.
+struct TileLabels {
+    enum class Kind { none, header, stack };
+
+    Kind kind = Kind::none;
+    bool icon = false; // the tile icon before the name
+    qreal namePoints = 0;
+    QFont::Weight nameWeight = QFont::Normal;
+    bool secondary = false; // name and size in the secondary colour (remainder tiles)
+    bool size = false;      // the size is written
+    qreal sizePoints = 0;   // header: monospaced regular; stack: monospaced bold
+    qreal padX = 0;         // left and right
+    qreal padTop = 0;
+    qreal padBottom = 0; // stack only
+
+    // A stack's size may shrink to this share of its points to fit.
+    static constexpr qreal minimumScale = 0.7;
+    // The side of the tile icon's square.
+    static constexpr qreal iconSide = 15;
+
+    static TileLabels make(const Tile& tile);
+    friend bool operator==(const TileLabels&, const TileLabels&) = default;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/Models.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+
+// The drawing pieces of a treemap tile that are shared by every tile.
+namespace TilePainter {
+
+// Fills the rounded rectangle with parallel lines rising to the right at 45°,
+// 7 apart and 1.1 wide, anchored at the rectangle's top-left corner. Drawn from
+// a cached texture, so a large tile costs one fill.
+void hatch(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
+
+// The 15 × 15 icon before a tile's name: the brand's badge, the file type's icon
+// or the special folder's icon; a null pixmap when none applies (it takes no room).
+QPixmap icon(const FolderNode& node, qreal devicePixelRatio);
+
+} // namespace TilePainter

@@ -1,0 +1,472 @@
+#include "model/Bytes.h"
+#include "model/Localization.h"
+#include "ui/sheets/CheckBox.h"
+#include "ui/sheets/StyledButton.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/RecommendationRow.h"
+#include "ui/shell/RecommendationSections.h"
+#include "ui/shell/RecommendationsCard.h"
+#include "ui/shell/ScriptPreview.h"
+
+#include "DashFixture.h"
+#include "RenderCheck.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace DashFixture;
+
+namespace {
+
+QList<CleanupItem> pick(const QStringList& ids) {
+    QList<CleanupItem> out;
+    for (const QString& id : ids)
+        for (const auto& i : result().items)
+            if (i.id == id) out << i;
+    return out;
+}
+
+QStringList idsOf(const QList<RecommendationRow*>& rows) {
+    QStringList out;
+    for (auto* r : rows)
+        out << r->item().id;
+    return out;
+}
+
+QAction* actionNamed(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+QList<ScriptPreview*> previews() {
+    QList<ScriptPreview*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ScriptPreview*>(w); p && p->isVisible()) out << p;
+    return out;
+}
+
+} // namespace
+
+class RecommendationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Clock::setNow([] { return now; });
+        ViewTheme::setAppearance(Appearance::light);
+    }
+    void cleanup() {
+        Clock::setNow({});
+        ViewTheme::setAppearance(Appearance::light);
+        for (auto* p : previews())
+            delete p;
+    }
+
+    void sections_data() {
+        QTest::addColumn<QStringList>("safe");
+        QTest::addColumn<QStringList>("review");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("both") << QStringList{"npm", "pip"} << QStringList{"docker", "empty"}
+                              << QStringList{"Safe to remove · 4 GB", "Review first · 20 GB"};
+        QTest::newRow("no safe item")
+            << QStringList{} << QStringList{"docker"} << QStringList{"Review first · 20 GB"};
+        QTest::newRow("review of size 0 counts as 0")
+            << QStringList{"pip"} << QStringList{"empty"}
+            << QStringList{"Safe to remove · 1 GB", "Review first · 0 bytes"};
+        QTest::newRow("neither") << QStringList{} << QStringList{} << QStringList{};
+    }
+    void sections() {
+        QFETCH(QStringList, safe);
+        QFETCH(QStringList, review);
+        QFETCH(QStringList, headers);
+        QStringList got;
+        for (const auto& s : RecommendationSections::cachesSections(pick(safe), pick(review)))
+            got << s.label + QStringLiteral(" · ") + s.total;
+        QCOMPARE(got, headers);
+    }
+
+    void projectsView_data() {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<ProjectFilter>("filter");
+        QTest::addColumn<bool>("message");
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("no projects at all")
+            << QStringList{} << ProjectFilter::all << false << false << "Projects: 0"
+            << "0 bytes deps";
+        QTest::newRow("a filter matching nothing")
+            << QStringList{} << ProjectFilter::prototypes << true << true << "Projects: 0"
+            << "0 bytes deps";
+        QTest::newRow("two projects")
+            << QStringList{"webapp", "library"} << ProjectFilter::all << false << true << "Projects: 2"
+            << "2.5 GB deps";
+        QTest::newRow("one idle project")
+            << QStringList{"webapp"} << ProjectFilter::idle << false << true << "Projects: 1"
+            << "2 GB deps";
+    }
+    void projectsView() {
+        QFETCH(QStringList, ids);
+        QFETCH(ProjectFilter, filter);
+        QFETCH(bool, message);
+        QFETCH(bool, list);
+        QFETCH(QString, menu);
+        QFETCH(QString, total);
+        const auto view = RecommendationSections::projectsView(pick(ids), filter);
+        QCOMPARE(view.message.has_value(), message);
+        if (message)
+            QCOMPARE(*view.message, QStringLiteral("No project matches “%1”")
+                                        .arg(translated(ProjectFilterInfo::rawValue(filter))));
+        QCOMPARE(view.showList, list);
+        QCOMPARE(view.menuLabel, menu);
+        QCOMPARE(view.depsTotal, total);
+    }
+
+    void wording() {
+        QCOMPARE(RecommendationSections::idleSelectionTitle(180),
+                 QStringLiteral("Select dependencies of projects untouched for 6+ months"));
+        QCOMPARE(RecommendationSections::idleSelectionTitle(365),
+                 QStringLiteral("Select dependencies of projects untouched for 1+ year"));
+        QCOMPARE(RecommendationSections::subtitle(true),
+                 QStringLiteral("Your code: who made it, what's safe"));
+        QCOMPARE(RecommendationSections::subtitle(false), QStringLiteral("What dev tools left behind"));
+        QCOMPARE(RecommendationSections::selectedCountText(0), QStringLiteral("Items selected: 0"));
+        QCOMPARE(RecommendationSections::selectedBytesText(0), QStringLiteral("0 bytes"));
+    }
+
+    void copyConfirmation_data() {
+        QTest::addColumn<int>("msSinceCopy"); // -1: never copied
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("never copied") << -1 << false;
+        QTest::newRow("just copied") << 0 << true;
+        QTest::newRow("2.9 s later") << 2900 << true;
+        QTest::newRow("3.0 s later") << 3000 << false;
+        QTest::newRow("at the refresh") << 3100 << false;
+    }
+    void copyConfirmation() {
+        QFETCH(int, msSinceCopy);
+        QFETCH(bool, shown);
+        const std::optional<QDateTime> copied =
+            msSinceCopy < 0 ? std::nullopt : std::optional<QDateTime>(now.addMSecs(-msSinceCopy));
+        QCOMPARE(RecommendationSections::showsCopyConfirmation(copied, now), shown);
+        QVERIFY(RecommendationSections::copyRefreshMs > RecommendationSections::copyConfirmationMs);
+    }
+
+    void cachesView() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(card.headerTexts(), (QStringList{"Safe to remove · 4 GB", "Review first · 20 GB"}));
+        QCOMPARE(idsOf(card.rows()), (QStringList{"npm", "pip", "docker", "empty"}));
+        QCOMPARE(card.subtitleText(), QStringLiteral("What dev tools left behind"));
+        QVERIFY(card.segment(false)->isChecked());
+    }
+
+    void switchingToProjects() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTest::mouseClick(card.segment(true), Qt::LeftButton);
+        QVERIFY(model.showProjects());
+        QCOMPARE(card.subtitleText(), QStringLiteral("Your code: who made it, what's safe"));
+        QCOMPARE(card.headerTexts(), (QStringList{"Projects: 2 · 2.5 GB deps"}));
+        QCOMPARE(idsOf(card.rows()), (QStringList{"webapp", "library"}));
+        QVERIFY(card.projectsMenuButton());
+        QCOMPARE(card.projectsMenuButton()->toolTip(), QStringLiteral("Filter, sort and select projects"));
+
+        QTest::mouseClick(card.segment(false), Qt::LeftButton);
+        QVERIFY(!model.showProjects());
+        QCOMPARE(card.headerTexts().size(), 2);
+        QVERIFY(!card.projectsMenuButton());
+    }
+
+    void noProjectsShowsNothing() {
+        AppModel model(quietServices());
+        ScanResult r = result();
+        r.items = pick({"npm", "docker"});
+        model.setResult(r);
+        model.setShowProjects(true);
+        RecommendationsCard card(&model);
+        QVERIFY(card.headerTexts().isEmpty());
+        QVERIFY(card.rows().isEmpty());
+        QVERIFY(!card.noMatchMessage());
+        // The footer stays.
+        QVERIFY(card.selectSafeButton()->isEnabled());
+    }
+
+    void filterWithoutMatch() {
+        AppModel model(quietServices());
+        ScanResult r = result();
+        r.items = pick({"npm", "library"}); // library has a shared history: no prototype
+        model.setResult(r);
+        model.setShowProjects(true);
+        model.setProjectFilter(ProjectFilter::prototypes);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(card.noMatchMessage());
+        QCOMPARE(card.headerTexts(), (QStringList{"Projects: 0 · 0 bytes deps"}));
+        // The message comes first, the projects header below it.
+        QVERIFY(card.sectionHeaders().first()->y() >= card.noMatchMessage()->height());
+        auto* showAll = card.noMatchMessage()->findChild<StyledButton*>();
+        QVERIFY(showAll);
+        QCOMPARE(showAll->text(), QStringLiteral("Show all projects"));
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        QCOMPARE(model.projectFilter(), ProjectFilter::all);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!card.noMatchMessage());
+        QCOMPARE(idsOf(card.rows()), (QStringList{"library"}));
+    }
+
+    void projectsMenu() {
+        AppModel model(quietServices());
+        setUp(model, false);
+        model.setShowProjects(true);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QMenu* menu = card.projectsMenu();
+        QVERIFY(menu);
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0]->text(), QStringLiteral("Show"));
+        QCOMPARE(entries[1]->text(), QStringLiteral("Sort by"));
+        QVERIFY(entries[2]->isSeparator());
+        QCOMPARE(entries[3]->text(),
+                 QStringLiteral("Select dependencies of projects untouched for 6+ months"));
+        QCOMPARE(entries[0]->menu()->actions().size(), 4);
+        QVERIFY(entries[0]->menu()->actions()[0]->isChecked());
+
+        entries[1]->menu()->actions()[3]->trigger(); // by name
+        QCOMPARE(model.projectSort(), ProjectSort::name);
+        QCOMPARE(idsOf(card.rows()), (QStringList{"library", "webapp"}));
+
+        menu = card.projectsMenu();
+        QVERIFY(menu->actions()[1]->menu()->actions()[3]->isChecked());
+        menu->actions()[3]->trigger();
+        // Only the project untouched for 400 days, with dependencies, is selected.
+        QCOMPARE(model.selection(), (Selection{"webapp"}));
+
+        model.setIdleDays(365);
+        QCOMPARE(card.projectsMenu()->actions()[3]->text(),
+                 QStringLiteral("Select dependencies of projects untouched for 1+ year"));
+
+        card.projectsMenu()->actions()[0]->menu()->actions()[1]->trigger(); // untouched for a while
+        QCOMPARE(model.projectFilter(), ProjectFilter::idle);
+        QCOMPARE(idsOf(card.rows()), (QStringList{"webapp"}));
+    }
+
+    void menuOutlivesModelChanges() {
+        AppModel model(quietServices());
+        setUp(model, false);
+        model.setShowProjects(true);
+        RecommendationsCard card(&model);
+        QPointer<QMenu> menu = card.projectsMenu();
+        QPointer<QToolButton> button = card.projectsMenuButton();
+        // Background analysis changes the model while the menu may be open.
+        model.setInspections({});
+        model.setIdleDays(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(menu && button);
+        QCOMPARE(card.projectsMenu(), menu.data());
+        menu->actions()[1]->menu()->actions()[2]->trigger(); // last touched
+        QCOMPARE(model.projectSort(), ProjectSort::idle);
+    }
+
+    void footer() {
+        AppModel model(quietServices());
+        setUp(model, false);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(!card.clearButton()->isEnabled());
+        QVERIFY(!card.cleanUpButton()->isEnabled());
+        QVERIFY(card.selectSafeButton()->isEnabled());
+        QVERIFY(card.scriptMenuButton()->isEnabled());
+        QCOMPARE(card.selectedBytesLabel()->text(), QStringLiteral("0 bytes"));
+        QCOMPARE(card.selectedCountLabel()->text(), QStringLiteral("Items selected: 0"));
+        QVERIFY(!card.showsCopyConfirmation());
+
+        QTest::mouseClick(card.selectSafeButton(), Qt::LeftButton);
+        QCOMPARE(model.selection(), (Selection{"npm", "pip"}));
+        QCOMPARE(card.selectedBytesLabel()->text(), QStringLiteral("4 GB"));
+        QCOMPARE(card.selectedCountLabel()->text(), QStringLiteral("Items selected: 2"));
+        QVERIFY(card.clearButton()->isEnabled());
+        QVERIFY(card.cleanUpButton()->isEnabled());
+
+        // Items outside the current view count too.
+        model.toggle(pick({"webapp"}).first());
+        QCOMPARE(card.selectedCountLabel()->text(), QStringLiteral("Items selected: 3"));
+        QCOMPARE(card.selectedBytesLabel()->text(), QStringLiteral("6 GB"));
+
+        QTest::mouseClick(card.clearButton(), Qt::LeftButton);
+        QVERIFY(model.selection().isEmpty());
+        QVERIFY(!card.cleanUpButton()->isEnabled());
+    }
+
+    void rowsFollowTheCard() {
+        AppModel model(quietServices());
+        setUp(model, false);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        RecommendationRow* docker = card.rows()[2];
+        QTest::mouseClick(docker->checkBox(), Qt::LeftButton);
+        QVERIFY(model.selection().contains(QStringLiteral("docker")));
+        QCOMPARE(card.selectedBytesLabel()->text(), QStringLiteral("20 GB"));
+        QTest::mouseClick(docker, Qt::LeftButton, {}, QPoint(200, docker->height() / 2));
+        QCOMPARE(model.detailID().value_or(QString()), QStringLiteral("docker"));
+    }
+
+    void scriptMenu() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        QMenu* menu = card.scriptMenuButton()->menu();
+        QVERIFY(menu);
+        QCOMPARE(card.scriptMenuButton()->toolTip(),
+                 QStringLiteral("Copy or save the cleanup as a shell script instead"));
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"Copy cleanup script", "Save as cleanup.sh…", "Preview script"}));
+
+        actionNamed(menu, "Preview script")->trigger();
+        actionNamed(menu, "Preview script")->trigger();
+        const QList<ScriptPreview*> windows = previews();
+        QCOMPARE(windows.size(), 2);
+        for (auto* w : windows) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("cleanup.sh"));
+            QCOMPARE(w->size(), QSize(760, 560));
+            QVERIFY(w->textView()->isReadOnly());
+            QCOMPARE(w->text(), model.script());
+        }
+    }
+
+    void copyShowsAConfirmation() {
+        AppServices services = quietServices();
+        QString copied;
+        services.copyText = [&copied](const QString& text) { copied = text; };
+        AppModel model(services);
+        setUp(model);
+        RecommendationsCard card(&model);
+        QDateTime clock = now;
+        Clock::setNow([&clock] { return clock; });
+        actionNamed(card.scriptMenuButton()->menu(), "Copy cleanup script")->trigger();
+        QCOMPARE(copied, model.script());
+        QVERIFY(copied.contains(QStringLiteral(".cache/npm")));
+        QVERIFY(card.showsCopyConfirmation());
+        // The refresh the copy schedules at 3.1 s takes the confirmation away.
+        clock = now.addMSecs(RecommendationSections::copyRefreshMs);
+        emit model.modelChanged();
+        QVERIFY(!card.showsCopyConfirmation());
+        Clock::setNow([] { return now; });
+    }
+
+    void previewShowsTheScriptOfItsMoment() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        QMenu* menu = card.scriptMenuButton()->menu();
+        actionNamed(menu, "Preview script")->trigger();
+        const QString first = model.script();
+        QVERIFY(first.contains(QStringLiteral(".cache/pip")));
+        model.setSelection({QStringLiteral("npm")});
+        actionNamed(menu, "Preview script")->trigger();
+        const QList<ScriptPreview*> windows = previews();
+        QCOMPARE(windows.size(), 2);
+        QStringList texts{windows[0]->text(), windows[1]->text()};
+        QVERIFY(texts.contains(first));
+        QVERIFY(texts.contains(model.script()));
+        QVERIFY(first != model.script());
+    }
+
+    void cleanUpStartsASession() {
+        AppModel model(quietServices());
+        setUp(model);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTest::mouseClick(card.cleanUpButton(), Qt::LeftButton);
+        QVERIFY(model.session());
+        QCOMPARE(model.session()->tasks.size(), 2);
+    }
+
+    void previewKeepsItsText() {
+        ScriptPreview* window = ScriptPreview::open(QStringLiteral("#!/bin/zsh\nrm -rf \"$HOME/.npm\"\n"));
+        QCOMPARE(window->text(), QStringLiteral("#!/bin/zsh\nrm -rf \"$HOME/.npm\"\n"));
+        QCOMPARE(window->textView()->document()->documentMargin(), 12.0);
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
+    }
+
+    void longListIsBuiltLazily() {
+        AppModel model(quietServices());
+        ScanResult r = result();
+        r.items.clear();
+        for (int i = 0; i < 300; ++i)
+            r.items << item(QStringLiteral("cache%1").arg(i, 3, 10, QLatin1Char('0')),
+                            i < 150 ? Safety::safe : Safety::review, 1'000'000 + i);
+        model.setResult(r);
+        RecommendationsCard card(&model);
+        card.resize(400, 600);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCoreApplication::processEvents();
+        QVERIFY(card.rows().size() < 100);
+        QVERIFY(!card.rows().isEmpty());
+        QCOMPARE(card.rows().first()->item().id, QStringLiteral("cache000"));
+
+        // Scrolled into the first section, its header stays at the top of the visible part.
+        QScrollBar* bar = card.scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 10000);
+        bar->setValue(2000);
+        QCOMPARE(card.sectionHeaders()[0]->y(), 2000);
+        QVERIFY(card.sectionHeaders()[1]->y() > 2000);
+        bar->setValue(bar->maximum());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(card.rows().last()->item().id, QStringLiteral("cache299"));
+        QCOMPARE(card.sectionHeaders()[1]->y(), bar->maximum());
+        QVERIFY(card.sectionHeaders()[0]->y() < bar->maximum());
+        QVERIFY(card.rows().size() < 100);
+    }
+
+    void cardRenders_data() {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<bool>("projects");
+        QTest::newRow("light caches") << Appearance::light << false;
+        QTest::newRow("dark projects") << Appearance::dark << true;
+    }
+    void cardRenders() {
+        QFETCH(Appearance, appearance);
+        QFETCH(bool, projects);
+        ViewTheme::setAppearance(appearance);
+        AppModel model(quietServices());
+        setUp(model);
+        model.setShowProjects(projects);
+        RecommendationsCard card(&model);
+        card.resize(400, 700);
+        QVERIFY(RenderCheck::inkedPixels(card.grab().toImage()) > 5000);
+    }
+};
+
+QTEST_MAIN(RecommendationsTest)
+#include "tst_recommendations.moc"

@@ -1,0 +1,293 @@
+#include "model/PathUtil.h"
+#include "ui/shell/TileActions.h"
+#include "ui/shell/TileLabels.h"
+#include "ui/shell/TileStyle.h"
+
+#include "TreeFixture.h"
+
+#include <QtTest>
+
+using namespace TreeFixture;
+using Match = Highlight::Match;
+using OptMatch = std::optional<Match>;
+using OptColor = std::optional<DynamicColor>;
+using OptOutline = std::optional<TileStyle::Outline>;
+using Kind = TileLabels::Kind;
+using Command = TileActions::Command;
+using Commands = QList<Command>;
+
+Q_DECLARE_METATYPE(OptMatch)
+Q_DECLARE_METATYPE(OptColor)
+Q_DECLARE_METATYPE(OptOutline)
+
+namespace {
+const Color grey{0x9CA3AF};
+const Color red{0xFF0000}; // the highlight's colour
+const Color media = CategoryInfo::color(Category::media);
+const Color other = CategoryInfo::color(Category::other);
+
+DynamicColor plain(Color c, double opacity) {
+    return DynamicColor{c, c, opacity};
+}
+
+// How a fixture node is flagged.
+enum class Flag { none, safe, review, synthetic };
+
+FolderNodePtr node(Category category, Flag flag) {
+    auto n = folder(QStringLiteral("/h/n"), 10);
+    n->category = category;
+    if (flag == Flag::safe) n->safety = Safety::safe;
+    if (flag == Flag::review || flag == Flag::synthetic) n->safety = Safety::review;
+    n->isSynthetic = flag == Flag::synthetic; // a remainder copies its folder's safety
+    return n;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Flag)
+
+class TilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colours_data() {
+        QTest::addColumn<Category>("category");
+        QTest::addColumn<Flag>("flag");
+        QTest::addColumn<ColorMode>("mode");
+        QTest::addColumn<DynamicColor>("fill");
+        QTest::addColumn<DynamicColor>("border");
+        QTest::addColumn<OptColor>("hatch");
+        const auto cat = ColorMode::category;
+        const auto clean = ColorMode::cleanup;
+        QTest::newRow("category, unflagged media")
+            << Category::media << Flag::none << cat << plain(media, 0.17) << plain(media, 0.42) << OptColor();
+        QTest::newRow("category, unflagged other")
+            << Category::other << Flag::none << cat << plain(other, 0.14) << plain(other, 0.42) << OptColor();
+        QTest::newRow("category, review folder: category fill, review outline and hatching")
+            << Category::media << Flag::review << cat << plain(media, 0.17)
+            << Theme::review().withOpacity(0.75) << OptColor(Theme::review().withOpacity(0.45));
+        QTest::newRow("category, safe other folder")
+            << Category::other << Flag::safe << cat << plain(other, 0.14) << Theme::safe().withOpacity(0.75)
+            << OptColor(Theme::safe().withOpacity(0.45));
+        QTest::newRow("cleanup, unflagged: grey fill and outline, no hatching")
+            << Category::media << Flag::none << clean << plain(grey, 0.12) << plain(grey, 0.42) << OptColor();
+        QTest::newRow("cleanup, safe")
+            << Category::media << Flag::safe << clean << Theme::safe().withOpacity(0.2)
+            << Theme::safe().withOpacity(0.75) << OptColor(Theme::safe().withOpacity(0.3));
+        QTest::newRow("cleanup, review")
+            << Category::code << Flag::review << clean << Theme::review().withOpacity(0.2)
+            << Theme::review().withOpacity(0.75) << OptColor(Theme::review().withOpacity(0.3));
+        // A remainder tile is filled grey in both modes; its faint outline takes
+        // the base colour of the folder whose category and safety it carries.
+        QTest::newRow("category, remainder of a review folder")
+            << Category::media << Flag::synthetic << cat << plain(grey, 0.08) << plain(media, 0.2)
+            << OptColor();
+        QTest::newRow("cleanup, remainder of a review folder")
+            << Category::media << Flag::synthetic << clean << plain(grey, 0.08)
+            << Theme::review().withOpacity(0.2) << OptColor();
+    }
+    void colours() {
+        QFETCH(Category, category);
+        QFETCH(Flag, flag);
+        QFETCH(ColorMode, mode);
+        QFETCH(DynamicColor, fill);
+        QFETCH(DynamicColor, border);
+        QFETCH(OptColor, hatch);
+        const TileStyle style = TileStyle::make(*node(category, flag), mode, std::nullopt, red);
+        QCOMPARE(style.fill, fill);
+        QCOMPARE(style.border, border);
+        QCOMPARE(style.hatch, hatch);
+        // Without a highlight nothing is faded, tinted or outlined.
+        QCOMPARE(style.opacity, 1.0);
+        QVERIFY(!style.tint && !style.tintHatch && !style.highlightOutline);
+    }
+
+    void highlight_data() {
+        QTest::addColumn<Flag>("flag");
+        QTest::addColumn<OptMatch>("match");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<OptColor>("tint");
+        QTest::addColumn<OptColor>("tintHatch");
+        QTest::addColumn<OptOutline>("outline");
+        const OptOutline solid = TileStyle::Outline{plain(red, 1), 2, false};
+        const OptOutline dashed = TileStyle::Outline{plain(red, 0.8), 1.5, true};
+        QTest::newRow("no highlight")
+            << Flag::none << OptMatch() << 1.0 << OptColor() << OptColor() << OptOutline();
+        QTest::newRow("full") << Flag::none << OptMatch(Match::full) << 1.0 << OptColor(plain(red, 0.28))
+                              << OptColor(plain(red, 0.7)) << solid;
+        QTest::newRow("partial") << Flag::review << OptMatch(Match::partial) << 1.0 << OptColor()
+                                 << OptColor() << dashed;
+        QTest::newRow("partial remainder: no dashed outline")
+            << Flag::synthetic << OptMatch(Match::partial) << 1.0 << OptColor() << OptColor() << OptOutline();
+        QTest::newRow("unmatched fades")
+            << Flag::safe << OptMatch(Match::none) << 0.28 << OptColor() << OptColor() << OptOutline();
+    }
+    void highlight() {
+        QFETCH(Flag, flag);
+        QFETCH(OptMatch, match);
+        QFETCH(double, opacity);
+        QFETCH(OptColor, tint);
+        QFETCH(OptColor, tintHatch);
+        QFETCH(OptOutline, outline);
+        const TileStyle style = TileStyle::make(*node(Category::media, flag), ColorMode::cleanup, match, red);
+        QCOMPARE(style.opacity, opacity);
+        QCOMPARE(style.tint, tint);
+        QCOMPARE(style.tintHatch, tintHatch);
+        QCOMPARE(style.highlightOutline, outline);
+    }
+
+    void labels_data() {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("hasInner");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<bool>("showsSize");
+        QTest::addColumn<double>("sizePoints");
+        QTest::addColumn<double>("namePoints");
+        QTest::newRow("34 x 18: nothing")
+            << QSizeF(34, 18) << 0 << false << false << Kind::none << false << false << 0.0 << 0.0;
+        QTest::newRow("35 x 19: name, no icon")
+            << QSizeF(35, 19) << 0 << false << false << Kind::stack << false << false << 0.0 << 12.0;
+        QTest::newRow("70 wide: still no icon")
+            << QSizeF(70, 40) << 1 << false << false << Kind::stack << false << false << 0.0 << 11.0;
+        QTest::newRow("71 wide: icon")
+            << QSizeF(71, 40) << 1 << false << false << Kind::stack << true << false << 0.0 << 11.0;
+        QTest::newRow("64 x 47: no size line")
+            << QSizeF(64, 47) << 0 << false << false << Kind::stack << false << false << 0.0 << 12.0;
+        QTest::newRow("65 x 46: no size line")
+            << QSizeF(65, 46) << 0 << false << false << Kind::stack << false << false << 0.0 << 12.0;
+        QTest::newRow("65 x 47: size line")
+            << QSizeF(65, 47) << 0 << false << false << Kind::stack << false << true << 13.5 << 12.0;
+        QTest::newRow("big 300 x 200 at depth 0: clamped to 26")
+            << QSizeF(300, 200) << 0 << false << false << Kind::stack << true << true << 26.0 << 12.0;
+        QTest::newRow("big 180 x 150 at depth 0: 20")
+            << QSizeF(180, 150) << 0 << false << false << Kind::stack << true << true << 20.0 << 12.0;
+        QTest::newRow("130 x 120 at depth 0: at least 16")
+            << QSizeF(130, 120) << 0 << false << false << Kind::stack << true << true << 16.0 << 12.0;
+        QTest::newRow("120 wide is not big")
+            << QSizeF(120, 150) << 0 << false << false << Kind::stack << true << true << 13.5 << 12.0;
+        QTest::newRow("180 x 150 at depth 1: 13.5")
+            << QSizeF(180, 150) << 1 << false << false << Kind::stack << true << true << 13.5 << 11.0;
+        QTest::newRow("header at depth 0")
+            << QSizeF(300, 200) << 0 << true << false << Kind::header << true << true << 11.0 << 12.5;
+        QTest::newRow("header at depth 1")
+            << QSizeF(300, 200) << 1 << true << false << Kind::header << true << true << 11.0 << 11.5;
+        QTest::newRow("remainder") << QSizeF(100, 60) << 0 << false << true << Kind::stack << true << true
+                                   << 13.5 << 12.0;
+    }
+    void labels() {
+        QFETCH(QSizeF, size);
+        QFETCH(int, depth);
+        QFETCH(bool, hasInner);
+        QFETCH(bool, synthetic);
+        QFETCH(Kind, kind);
+        QFETCH(bool, icon);
+        QFETCH(bool, showsSize);
+        QFETCH(double, sizePoints);
+        QFETCH(double, namePoints);
+        auto n = folder(QStringLiteral("/h/n"), 10);
+        n->isSynthetic = synthetic;
+        const TileLabels l = TileLabels::make(Tile{n, QRectF(QPointF(3, 3), size), depth, hasInner});
+        QCOMPARE(l.kind, kind);
+        QCOMPARE(l.icon, icon);
+        QCOMPARE(l.size, showsSize);
+        QCOMPARE(l.sizePoints, sizePoints);
+        QCOMPARE(l.namePoints, namePoints);
+        QCOMPARE(l.secondary, synthetic);
+    }
+
+    void click_data() {
+        QTest::addColumn<bool>("isFile");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<bool>("children");
+        QTest::addColumn<TileActions::Click>("click");
+        QTest::newRow("file") << true << false << false << TileActions::Click::reveal;
+        QTest::newRow("remainder") << false << true << false << TileActions::Click::nothing;
+        QTest::newRow("folder with children") << false << false << true << TileActions::Click::open;
+        QTest::newRow("folder without children") << false << false << false << TileActions::Click::reveal;
+    }
+    void click() {
+        QFETCH(bool, isFile);
+        QFETCH(bool, synthetic);
+        QFETCH(bool, children);
+        QFETCH(TileActions::Click, click);
+        auto n = isFile ? file(QStringLiteral("/h/f"), 5) : folder(QStringLiteral("/h/f"), 5);
+        n->isSynthetic = synthetic;
+        if (children) n->children.append(folder(QStringLiteral("/h/f/x"), 5));
+        QCOMPARE(TileActions::click(*n), click);
+    }
+
+    void tooltip() {
+        const QString home = PathUtil::home();
+        auto plainFolder = folder(home + QStringLiteral("/Code"), 1'500'000);
+        QCOMPARE(TileActions::tooltip(*plainFolder), QStringLiteral("~/Code\n1.5 MB"));
+        plainFolder->safety = Safety::review;
+        QCOMPARE(TileActions::tooltip(*plainFolder), QStringLiteral("~/Code\n1.5 MB · Review first"));
+        auto outside = folder(QStringLiteral("/opt/thing"), 2'000);
+        outside->safety = Safety::safe;
+        QCOMPARE(TileActions::tooltip(*outside), QStringLiteral("/opt/thing\n2 KB · Safe to remove"));
+        // A remainder tile names itself, without path or safety.
+        auto rest = FolderNode::make(home + QStringLiteral("/Code/#other"), QStringLiteral("Other"),
+                                     3'000'000, false);
+        rest->isSynthetic = true;
+        rest->safety = Safety::review;
+        QCOMPARE(TileActions::tooltip(*rest), QStringLiteral("Other · 3 MB"));
+    }
+
+    void menu_data() {
+        QTest::addColumn<bool>("isFile");
+        QTest::addColumn<bool>("flagged");
+        QTest::addColumn<bool>("synthetic");
+        QTest::addColumn<bool>("suggestable");
+        QTest::addColumn<bool>("isProtected");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<Commands>("commands");
+        QTest::addColumn<bool>("removable");
+        const Commands full{Command::reveal,    Command::copyPath,    Command::requestSupport,
+                            Command::separator, Command::moveToTrash, Command::deletePermanently};
+        const Commands plain{Command::reveal, Command::copyPath, Command::separator, Command::moveToTrash,
+                             Command::deletePermanently};
+        QTest::newRow("unknown folder") << false << false << false << true << false << false << full << true;
+        QTest::newRow("file: no support request")
+            << true << false << false << true << false << false << plain << true;
+        QTest::newRow("flagged folder: no support request")
+            << false << true << false << true << false << false << plain << true;
+        QTest::newRow("refused folder: no support request")
+            << false << false << false << false << false << false << plain << true;
+        QTest::newRow("protected") << false << false << false << true << true << false << full << false;
+        QTest::newRow("while deleting") << true << false << false << true << false << true << plain << false;
+        QTest::newRow("remainder: no menu")
+            << false << false << true << true << false << false << Commands{} << false;
+    }
+    void menu() {
+        QFETCH(bool, isFile);
+        QFETCH(bool, flagged);
+        QFETCH(bool, synthetic);
+        QFETCH(bool, suggestable);
+        QFETCH(bool, isProtected);
+        QFETCH(bool, deleting);
+        QFETCH(Commands, commands);
+        QFETCH(bool, removable);
+        auto n = isFile ? file(QStringLiteral("/h/big"), 2'500'000'000)
+                        : folder(QStringLiteral("/h/big"), 2'500'000'000);
+        if (flagged) n->safety = Safety::safe;
+        n->isSynthetic = synthetic;
+        const auto entries = TileActions::menu(*n, isProtected, deleting, suggestable);
+        Commands got;
+        for (const auto& e : entries) {
+            got.append(e.command);
+            if (e.command == Command::moveToTrash || e.command == Command::deletePermanently)
+                QCOMPARE(e.enabled, removable);
+            else
+                QVERIFY(e.enabled);
+        }
+        QCOMPARE(got, commands);
+        if (entries.isEmpty()) return;
+        QCOMPARE(entries.first().text, QStringLiteral("Reveal in Finder"));
+        QCOMPARE(entries.last().text, QStringLiteral("Delete Permanently… (2.5 GB)"));
+    }
+};
+
+QTEST_MAIN(TilesTest)
+#include "tst_tiles.moc"

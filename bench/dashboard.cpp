@@ -1,0 +1,113 @@
+// Times the dashboard on the home folder ($HOME): one scan, then from the finished scan to the first
+// fully painted dashboard (summary bar, explorer card and recommendations card, offscreen), then
+// one treemap repaint and one hover hit-test of the treemap (medians of repeated runs).
+// Prints one "key=value" line; bench/bench.py reads it.
+#include "app/AppModel.h"
+#include "model/PathUtil.h"
+#include "scanner/DiskScanner.h"
+#include "ui/shell/ExplorerCard.h"
+#include "ui/shell/RecommendationsCard.h"
+#include "ui/shell/SummaryBar.h"
+#include "ui/shell/TreemapView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+AppServices services() {
+    AppServices s = AppServices::live();
+    // The benchmark measures the views: no background analysis, catalogue check or settings writes.
+    s.accessProbe = [] { return true; };
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QElapsedTimer clock;
+    clock.start();
+    DiskScanner scanner(PathUtil::home(), true, Rules::current());
+    ScanResult result = scanner.run([](const ScanProgress&) {});
+    const double scanSeconds = clock.nsecsElapsed() / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double scanRssMb = usage.ru_maxrss / 1024.0;
+
+    // From the finished scan: publish it as the model does, preselect the safe items, build the
+    // dashboard as the main window lays it out and paint it once, completely.
+    clock.restart();
+    AppModel model(services());
+    model.setResult(result);
+    model.selectSafe();
+    QWidget window;
+    auto* stack = new QVBoxLayout(&window);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(16);
+    stack->addWidget(new SummaryBar(&model, &window));
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    cards->addWidget(new ExplorerCard(&model, &window), 1);
+    auto* recommendations = new RecommendationsCard(&model, &window);
+    recommendations->setFixedWidth(400);
+    cards->addWidget(recommendations);
+    stack->addLayout(cards, 1);
+    window.resize(1440, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    // Painted into the window's own backing store, as on screen (a grab would add a second picture).
+    window.repaint();
+    const double dashboardSeconds = clock.nsecsElapsed() / 1e9;
+
+    double repaintMs = -1;
+    double hitTestMs = -1;
+    if (auto* treemap = window.findChild<TreemapView*>(); treemap && !treemap->size().isEmpty()) {
+        QImage canvas(treemap->size() * treemap->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(treemap->devicePixelRatio());
+        std::vector<double> paints;
+        for (int i = 0; i < 30; ++i) {
+            clock.restart();
+            treemap->render(&canvas);
+            paints.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        repaintMs = median(paints);
+
+        std::vector<double> hits;
+        treemap->setMouseTracking(true);
+        for (int i = 0; i < 200; ++i) {
+            // Points spread over the whole map, so that the hit-test walks different tiles.
+            const QPointF at((i * 37 % 100 + 0.5) / 100.0 * treemap->width(),
+                             (i * 61 % 100 + 0.5) / 100.0 * treemap->height());
+            QMouseEvent move(QEvent::MouseMove, at, treemap->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            clock.restart();
+            QCoreApplication::sendEvent(treemap, &move);
+            hits.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        hitTestMs = median(hits);
+    }
+
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("scan_s=%.3f dashboard_s=%.3f treemap_repaint_ms=%.3f hover_hit_test_ms=%.4f items=%lld "
+                "painted=%d scan_rss_mb=%.1f max_rss_mb=%.1f\n",
+                scanSeconds, dashboardSeconds, repaintMs, hitTestMs,
+                static_cast<long long>(result.items.size()), window.isVisible() ? 1 : 0, scanRssMb,
+                usage.ru_maxrss / 1024.0);
+    return 0;
+}
