@@ -239,8 +239,6 @@ void TestRenderModes::diskLegend() {
     const Run run = dustrel({"--snapshot-disk-legend", "legend.png"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString());
-    if (!QFile::exists(out + "/legend.png"))
-        QSKIP("the disk legend view has no size of its own in this build");
     QCOMPARE(written(), QStringList{"legend.png"});
     const QImage legend(out + "/legend.png");
     QVERIFY(legend.width() > 100 && legend.height() > 100);
@@ -270,8 +268,6 @@ void TestRenderModes::dispatchOrder() {
     QFETCH(QStringList, files);
     QFETCH(QString, firstLine);
     const Run run = dustrel(arguments);
-    if (files == QStringList{"l.png"} && !QFile::exists(out + "/l.png"))
-        QSKIP("the disk legend view has no size of its own in this build");
     QCOMPARE(written(), files);
     QVERIFY2(QRegularExpression("\\A(?:" + firstLine + ")\\z").match(run.out.section('\n', 0, 0)).hasMatch(),
              qPrintable(run.out));

@@ -97,8 +97,8 @@ void TestCleanupFlow::deleteAndCheck() {
     QTRY_VERIFY(window->sheets()->cleanupHost());
     SheetHost* sheet = window->sheets()->cleanupHost();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
-    QAbstractButton* remove = button(sheet, [](const QString& t) { return t.startsWith("Delete "); });
-    QVERIFY(remove);
+    QAbstractButton* remove = nullptr;
+    QTRY_VERIFY((remove = button(sheet, [](const QString& t) { return t.startsWith("Delete "); })));
     QTest::mouseClick(remove, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(model->session() && model->session()->phase == CleanupSession::Phase::finished,
                              60'000);
@@ -112,8 +112,8 @@ void TestCleanupFlow::deleteAndCheck() {
         QVERIFY2(QFile::exists(home + kept), kept);
 
     // Done closes the sheet through the model.
-    QAbstractButton* done = button(sheet, [](const QString& t) { return t == "Done"; });
-    QVERIFY(done);
+    QAbstractButton* done = nullptr;
+    QTRY_VERIFY((done = button(sheet, [](const QString& t) { return t == "Done"; })));
     QTest::mouseClick(done, Qt::LeftButton);
     QVERIFY(!model->session());
     QTRY_VERIFY(!window->sheets()->cleanupHost());
@@ -123,15 +123,17 @@ void TestCleanupFlow::cleanupThroughTheDashboard() {
     startWindow();
     auto* dashboard = qobject_cast<MainView*>(window->content()->currentScreen());
     QVERIFY(dashboard);
-    QAbstractButton* selectSafe =
-        button(dashboard->recommendations(), [](const QString& t) { return t == "Select safe"; });
-    if (!selectSafe) QSKIP("needs the recommendations card");
+    // The card lays out its buttons as the result arrives: wait until they show.
+    QAbstractButton* selectSafe = nullptr;
+    QTRY_VERIFY((selectSafe = button(dashboard->recommendations(),
+                                     [](const QString& t) { return t == "Select safe"; })));
     model->setSelection({});
     QTest::mouseClick(selectSafe, Qt::LeftButton);
     QCOMPARE(model->selection(), Selection{"tool-cache"});
-    QAbstractButton* cleanUp =
-        button(dashboard->recommendations(), [](const QString& t) { return t == "Clean up"; });
-    QVERIFY(cleanUp);
+    QAbstractButton* cleanUp = nullptr;
+    QTRY_VERIFY(
+        (cleanUp = button(dashboard->recommendations(), [](const QString& t) { return t == "Clean up"; })));
+    QTRY_VERIFY(cleanUp->isEnabled());
     QTest::mouseClick(cleanUp, Qt::LeftButton);
     deleteAndCheck();
 }

@@ -60,6 +60,8 @@ void ContentView::chooseScreen() {
         break;
     }
     layout()->addWidget(current);
+    // Shown now, not on the next turn of the event loop.
+    current->show();
 }
 
 void ContentView::paintEvent(QPaintEvent*) {
