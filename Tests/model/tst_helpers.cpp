@@ -24,6 +24,9 @@ private slots:
     void nearestExisting_data();
     void nearestExisting();
     void revealShowsNearestExistingPath();
+    void namesRoundTrip_data();
+    void namesRoundTrip();
+    void textNamesEncodeAsUtf8();
     void format_data();
     void format();
     void formatIgnoresLocale();
@@ -127,6 +130,42 @@ void TestHelpers::revealShowsNearestExistingPath() {
     PathUtil::reveal(QString());
     FileManagerReveal::setHandlerForTesting({});
     QCOMPARE(shown, (QStringList{dir.filePath("kept.txt"), dir.path()}));
+}
+
+void TestHelpers::namesRoundTrip_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("ascii") << QByteArray("plain name.txt") << false;
+    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80") << false;
+    QTest::newRow("latin1-byte") << QByteArray("film\xe9.mkv") << true;
+    QTest::newRow("ff-fe") << QByteArray("\xff\xfe") << true;
+    QTest::newRow("cut-sequence") << QByteArray("a\xe2\x82") << true;
+    QTest::newRow("overlong-slash") << QByteArray("\xc0\xaf") << true;
+    QTest::newRow("encoded-surrogate") << QByteArray("\xed\xa0\x80\xed\xb2\x80") << true;
+    QTest::newRow("past-last-code-point") << QByteArray("\xf4\x90\x80\x80") << true;
+    QTest::newRow("pair-then-raw") << QByteArray("\xf0\x90\x82\x80\xff") << true;
+    QTest::newRow("lone-continuation") << QByteArray("x\x80y") << true;
+}
+
+// A name read from the file system comes back as the same bytes, and valid
+// UTF-8 reads as ordinary text.
+void TestHelpers::namesRoundTrip() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, raw);
+    const QString text = PathUtil::decodeName(name);
+    QCOMPARE(PathUtil::encodeName(text), name);
+    QCOMPARE(PathUtil::hasRawBytes(text), raw);
+    if (!raw) QCOMPARE(text, QString::fromUtf8(name));
+    // Two names that differ only in such bytes stay two texts.
+    if (raw) QVERIFY(PathUtil::decodeName(name + "\xfe") != PathUtil::decodeName(name + "\xfd"));
+}
+
+void TestHelpers::textNamesEncodeAsUtf8() {
+    // U+10080 is written with the low surrogate 0xDC80, which is no kept byte here.
+    const QString pair = QString::fromUcs4(U"a\U00010080b");
+    QCOMPARE(PathUtil::encodeName(pair), pair.toUtf8());
+    QVERIFY(!PathUtil::hasRawBytes(pair));
+    QCOMPARE(PathUtil::decodeName(pair.toUtf8()), pair);
 }
 
 void TestHelpers::format_data() {

@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/Models.h"
+#include "model/PathUtil.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -44,7 +45,7 @@ inline QString dir(const QString& path) {
 // What the path itself occupies (a link's own blocks).
 inline qint64 allocated(const QString& path) {
     struct stat st;
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    if (lstat(PathUtil::encodeName(path).constData(), &st) != 0) return 0;
     return qint64(st.st_blocks) * 512;
 }
 
@@ -77,7 +78,7 @@ inline qint64 treeSizeAt(int dirFd, QSet<QPair<quint64, quint64>>& seen) {
 
 inline qint64 treeSize(const QString& path) {
     QSet<QPair<quint64, quint64>> seen;
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const int fd = open(PathUtil::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     return fd < 0 ? 0 : treeSizeAt(fd, seen);
 }
 

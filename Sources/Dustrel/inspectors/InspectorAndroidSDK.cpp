@@ -209,7 +209,7 @@ int virtualDeviceCount() {
 } // namespace
 
 bool AndroidSDK::exists(const QString& path) {
-    return !path.isEmpty() && ::access(path.toLocal8Bit().constData(), F_OK) == 0;
+    return !path.isEmpty() && ::access(PathUtil::encodeName(path).constData(), F_OK) == 0;
 }
 
 QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {

@@ -11,10 +11,11 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,13 +31,29 @@ const QStringList bundleExtensions{QStringLiteral("vbvm"),         QStringLitera
 const QStringList labelExtensions{QStringLiteral("vbvm"), QStringLiteral("utm"), QStringLiteral("pvm"),
                                   QStringLiteral("xcarchive")};
 
+// Names as the file system holds them: one that is not UTF-8 keeps its bytes,
+// so the entry made from it names the real file.
 QStringList listing(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::NoSort);
+    QStringList names;
+    DIR* dir = opendir(PathUtil::encodeName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* d = readdir(dir)) {
+        const char* n = d->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        names.append(PathUtil::decodeName(n));
+    }
+    closedir(dir);
+    return names;
 }
 
 bool existsAt(const QString& path) {
-    return QFileInfo::exists(path);
+    struct stat st;
+    return stat(PathUtil::encodeName(path).constData(), &st) == 0;
+}
+
+bool isFolder(const QString& path) {
+    struct stat st;
+    return stat(PathUtil::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString homeRelative(const QString& path) {
@@ -56,7 +73,7 @@ struct Collector {
             if (neverListed.contains(name)) continue;
             const QString child = path + QLatin1Char('/') + name;
             if (skip.contains(child)) continue;
-            const bool folder = QFileInfo(child).isDir();
+            const bool folder = isFolder(child);
             if (folder && level < depth && !bundleExtensions.contains(PathName::extension(name)))
                 collect(child, level + 1, depth);
             else
@@ -153,9 +170,8 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
     Collector collector{skip, {}};
     QHash<QString, qsizetype> folded;
     for (const QString& root : paths) {
-        const QFileInfo info(root);
-        if (!info.exists()) continue;
-        if (!info.isDir()) {
+        if (!existsAt(root)) continue;
+        if (!isFolder(root)) {
             collector.paths.append(root);
             continue;
         }

@@ -10,9 +10,9 @@
 namespace {
 
 QString homeFromEnvironment() {
-    QString home = qEnvironmentVariable("HOME");
+    QString home = PathUtil::decodeName(qgetenv("HOME"));
     if (home.isEmpty()) {
-        if (const passwd* entry = ::getpwuid(::getuid())) home = QString::fromLocal8Bit(entry->pw_dir);
+        if (const passwd* entry = ::getpwuid(::getuid())) home = PathUtil::decodeName(entry->pw_dir);
     }
     while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
         home.chop(1);
@@ -23,6 +23,41 @@ QStringList components(const QString& path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+constexpr char16_t rawFirst = 0xDC80;
+constexpr char16_t rawLast = 0xDCFF;
+
+bool isRawByteAt(const QString& text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    return c >= rawFirst && c <= rawLast && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// Length of the valid UTF-8 sequence starting at `i`, 0 when there is none
+// (overlong forms, surrogates and code points past U+10FFFF are not valid).
+qsizetype validSequence(QByteArrayView bytes, qsizetype i) {
+    const auto at = [&](qsizetype k) { return uchar(bytes[k]); };
+    const uchar b = at(i);
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (qsizetype k = 2; k < length; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return length;
+}
+
 bool existsAt(const QString& path) {
     // A dangling link still exists as a name that the file manager can select.
     const QFileInfo info(path);
@@ -30,6 +65,52 @@ bool existsAt(const QString& path) {
 }
 
 } // namespace
+
+QString PathUtil::decodeName(QByteArrayView bytes) {
+    // Valid runs are converted whole; each byte outside them is kept on its own.
+    QString text;
+    qsizetype run = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (uchar(bytes[i]) < 0x80) {
+            ++i;
+        } else if (const qsizetype length = validSequence(bytes, i)) {
+            i += length;
+        } else {
+            text.append(QString::fromUtf8(bytes.data() + run, i - run));
+            text.append(QChar(char16_t(rawFirst + (uchar(bytes[i]) - 0x80))));
+            run = ++i;
+        }
+    }
+    if (run == 0) return QString::fromUtf8(bytes.data(), bytes.size());
+    text.append(QString::fromUtf8(bytes.data() + run, bytes.size() - run));
+    return text;
+}
+
+QByteArray PathUtil::encodeName(const QString& path) {
+    if (!hasRawBytes(path)) return path.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(path.size() * 3);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (!isRawByteAt(path, i)) continue;
+        bytes.append(QStringView(path).mid(start, i - start).toUtf8());
+        bytes.append(char(rawByteAt(path, i)));
+        start = i + 1;
+    }
+    bytes.append(QStringView(path).mid(start).toUtf8());
+    return bytes;
+}
+
+int PathUtil::rawByteAt(const QString& path, qsizetype i) {
+    return isRawByteAt(path, i) ? 0x80 + (path[i].unicode() - rawFirst) : -1;
+}
+
+bool PathUtil::hasRawBytes(const QString& path) {
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (isRawByteAt(path, i)) return true;
+    return false;
+}
 
 QString PathUtil::home() {
     static const QString value = homeFromEnvironment();

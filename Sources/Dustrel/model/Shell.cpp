@@ -44,11 +44,26 @@ QString Shell::quote(const QString& path) {
     }
     // Inside double quotes zsh gives meaning only to \ " $ and `; history expansion
     // ("!") is off in non-interactive shells, which is where these lines run.
-    rest.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    rest.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    rest.replace(QLatin1Char('$'), QLatin1String("\\$"));
-    rest.replace(QLatin1Char('`'), QLatin1String("\\`"));
-    return prefix + rest + QLatin1Char('"');
+    // A byte of a name that is not UTF-8 is written $'\xNN' between the quoted
+    // pieces, so the line stays plain text and still names the real file.
+    QString word = prefix;
+    bool inQuotes = true;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (const int raw = PathUtil::rawByteAt(rest, i); raw >= 0) {
+            if (inQuotes) word += QStringLiteral("\"$'");
+            inQuotes = false;
+            word += QString::asprintf("\\x%02x", raw);
+            continue;
+        }
+        if (!inQuotes) word += QStringLiteral("'\"");
+        inQuotes = true;
+        const QChar c = rest[i];
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('`'))
+            word += QLatin1Char('\\');
+        word += c;
+    }
+    word += inQuotes ? QLatin1Char('"') : QLatin1Char('\'');
+    return word;
 }
 
 Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {

@@ -107,7 +107,7 @@ QList<CleanupEntry> ollamaModels(const QString& store) {
 
 OptDate modificationTime(const QString& path) {
     struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (stat(PathUtil::encodeName(path).constData(), &st) != 0) return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC);
 }
 

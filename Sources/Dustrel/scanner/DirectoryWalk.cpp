@@ -1,8 +1,8 @@
 #include "scanner/DirectoryWalk.h"
 
+#include "model/PathUtil.h"
 #include "scanner/WalkRules.h"
 
-#include <QFile>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -38,8 +38,10 @@ struct Dirent64 {
     char d_name[1];
 };
 
+// Names that are not UTF-8 keep their bytes, so that every path handed on
+// names the real file and two such siblings never share a key.
 QString decode(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return PathUtil::decodeName(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // A folder whose total is still being summed. `pending` counts its own listing
@@ -247,7 +249,7 @@ private:
             for (size_t k = first; k < nameAt.size(); ++k) {
                 const char* child = names.data() + nameAt[k];
                 if (std::strcmp(child, ".git") == 0) out.projects.insert(folder);
-                if (recordChildren) children.append(folder + QLatin1Char('/') + QString::fromUtf8(child));
+                if (recordChildren) children.append(folder + QLatin1Char('/') + decode(child));
             }
             if (recordChildren) out.childDirs[folder] += children;
         }
@@ -317,7 +319,7 @@ private:
 
     void noteBigFile(const char* entry, qint64 size, int level, bool allowLarge, QString& folder) {
         if (folder.isNull()) folder = decode(path);
-        const QString file = folder + QLatin1Char('/') + QString::fromUtf8(entry);
+        const QString file = folder + QLatin1Char('/') + decode(entry);
         if (size >= WalkRules::childFileFloor && level <= walk.maxTreeDepth())
             out.childFiles[folder].append({file, size});
         switch (WalkRules::classifyBigFile(file, size, folder, out.home, allowLarge)) {
@@ -480,11 +482,12 @@ private:
 
 DirectoryWalk::DirectoryWalk(const QString& homePath, bool fullAccess, const QSet<QString>& interestPaths,
                              std::vector<DiskScanner*> workers)
-    : home(QFile::encodeName(homePath).toStdString()), fullAccess(fullAccess), workers(std::move(workers)) {
+    : home(PathUtil::encodeName(homePath).toStdString()), fullAccess(fullAccess),
+      workers(std::move(workers)) {
     containers = home + "/Library/Containers";
     groupContainers = home + "/Library/Group Containers";
     for (const QString& p : interestPaths) {
-        const std::string bytes = QFile::encodeName(p).toStdString();
+        const std::string bytes = PathUtil::encodeName(p).toStdString();
         interest.insert(bytes);
         interestParents.insert(bytes.substr(0, bytes.rfind('/')));
     }
@@ -496,7 +499,7 @@ void DirectoryWalk::run(const std::vector<Job>& jobs, const Progress& progress) 
     shared.workers = int(workers.size());
     for (const Job& job : jobs) {
         Task task;
-        task.path = job.path.toUtf8().toStdString();
+        task.path = PathUtil::encodeName(job.path).toStdString();
         task.level = job.level;
         task.allow = job.allow;
         task.inKnown = job.inKnown;
