@@ -1,6 +1,7 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "model/Shell.h"
 #include "model/Theme.h"
 #include "model/Volume.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestHelpers : public QObject {
     Q_OBJECT
@@ -27,6 +29,8 @@ private slots:
     void namesRoundTrip_data();
     void namesRoundTrip();
     void textNamesEncodeAsUtf8();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
     void format_data();
     void format();
     void formatIgnoresLocale();
@@ -166,6 +170,54 @@ void TestHelpers::textNamesEncodeAsUtf8() {
     QCOMPARE(PathUtil::encodeName(pair), pair.toUtf8());
     QVERIFY(!PathUtil::hasRawBytes(pair));
     QCOMPARE(PathUtil::decodeName(pair.toUtf8()), pair);
+}
+
+void TestHelpers::readsOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes"); // what is read; empty when refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("regular") << "regular" << QByteArray("{\"a\": 1}") << "";
+    QTest::newRow("link-to-regular") << "link" << QByteArray("{\"a\": 1}") << "";
+    QTest::newRow("empty") << "empty" << QByteArray("") << "";
+    QTest::newRow("fifo") << "fifo" << QByteArray() << "Not a regular file";
+    QTest::newRow("link-to-device") << "device" << QByteArray() << "Not a regular file";
+    QTest::newRow("folder") << "folder" << QByteArray() << "Not a regular file";
+    QTest::newRow("over-the-limit") << "large" << QByteArray() << "File too large";
+    QTest::newRow("missing") << "missing" << QByteArray() << "No such file or directory";
+}
+
+// Only regular files are read, never waiting on a FIFO or reading a device without end.
+void TestHelpers::readsOnlyRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString regular = dir.filePath("regular.json");
+    QFile file(regular);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kind == "large"   ? QByteArray(2000, 'x')
+               : kind == "empty" ? QByteArray()
+                                 : QByteArray("{\"a\": 1}"));
+    file.close();
+    QString path = regular;
+    if (kind == "link") {
+        path = dir.filePath("link");
+        QVERIFY(QFile::link(regular, path));
+    } else if (kind == "fifo") {
+        path = dir.filePath("fifo");
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (kind == "device") {
+        path = dir.filePath("zero");
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "folder") {
+        path = dir.path();
+    } else if (kind == "missing") {
+        path = dir.filePath("gone");
+    }
+    const RegularFile::Read read = RegularFile::read(path, 1000);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.bytes.has_value(), error.isEmpty());
+    if (read.bytes) QCOMPARE(*read.bytes, bytes);
 }
 
 void TestHelpers::format_data() {
