@@ -60,7 +60,8 @@ void TestAndroidSDK::initTestCase() {
     };
     for (const auto& [path, size] : packages)
         Fixture::write(sdk + '/' + path + QStringLiteral("/data.bin"), size);
-    QDir().mkpath(sdk + QStringLiteral("/build-tools/31.0.0")); // empty: measures 0 and is dropped
+    // A link left dangling measures 0 and is dropped (an empty folder holds blocks of its own).
+    QVERIFY(QFile::link(QStringLiteral("gone"), sdk + QStringLiteral("/build-tools/31.0.0")));
     Fixture::writeText(sdk + QStringLiteral("/emulator/source.properties"),
                        QStringLiteral("Pkg.Desc = Android Emulator\n  Pkg.Revision = 35.1.4  \n"));
     Fixture::write(QDir::homePath() + QStringLiteral("/.android/avd/Pixel.avd/data"), 10'000);

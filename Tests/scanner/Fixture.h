@@ -49,11 +49,13 @@ inline qint64 allocated(const QString& path) {
     return qint64(st.st_blocks) * 512;
 }
 
-// Sum of the allocation of every non-folder below `path`, each inode once, links
-// not followed. Works on raw names and descriptors, so odd names and trees
-// deeper than PATH_MAX count too.
+// What `du -s -B1` counts: the allocation of the folder, of every folder and
+// file below it, each inode once, links not followed. Works on raw names and
+// descriptors, so odd names and trees deeper than PATH_MAX count too.
 inline qint64 treeSizeAt(int dirFd, QSet<QPair<quint64, quint64>>& seen) {
     qint64 total = 0;
+    struct stat own;
+    if (fstat(dirFd, &own) == 0) total += qint64(own.st_blocks) * 512;
     DIR* dir = fdopendir(dirFd);
     if (!dir) return 0;
     while (const dirent* d = readdir(dir)) {

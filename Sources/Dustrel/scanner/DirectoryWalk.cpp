@@ -68,6 +68,7 @@ struct Task {
     DirNode* parent = nullptr;
     bool jobRoot = false;
     QString jobPath;
+    qint64 ownBytes = -1;
 };
 
 struct InodeKey {
@@ -166,13 +167,14 @@ private:
         DirNode* parent;
         bool jobRoot;
         const QString* jobPath;
+        qint64 ownBytes; // the folder's own blocks, -1 when not known yet
     };
 
     void runTask(const Task& task) {
         path = task.path;
         visit(AT_FDCWD, path.c_str(),
               Visit{task.level, task.allow, task.inArtifact, task.inKnown, task.parent, task.jobRoot,
-                    &task.jobPath});
+                    &task.jobPath, task.ownBytes});
         while (!frames.empty()) {
             const size_t top = frames.size() - 1;
             if (frames[top].next >= frames[top].end) {
@@ -185,7 +187,7 @@ private:
             path.resize(f.pathLen);
             path += '/';
             path += names.data() + nameAt[k];
-            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node, false, nullptr};
+            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node, false, nullptr, ownAt[k]};
             visit(parentFd, names.data() + nameAt[k], v);
             if (walk.sharing && shared.hungry.load(std::memory_order_relaxed)) share();
         }
@@ -226,13 +228,22 @@ private:
         QString folder;
         if (interestHere || kind || v.level <= walk.maxTreeDepth()) folder = node->path = decode(here);
 
+        // A folder holds blocks of its own, counted as du counts them: even
+        // when its entries cannot be read.
         const int fd = openat(parentFd, openName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == EPERM || errno == EACCES) out.denied.append(folder.isNull() ? decode(here) : folder);
+            if (v.ownBytes > 0) addOwn(node, v.ownBytes);
             tickProgress();
             release(node);
             return;
         }
+        qint64 ownBytes = v.ownBytes;
+        if (ownBytes < 0) {
+            struct stat st;
+            ownBytes = fstat(fd, &st) == 0 ? qint64(st.st_blocks) * 512 : 0;
+        }
+        addOwn(node, ownBytes);
 
         const size_t first = nameAt.size();
         const bool enterNone = !walk.fullAccess && (here == walk.containers || here == walk.groupContainers);
@@ -267,8 +278,13 @@ private:
         release(node);
     }
 
+    void addOwn(DirNode* node, qint64 size) {
+        node->total.fetch_add(size, std::memory_order_relaxed);
+        bytes += size;
+    }
+
     // Reads the folder's entries: counts its files, returns their bytes and
-    // appends the subfolders to enter to the name list.
+    // appends the subfolders to enter, with their own blocks, to the name list.
     qint64 list(int fd, int level, bool enterNone, bool allowLarge, bool filesOfInterest, QString& folder) {
         if (!buffer) buffer = std::make_unique<char[]>(bufferSize);
         qint64 own = 0;
@@ -290,6 +306,7 @@ private:
                         continue;
                     if (enterNone || (!walk.fullAccess && WalkRules::isPrivateLibrary(entry))) continue;
                     nameAt.push_back(uint32_t(names.size()));
+                    ownAt.push_back(qint64(st.stx_blocks) * 512);
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
@@ -384,6 +401,7 @@ private:
     void dropNames(size_t first) {
         if (first < nameAt.size()) names.resize(nameAt[first]);
         nameAt.resize(first);
+        ownAt.resize(first);
     }
 
     // The descriptor of frame `i`, reopened one name at a time from the nearest
@@ -440,6 +458,7 @@ private:
                 task.inArtifact = f.inArtifact;
                 task.inKnown = f.known;
                 task.parent = f.node;
+                task.ownBytes = ownAt[k];
                 shared.queue.push_back(std::move(task));
             }
             f.end -= give;
@@ -470,6 +489,7 @@ private:
     std::string path;
     std::string names;
     std::vector<uint32_t> nameAt;
+    std::vector<qint64> ownAt; // own blocks of the folder named at the same index
     std::vector<Frame> frames;
     size_t openCount = 0;
     std::unique_ptr<char[]> buffer;
@@ -505,6 +525,7 @@ void DirectoryWalk::run(const std::vector<Job>& jobs, const Progress& progress) 
         task.inKnown = job.inKnown;
         task.jobRoot = true;
         task.jobPath = job.path;
+        task.ownBytes = job.ownBytes;
         shared.queue.push_back(std::move(task));
     }
     std::vector<std::unique_ptr<WalkWorker>> walkers;

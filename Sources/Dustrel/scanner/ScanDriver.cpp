@@ -60,7 +60,8 @@ bool isMountRoot(const QByteArray& path) {
     return (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
-// Sum of the blocks below a path on its own volume; links and copies count every time.
+// Sum of the blocks of a path and everything below it on its own volume, folders
+// included; links and copies count every time.
 qint64 measureOutside(const QString& path) {
     QByteArray bytes = PathUtil::encodeName(path);
     char* argv[] = {bytes.data(), nullptr};
@@ -68,7 +69,10 @@ qint64 measureOutside(const QString& path) {
     if (!fts) return 0;
     qint64 total = 0;
     while (FTSENT* e = fts_read(fts)) {
-        if ((e->fts_info == FTS_DEFAULT || e->fts_info == FTS_F || e->fts_info == FTS_SL) && e->fts_statp)
+        // Folders count once, on the way down; unreadable ones too.
+        if ((e->fts_info == FTS_DEFAULT || e->fts_info == FTS_F || e->fts_info == FTS_SL ||
+             e->fts_info == FTS_D || e->fts_info == FTS_DNR) &&
+            e->fts_statp)
             total += qint64(e->fts_statp->st_blocks) * 512;
     }
     fts_close(fts);
@@ -150,6 +154,10 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
             denied.append(dir);
             return;
         }
+        // The folder's own blocks, as du counts them.
+        struct stat own;
+        if (lstat(PathUtil::encodeName(dir).constData(), &own) == 0)
+            topSizes[dir] += qint64(own.st_blocks) * 512;
         const QByteArray dirBytes = PathUtil::encodeName(dir) + '/';
         for (const QByteArray& name : names) {
             const QByteArray childBytes = dirBytes + name;
@@ -162,7 +170,8 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
                 if (splitDirs.contains(child))
                     plan(child, level + 1);
                 else
-                    jobs.push_back({child, level + 1, ScanDriver::allowsDetection(child, home), false});
+                    jobs.push_back({child, level + 1, ScanDriver::allowsDetection(child, home), false,
+                                    qint64(st.st_blocks) * 512});
                 if (name == QLatin1String(".git")) projects.insert(dir);
                 continue;
             }
