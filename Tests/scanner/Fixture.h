@@ -21,10 +21,6 @@
 // they occupy.
 namespace Fixture {
 
-inline bool isRoot() {
-    return geteuid() == 0;
-}
-
 // Writes `bytes` bytes of data (not a sparse file), making the folders on the way.
 inline QString write(const QString& path, qint64 bytes) {
     QDir().mkpath(path.left(path.lastIndexOf('/')));

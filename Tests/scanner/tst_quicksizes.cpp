@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Privileges.h"
 #include "scanner/DiskScanner.h"
 
 #include <QtTest>
@@ -37,7 +38,7 @@ private slots:
     }
 
     void countsWhatIsReadableOfAnUnreadableTree() {
-        if (Fixture::isRoot()) QSKIP("permission bits do not bind root");
+        RUN_WHERE_PERMISSIONS_BIND();
         const QString tree = Fixture::dir(tmp.path() + "/partly");
         const QString open = Fixture::write(tree + "/open.bin", 90'000);
         Fixture::write(tree + "/closed/inside.bin", 90'000);

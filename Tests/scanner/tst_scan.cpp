@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Privileges.h"
 #include "model/Catalog.h"
 #include "scanner/DiskScanner.h"
 
@@ -183,7 +184,7 @@ private slots:
     }
 
     void unreadableFolderIsListedNotFatal() {
-        if (Fixture::isRoot()) QSKIP("permission bits do not bind root");
+        RUN_WHERE_PERMISSIONS_BIND();
         QTemporaryDir other;
         const QString h = other.path();
         const QString open = Fixture::write(h + "/code/open.bin", 50'000);
