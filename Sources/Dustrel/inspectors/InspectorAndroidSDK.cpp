@@ -4,10 +4,10 @@
 #include "inspectors/Version.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "scanner/DiskScanner.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <unistd.h>
@@ -288,11 +288,10 @@ QString Inspector::androidSDKRoot() {
 }
 
 QHash<QString, QString> Inspector::parseIniFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray data = file.readAll();
+    const auto data = RegularFile::read(path, RegularFile::smallFileLimit).bytes;
+    if (!data) return {};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(data);
+    const QString text = decoder(*data);
     if (decoder.hasError()) return {};
     return AndroidSDK::parseIni(text);
 }
