@@ -127,6 +127,8 @@ void TestShell::quoteNamesRawBytes() {
         QVERIFY(fd >= 0);
         ::close(fd);
     }
+    // Handed over as an argument, the path reaches the child as the same bytes.
+    QVERIFY(Shell::run(zsh, {"-c", "[[ -f $1 ]]", "zsh", path}, 20).ok);
     const QString script = "rm -- " + Shell::quote(path);
     QVERIFY2(Shell::run(zsh, {"-c", script}, 20).ok, qPrintable(script));
     QVERIFY(::access((folder + "/" + name).constData(), F_OK) != 0);
