@@ -50,7 +50,9 @@ inline Rerun rerunWithoutReadOverride() {
     rerun.ran = true;
     rerun.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     rerun.output = QString::fromLocal8Bit(child.readAll());
-    rerun.skipped = rerun.output.contains(QLatin1String("SKIP   :"));
+    // setpriv itself fails where this process may not change its capability sets.
+    rerun.skipped = rerun.output.contains(QLatin1String("SKIP   :")) ||
+                    !rerun.output.contains(QLatin1String("Start testing of"));
     return rerun;
 }
 
