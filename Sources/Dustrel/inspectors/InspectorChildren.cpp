@@ -1,5 +1,6 @@
 // The children of an item's folders as entries: sized, dated, labelled and,
 // for a few tools, annotated from what the child holds.
+#include "inspectors/FolderListing.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/ParallelFor.h"
 #include "inspectors/PathName.h"
@@ -14,8 +15,6 @@
 #include <QLocale>
 #include <QMutex>
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -31,31 +30,6 @@ const QStringList bundleExtensions{QStringLiteral("vbvm"),         QStringLitera
 const QStringList labelExtensions{QStringLiteral("vbvm"), QStringLiteral("utm"), QStringLiteral("pvm"),
                                   QStringLiteral("xcarchive")};
 
-// Names as the file system holds them: one that is not UTF-8 keeps its bytes,
-// so the entry made from it names the real file.
-QStringList listing(const QString& folder) {
-    QStringList names;
-    DIR* dir = opendir(PathUtil::encodeName(folder).constData());
-    if (!dir) return names;
-    while (const dirent* d = readdir(dir)) {
-        const char* n = d->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.append(PathUtil::decodeName(n));
-    }
-    closedir(dir);
-    return names;
-}
-
-bool existsAt(const QString& path) {
-    struct stat st;
-    return stat(PathUtil::encodeName(path).constData(), &st) == 0;
-}
-
-bool isFolder(const QString& path) {
-    struct stat st;
-    return stat(PathUtil::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 QString homeRelative(const QString& path) {
     return PathUtil::abbreviate(path);
 }
@@ -69,11 +43,11 @@ struct Collector {
     QStringList paths;
 
     void collect(const QString& path, int level, int depth) {
-        for (const QString& name : listing(path)) {
+        for (const QString& name : FolderListing::names(path)) {
             if (neverListed.contains(name)) continue;
             const QString child = path + QLatin1Char('/') + name;
             if (skip.contains(child)) continue;
-            const bool folder = isFolder(child);
+            const bool folder = FolderListing::isFolder(child);
             if (folder && level < depth && !bundleExtensions.contains(PathName::extension(name)))
                 collect(child, level + 1, depth);
             else
@@ -134,11 +108,12 @@ void annotate(CleanupEntry& entry, const QString& itemID) {
         const QVariant workspace = info ? info->value(QStringLiteral("WorkspacePath")) : QVariant();
         if (workspace.typeId() != QMetaType::QString) return;
         entry.detail = homeRelative(workspace.toString());
-        if (!existsAt(workspace.toString())) entry.tags.append(QStringLiteral("Project deleted"));
+        if (!FolderListing::exists(workspace.toString()))
+            entry.tags.append(QStringLiteral("Project deleted"));
     } else if (itemID == QLatin1String("claude-history")) {
         if (!PathUtil::parentPath(entry.path).endsWith(QLatin1String("/projects"))) return;
         qint64 n = 0;
-        for (const QString& name : listing(entry.path))
+        for (const QString& name : FolderListing::names(entry.path))
             if (name.endsWith(QLatin1String(".jsonl"))) ++n;
         entry.detail = translatedFormat(QStringLiteral("%lld conversation%@"), {n, plural(n)});
         if (!Inspector::claudeProjectPath(PathName::lastComponent(entry.path)))
@@ -170,8 +145,8 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
     Collector collector{skip, {}};
     QHash<QString, qsizetype> folded;
     for (const QString& root : paths) {
-        if (!existsAt(root)) continue;
-        if (!isFolder(root)) {
+        if (!FolderListing::exists(root)) continue;
+        if (!FolderListing::isFolder(root)) {
             collector.paths.append(root);
             continue;
         }
@@ -222,7 +197,7 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
 QList<CleanupEntry> Inspector::withDates(const QList<CleanupEntry>& entries) {
     QList<CleanupEntry> out = entries;
     for (CleanupEntry& entry : out) {
-        if (entry.lastUsed || !existsAt(entry.path)) continue;
+        if (entry.lastUsed || !FolderListing::exists(entry.path)) continue;
         const auto dates = DiskScanner::activityDates(entry.path, activityBudget);
         entry.created = dates.created;
         entry.lastUsed = dates.touched;
