@@ -1,5 +1,6 @@
 #include "inspectors/InspectorAndroidSDK.h"
 
+#include "inspectors/FolderListing.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/Version.h"
 #include "model/Localization.h"
@@ -7,7 +8,6 @@
 #include "model/RegularFile.h"
 #include "scanner/DiskScanner.h"
 
-#include <QDir>
 #include <QStringDecoder>
 #include <algorithm>
 #include <unistd.h>
@@ -199,9 +199,7 @@ void addSDKTools(QList<CleanupEntry>& out, const QString& root) {
 }
 
 int virtualDeviceCount() {
-    const QStringList names =
-        QDir(PathUtil::home() + QStringLiteral("/.android/avd"))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = FolderListing::names(PathUtil::home() + QStringLiteral("/.android/avd"));
     return int(std::count_if(names.begin(), names.end(),
                              [](const QString& name) { return name.endsWith(QLatin1String(".avd")); }));
 }
@@ -229,8 +227,7 @@ QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
 }
 
 QStringList AndroidSDK::visibleNames(const QString& folder) {
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names = FolderListing::names(folder);
     names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     return names;
 }
