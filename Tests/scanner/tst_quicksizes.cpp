@@ -46,6 +46,7 @@ private slots:
         // The unreadable folder's own blocks count, as du counts them; what is inside does not.
         QCOMPARE(DiskScanner::quickSizes({tree}).value(0),
                  Fixture::allocated(tree) + Fixture::allocated(tree + "/closed") + Fixture::allocated(open));
+        QCOMPARE(DiskScanner::quickSizes({tree + "/closed"}).value(0), Fixture::allocated(tree + "/closed"));
         QFile::setPermissions(tree + "/closed",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
