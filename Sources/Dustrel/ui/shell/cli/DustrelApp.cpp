@@ -6,18 +6,26 @@ std::optional<QString> DustrelApp::operandOf(const QStringList& arguments, const
     return arguments.at(at + 1);
 }
 
-bool DustrelApp::rendersView(const QStringList& arguments) {
-    for (const char* flag : {"--snapshot-disk-legend", "--export-icons", "--snapshot"})
-        if (operandOf(arguments, QString::fromLatin1(flag))) return true;
-    return false;
+DustrelApp::Launch DustrelApp::launch(const QStringList& arguments) {
+    if (arguments.contains(QStringLiteral("--dump"))) return {Mode::dump, std::nullopt};
+    // A rendering flag given last has no operand and does not apply.
+    const std::pair<const char*, Mode> rendering[] = {{"--snapshot-disk-legend", Mode::diskLegend},
+                                                      {"--export-icons", Mode::exportIcons},
+                                                      {"--snapshot", Mode::snapshot}};
+    for (const auto& [flag, mode] : rendering)
+        if (auto operand = operandOf(arguments, QString::fromLatin1(flag))) return {mode, operand};
+    const QString checkFlag = QStringLiteral("--check-rules");
+    if (arguments.contains(checkFlag)) return {Mode::checkRules, operandOf(arguments, checkFlag)};
+    return {Mode::window, std::nullopt};
+}
+
+bool DustrelApp::needsWindowSystem(Mode mode) {
+    return mode != Mode::dump && mode != Mode::checkRules;
 }
 
 std::optional<int> DustrelApp::dispatch(const QStringList& arguments) {
-    if (arguments.contains(QStringLiteral("--dump"))) return dump();
-    // The rendering modes come before --check-rules; they need the window
-    // system, so the windowed entry runs them.
-    if (rendersView(arguments)) return std::nullopt;
-    const QString checkFlag = QStringLiteral("--check-rules");
-    if (arguments.contains(checkFlag)) return checkRules(operandOf(arguments, checkFlag));
+    const Launch chosen = launch(arguments);
+    if (chosen.mode == Mode::dump) return dump();
+    if (chosen.mode == Mode::checkRules) return checkRules(chosen.operand);
     return std::nullopt;
 }

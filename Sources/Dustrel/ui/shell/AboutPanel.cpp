@@ -1,0 +1,47 @@
+#include "ui/shell/AboutPanel.h"
+
+#include "model/Localization.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/AppIcon.h"
+#include "ui/shell/ShellLabel.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString AboutPanel::credits() {
+    return translated(QStringLiteral("Find out why your Mac is full: caches, build output, simulators, "
+                                     "containers and AI-agent leftovers."));
+}
+
+AboutPanel::AboutPanel(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(translatedFormat(QStringLiteral("About %@"), {translated(QStringLiteral("Dustrel"))}));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(8);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcon::icon().pixmap(64, 64));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(shellLabel(translated(QStringLiteral("Dustrel")), ViewTheme::font(14, QFont::Bold),
+                                 ViewTheme::primaryLabel(), this),
+                      0, Qt::AlignHCenter);
+    column->addWidget(
+        shellLabel(translatedFormat(QStringLiteral("Version %@"), {QStringLiteral(DUSTREL_VERSION)}),
+                   ViewTheme::font(11), ViewTheme::secondaryLabel(), this),
+        0, Qt::AlignHCenter);
+    auto* text = shellLabel(credits(), ViewTheme::font(11), ViewTheme::secondaryLabel(), this);
+    text->setObjectName(QStringLiteral("credits"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setFixedWidth(260);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    column->addWidget(buttons);
+    setFixedSize(sizeHint());
+}

@@ -1,0 +1,67 @@
+#include "ui/shell/ContentView.h"
+
+#include "platform/Clock.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/AccessView.h"
+#include "ui/shell/MainView.h"
+#include "ui/shell/ScanningView.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+ContentView::ContentView(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
+    setMinimumSize(minimumContentSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    for (auto signal : {&AppModel::resultChanged, &AppModel::isScanningChanged,
+                        &AppModel::hasFullDiskAccessChanged, &AppModel::limitedModeChanged}) {
+        connect(model, signal, this, &ContentView::chooseScreen);
+        connect(model, signal, this, &ContentView::refreshSubtitle);
+    }
+    clock.setInterval(30'000);
+    connect(&clock, &QTimer::timeout, this, &ContentView::refreshSubtitle);
+    clock.start();
+
+    chooseScreen();
+    lastSubtitle = subtitle();
+}
+
+QString ContentView::subtitle() const {
+    return WindowText::subtitle(model->result(), model->isScanning(), model->hasFullDiskAccess(),
+                                Clock::now());
+}
+
+void ContentView::refreshSubtitle() {
+    const QString text = subtitle();
+    if (text == lastSubtitle) return;
+    lastSubtitle = text;
+    emit subtitleChanged(text);
+}
+
+void ContentView::chooseScreen() {
+    const auto wanted = WindowText::screen(model->result().has_value(), model->needsAccessPrompt());
+    if (current && wanted == shown) return;
+    if (auto* access = qobject_cast<AccessView*>(current.data())) access->stopProbing();
+    if (current) {
+        current->hide();
+        current->deleteLater();
+    }
+    shown = wanted;
+    switch (wanted) {
+    case WindowText::Screen::dashboard:
+        current = new MainView(model, this);
+        break;
+    case WindowText::Screen::access:
+        current = new AccessView(model, this);
+        break;
+    case WindowText::Screen::scanning:
+        current = new ScanningView(model, this);
+        break;
+    }
+    layout()->addWidget(current);
+}
+
+void ContentView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), ViewTheme::color(Theme::window()));
+}

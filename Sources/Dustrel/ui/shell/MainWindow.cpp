@@ -1,0 +1,153 @@
+#include "ui/shell/MainWindow.h"
+
+#include "model/Localization.h"
+#include "ui/sheets/Spinner.h"
+#include "ui/sheets/Symbols.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/AboutPanel.h"
+#include "ui/shell/AppIcon.h"
+#include "ui/shell/ContentView.h"
+#include "ui/shell/SettingsView.h"
+#include "ui/shell/SheetPresenter.h"
+#include "ui/shell/ShellLabel.h"
+#include "ui/shell/WindowText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+int windowCount = 0;
+QPointer<QWidget> settingsWindow;
+
+QIcon symbolIcon(const QString& name) {
+    QPixmap pixmap(QSize(32, 32));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    Symbols::paint(p, QRectF(0, 0, 16, 16), name, ViewTheme::primaryLabel(), 14);
+    p.end();
+    return QIcon(pixmap);
+}
+} // namespace
+
+MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), model(model) {
+    ++windowCount;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(AppIcon::icon());
+    setLayoutDirection(AppLocalization::direction());
+    contentView = new ContentView(model, this);
+    setCentralWidget(contentView);
+    resize(defaultSize);
+
+    auto* toolbar = addToolBar(translated(QStringLiteral("Toolbar")));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setEnabled(false);
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    progress = new QWidget(toolbar);
+    auto* progressRow = new QHBoxLayout(progress);
+    progressRow->setContentsMargins(0, 0, 8, 0);
+    progressRow->setSpacing(6);
+    spinner = new Spinner(12, progress);
+    counters = shellLabel(QString(), ViewTheme::monospacedFont(11), ViewTheme::secondaryLabel(), progress);
+    progressRow->addWidget(spinner);
+    progressRow->addWidget(counters);
+    progressAction = toolbar->addWidget(progress);
+    rescan = new QToolButton(toolbar);
+    rescan->setObjectName(QStringLiteral("rescan"));
+    rescan->setText(translated(QStringLiteral("Rescan")));
+    rescan->setIcon(symbolIcon(QStringLiteral("arrow.clockwise")));
+    rescan->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    rescan->setToolTip(WindowText::rescanTooltip());
+    toolbar->addWidget(rescan);
+    connect(rescan, &QToolButton::clicked, model, &AppModel::scan);
+
+    actions =
+        AppMenus::install(this, model,
+                          {[model] { (new MainWindow(model))->show(); }, [model] { showSettings(model); },
+                           [this] {
+                               auto* about = new AboutPanel(this);
+                               about->setAttribute(Qt::WA_DeleteOnClose);
+                               about->show();
+                           }});
+
+    presenter = new SheetPresenter(model, this);
+
+    // The desktop shows one title line: the subtitle, then the application's
+    // display name, which Qt appends ("Scanned … — Dustrel", or "Dustrel" alone).
+    connect(contentView, &ContentView::subtitleChanged, this, &QWidget::setWindowTitle);
+    setWindowTitle(contentView->subtitle());
+    for (auto signal : {&AppModel::isScanningChanged, &AppModel::progressChanged, &AppModel::resultChanged})
+        connect(model, signal, this, &MainWindow::refreshToolbar);
+    refreshToolbar();
+
+    // Each activation of the application asks for an unforced catalogue check.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) this->model->checkRules(false);
+    });
+}
+
+MainWindow::~MainWindow() {
+    --windowCount;
+}
+
+int MainWindow::openWindows() {
+    return windowCount;
+}
+
+bool MainWindow::showsRescanProgress() const {
+    return progressAction->isVisible();
+}
+
+QString MainWindow::rescanProgressText() const {
+    return counters->text();
+}
+
+void MainWindow::refreshToolbar() {
+    const bool rescanning = model->isScanning() && model->result().has_value();
+    progressAction->setVisible(rescanning);
+    counters->setText(WindowText::rescanCounters(model->progress()));
+    rescan->setEnabled(!model->isScanning());
+}
+
+void MainWindow::showSettings(AppModel* model) {
+    if (!settingsWindow) {
+        auto* window = new SettingsView(model);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowFlag(Qt::Window);
+        window->setWindowTitle(translated(QStringLiteral("Settings")));
+        window->setAutoFillBackground(true);
+        window->adjustSize();
+        settingsWindow = window;
+    }
+    settingsWindow->show();
+    settingsWindow->raise();
+    settingsWindow->activateWindow();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce) return;
+    shownOnce = true;
+    raise();
+    activateWindow();
+    if (!model->result()) model->start();
+    model->monitorRules();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted() || windowCount > 1) return;
+    // The last window: the monitor ends with it, and so does the program
+    // (the settings window included).
+    model->stopMonitor();
+    if (settingsWindow) settingsWindow->close();
+    QCoreApplication::quit();
+}

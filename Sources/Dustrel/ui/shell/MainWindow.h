@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/AppModel.h"
+#include "ui/shell/AppMenus.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class ContentView;
+class QLabel;
+class QToolButton;
+class SheetPresenter;
+class Spinner;
+
+// One window of the application: the content view with its toolbar, the menu
+// commands and the sheets. Every window shares the one model.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppModel* model, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static constexpr QSize defaultSize{1280, 860};
+
+    ContentView* content() const { return contentView; }
+    SheetPresenter* sheets() const { return presenter; }
+    QAction* action(AppMenus::Command command) const { return actions.value(command); }
+    QToolButton* rescanButton() const { return rescan; }
+    // The toolbar's counters, shown only during a rescan.
+    bool showsRescanProgress() const;
+    QString rescanProgressText() const;
+
+    // The settings window, made on first use and shared by every window.
+    static void showSettings(AppModel* model);
+    // The windows that are open.
+    static int openWindows();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void refreshToolbar();
+
+    AppModel* model;
+    ContentView* contentView;
+    SheetPresenter* presenter;
+    QMap<AppMenus::Command, QAction*> actions;
+    QWidget* progress;
+    QAction* progressAction;
+    Spinner* spinner;
+    QLabel* counters;
+    QToolButton* rescan;
+    bool shownOnce = false;
+};

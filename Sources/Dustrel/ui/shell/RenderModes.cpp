@@ -1,0 +1,194 @@
+#include "ui/shell/RenderModes.h"
+
+#include "app/AppModel.h"
+#include "model/Catalog.h"
+#include "model/Localization.h"
+#include "ui/sheets/BrandIcon.h"
+#include "ui/sheets/DetailSheet.h"
+#include "ui/sheets/IconCache.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/AccessView.h"
+#include "ui/shell/DiskLegend.h"
+#include "ui/shell/MainView.h"
+#include "ui/shell/PreviewList.h"
+#include "ui/shell/cli/SnapshotPlan.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+// A frame that paints a background colour edge to edge under its one child.
+class Backdrop : public QWidget {
+public:
+    Backdrop(QWidget* child, const DynamicColor& color) : color(color) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(child);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ViewTheme::color(color)); }
+
+private:
+    DynamicColor color;
+};
+
+void capture(QWidget* view, const QString& path) {
+    const QImage picture = view->grab().toImage();
+    if (picture.isNull()) return;
+    // A failed write is passed over: these modes report no errors.
+    picture.save(path, "PNG");
+}
+
+QSize fittingSize(QWidget* view) {
+    view->ensurePolished();
+    if (view->layout()) view->layout()->activate();
+    const QSize hint = view->sizeHint().expandedTo(view->minimumSizeHint());
+    return hint.isValid() ? hint : QSize();
+}
+
+} // namespace
+
+void RenderModes::settle(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void RenderModes::render(QWidget* view, QSize size, double settleSeconds, const QString& path) {
+    // Shown to nobody: the view gets its show events and layout as in a window.
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(size);
+    view->show();
+    if (view->layout()) view->layout()->activate();
+    settle(settleSeconds);
+    capture(view, path);
+}
+
+int RenderModes::snapshotDiskLegend(const QString& picture) {
+    const QList<DiskBarPart> parts = {
+        {5, translated(QStringLiteral("Free")),
+         translated(QStringLiteral("Available right now on this disk.")), ViewTheme::color(Theme::free()),
+         161'000'000'000},
+        {4, translated(QStringLiteral("Selected for cleanup")),
+         translated(QStringLiteral("Freed when you click Clean up.")), ViewTheme::color(Theme::safe()),
+         29'300'000'000},
+        {2, translated(QStringLiteral("Needs review")),
+         translated(
+             QStringLiteral("Could be reclaimed (simulators, Docker, AI models, old projects…) once you've "
+                            "checked the details.")),
+         ViewTheme::color(Theme::review().withOpacity(0.75)), 350'000'000'000},
+        {1, translated(QStringLiteral("Your files")),
+         translated(
+             QStringLiteral("Projects, documents, photos and everything Dustrel doesn't recommend removing. "
+                            "Kept as is.")),
+         ViewTheme::color(Color{0x7C6FF0}, 0.55), 226'000'000'000},
+        {0, translated(QStringLiteral("System & apps")),
+         translated(QStringLiteral(
+             "macOS, your applications, other users and snapshots. Dustrel never touches them.")),
+         ViewTheme::color(Theme::system()), 228'000'000'000},
+    };
+    auto view = std::make_unique<Backdrop>(new DiskLegend(parts, 994'000'000'000, 2), Theme::card());
+    const QSize size = fittingSize(view.get());
+    if (!size.isEmpty()) render(view.get(), size, 0.4, picture);
+    return 0;
+}
+
+int RenderModes::exportIcons(const QString& folder) {
+    QDir().mkpath(folder);
+    const auto& brands = Brands::byKey();
+    for (const QString& key : SnapshotPlan::brandKeys()) {
+        const Brand& brand = brands[key];
+        QImage image(QSize(128, 128), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) continue;
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        BrandIcon::paint(painter, QRectF(0, 0, 64, 64), brand);
+        painter.end();
+        image.save(SnapshotPlan::iconFile(folder, key), "PNG");
+        printLine(key + QLatin1Char(' ') +
+                  SnapshotPlan::iconKind(brand, IconCache::shared().appIcon(brand).has_value()));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+int RenderModes::snapshot(const QString& picture, const QStringList& arguments) {
+    const SnapshotPlan::Options options = SnapshotPlan::Options::parse(arguments);
+    AppModel model;
+
+    if (options.access) {
+        Backdrop view(new AccessView(&model), Theme::window());
+        render(&view, QSize(1100, 760), 1.0, picture);
+        return 0;
+    }
+
+    SnapshotPlan::scanInto(model);
+    if (options.cleanup) model.setColorMode(ColorMode::cleanup);
+    if (options.open) SnapshotPlan::openFolder(model, *options.open);
+    if (options.details) {
+        for (const QString& id : SnapshotPlan::detailIDs(*options.details)) {
+            QStringList lines;
+            const auto item = SnapshotPlan::inspectForDetails(model, id, lines);
+            for (const QString& line : lines)
+                printLine(line);
+            std::fflush(stdout);
+            if (!item) continue;
+            DetailSheet sheet(&model, *item);
+            render(&sheet, QSize(780, 680), 0.8, SnapshotPlan::detailFile(picture, id));
+        }
+    }
+    if (options.highlight)
+        model.setHighlight(QStringLiteral("card-safe"), model.safeItems(),
+                           Theme::safe().resolve(ViewTheme::appearance()));
+    if (options.projects) {
+        model.setShowProjects(true);
+        model.selectIdleProjects(365);
+    }
+
+    const Appearance before = ViewTheme::appearance();
+    if (options.dark) ViewTheme::setAppearance(Appearance::dark);
+    auto dashboard = std::make_unique<Backdrop>(new MainView(&model), Theme::window());
+    render(dashboard.get(), QSize(1320, 900), 1.0, picture);
+
+    QSaveFile script(SnapshotPlan::scriptFile(picture));
+    if (script.open(QIODevice::WriteOnly)) {
+        script.write(model.script().toUtf8());
+        script.commit();
+    }
+
+    if (options.both) {
+        SnapshotPlan::gatherProjectFacts(model);
+        model.setShowProjects(true);
+        settle(1.0);
+        capture(dashboard.get(), SnapshotPlan::projectsFile(picture));
+    }
+    ViewTheme::setAppearance(before);
+
+    if (options.highlight) {
+        dashboard.reset();
+        Backdrop popover(new PreviewList(&model, translated(QStringLiteral("Safe to remove")),
+                                         model.safeItems(), ViewTheme::color(Theme::safe())),
+                         Theme::card());
+        render(&popover, QSize(440, 540), 0.5, SnapshotPlan::popoverFile(picture));
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "ui/shell/WindowServices.h"
+
+#include "model/Localization.h"
+#include "model/PathUtil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+int WindowServices::runAlert(const AlertSpec& spec) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(spec.style == AlertSpec::Style::critical  ? QMessageBox::Critical
+                : spec.style == AlertSpec::Style::warning ? QMessageBox::Warning
+                                                          : QMessageBox::Information);
+    box.setText(spec.message);
+    box.setInformativeText(spec.informative);
+    const QStringList texts =
+        spec.buttons.isEmpty() ? QStringList{translated(QStringLiteral("OK"))} : spec.buttons;
+    QList<QPushButton*> buttons;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        // A destructive first button is never the default: Return must not delete.
+        const auto role = i == 0 && !spec.firstIsDestructive  ? QMessageBox::AcceptRole
+                          : spec.firstIsDestructive && i == 0 ? QMessageBox::DestructiveRole
+                                                              : QMessageBox::RejectRole;
+        QPushButton* button = box.addButton(texts[i], role);
+        button->setAutoDefault(false);
+        buttons << button;
+    }
+    if (!spec.firstIsDestructive || buttons.size() == 1)
+        box.setDefaultButton(buttons.first());
+    else
+        box.setDefaultButton(buttons.last());
+    if (buttons.size() > 1) box.setEscapeButton(buttons.last());
+    box.exec();
+    return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+}
+
+void WindowServices::install(AppServices& services) {
+    services.alert = &runAlert;
+    services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    services.askSavePath = [](const QString& proposedName) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                          PathUtil::home() + QLatin1Char('/') + proposedName);
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/AppServices.h"
+
+// The user's side of the model's services in the window: alerts as message
+// boxes, the clipboard, and a save dialog.
+namespace WindowServices {
+void install(AppServices& services);
+// The message box buttons for an alert, in the order of its button texts.
+int runAlert(const AlertSpec& spec);
+} // namespace WindowServices

@@ -1,0 +1,40 @@
+#include "ui/shell/WindowText.h"
+
+#include "model/Bytes.h"
+#include "model/Localization.h"
+#include "ui/shell/RelativeDate.h"
+
+#include <QKeySequence>
+#include <QLocale>
+
+WindowText::Screen WindowText::screen(bool hasResult, bool needsAccessPrompt) {
+    if (hasResult) return Screen::dashboard;
+    return needsAccessPrompt ? Screen::access : Screen::scanning;
+}
+
+QString WindowText::subtitle(const std::optional<ScanResult>& result, bool isScanning, bool hasFullDiskAccess,
+                             const QDateTime& now) {
+    if (!result) return isScanning ? QStringLiteral("Scanning…") : QString();
+    const QString dot = QStringLiteral(" · ");
+    QString text = QStringLiteral("Scanned ") + RelativeDate::text(result->date, now) + dot +
+                   Bytes::format(result->scannedBytes) + QStringLiteral(" in ") +
+                   QString::number(qint64(result->duration)) + QStringLiteral("s");
+    if (!hasFullDiskAccess) text += dot + QStringLiteral("limited access");
+    return text;
+}
+
+QString WindowText::fileCount(qint64 files) {
+    return QLocale().toString(files);
+}
+
+QString WindowText::rescanCounters(const ScanProgress& progress) {
+    return translatedFormat(QStringLiteral("%@ files · %@"),
+                            {fileCount(progress.files), Bytes::format(progress.bytes)});
+}
+
+QString WindowText::rescanTooltip() {
+    // The shortcut is Ctrl+R here, not the Command key the text names.
+    QString text = translated(QStringLiteral("Scan again (⌘R)"));
+    return text.replace(QStringLiteral("⌘R"),
+                        QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Models.h"
+
+#include <QString>
+#include <optional>
+
+// The texts and choices of the main window that depend only on the model's state.
+namespace WindowText {
+
+enum class Screen { dashboard, access, scanning };
+// The dashboard once a result exists; the onboarding screen while access must be
+// asked for; the scanning screen otherwise.
+Screen screen(bool hasResult, bool needsAccessPrompt);
+
+// The window's subtitle: "Scanning…" or nothing before the first result; with a
+// result "Scanned <when> · <bytes> in <s>s", and " · limited access" without
+// full access.
+QString subtitle(const std::optional<ScanResult>& result, bool isScanning, bool hasFullDiskAccess,
+                 const QDateTime& now);
+
+// The toolbar's counters during a rescan: "<files> files · <bytes>".
+QString rescanCounters(const ScanProgress& progress);
+
+// A file count with the locale's digit grouping.
+QString fileCount(qint64 files);
+
+// The tooltip of the Rescan button, naming this platform's shortcut.
+QString rescanTooltip();
+
+} // namespace WindowText

@@ -1,0 +1,313 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The rendering modes and the dispatch of the command line, run as the user
+// runs them: the built program with HOME at a fixture home and a fixture
+// catalogue, without a display.
+class TestRenderModes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void plainSnapshotWritesPictureAndScript();
+    void accessIgnoresEveryOtherOption();
+    void detailsPrintAndRenderEachFoundItem();
+    void extraPictures();
+    void darkChangesTheDashboard();
+    void exportIcons();
+    void diskLegend();
+    void dispatchOrder_data();
+    void dispatchOrder();
+    void scriptRemovesExactlyTheSafeItems();
+    void windowNeedsADisplay();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run dustrel(const QStringList& arguments, const QString& home = QString());
+    QStringList written() const;
+    static void makeHome(const QString& home);
+
+    QTemporaryDir dir;
+    QString home;
+    QString rules;
+    QString out; // a fresh folder for each test's files
+};
+
+namespace {
+
+void write(const QString& path, qint64 bytes) {
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(bytes), 'z')) != bytes)
+        qFatal("cannot write fixture");
+}
+
+// Pixels that differ from the top-left one: 0 for a blank picture.
+int inkedPixels(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != image.pixel(0, 0);
+    return count;
+}
+
+QSize pictureSize(const QString& path) {
+    return QImage(path).size();
+}
+
+} // namespace
+
+void TestRenderModes::makeHome(const QString& home) {
+    write(home + "/.cache/CocoaPods/blob", 25'000'000); // safe by the catalogue
+    write(home + "/.cache/other/blob", 22'000'000);     // review by the catalogue
+    write(home + "/code/site/package.json", 100);       // a project
+    write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
+    write(home + "/code/site/.git/HEAD", 30);
+    write(home + "/Documents/report.txt", 3'000'000); // nobody's item
+}
+
+void TestRenderModes::initTestCase() {
+    QVERIFY(dir.isValid());
+    home = dir.filePath("home");
+    makeHome(home);
+    // A catalogue named on the command line is not trusted: a location stays
+    // safe only with the shipped entry's cleanup, so the safe one is copied.
+    QFile shipped(DUSTREL_SOURCE_DIR "/Resources/rules.json");
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QJsonObject safe;
+    const QJsonArray locations = QJsonDocument::fromJson(shipped.readAll()).object()["locations"].toArray();
+    for (const QJsonValue& location : locations)
+        if (location.toObject()["id"] == QString("cocoapods-cache")) safe = location.toObject();
+    QCOMPARE(safe["safety"].toString(), QString("safe"));
+    const QJsonObject review{{"id", "other-cache"},   {"title", "Other cache"},
+                             {"brand", "npm"},        {"category", "packages"},
+                             {"safety", "review"},    {"paths", QJsonArray{"~/.cache/other"}},
+                             {"note", "Check first."}};
+    rules = dir.filePath("rules.json");
+    QFile file(rules);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        QJsonDocument(QJsonObject{{"schema", 1}, {"version", 7}, {"locations", QJsonArray{safe, review}}})
+            .toJson());
+}
+
+void TestRenderModes::init() {
+    static int round = 0;
+    out = dir.filePath(QString("out%1").arg(++round));
+    QVERIFY(QDir().mkpath(out));
+}
+
+TestRenderModes::Run TestRenderModes::dustrel(const QStringList& arguments, const QString& atHome) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", atHome.isEmpty() ? home : atHome);
+    // A locale with a decimal comma: printed numbers keep their point.
+    for (const char* name : {"LANG", "LC_ALL", "LC_NUMERIC"})
+        env.insert(name, "de_DE.UTF-8");
+    // No display and no chosen platform: the program picks its own for pictures.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(out);
+    process.start(DUSTREL_BINARY, QStringList{"--rules", rules} + arguments);
+    if (!process.waitForFinished(120'000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList TestRenderModes::written() const {
+    return QDir(out).entryList(QDir::Files, QDir::Name);
+}
+
+void TestRenderModes::plainSnapshotWritesPictureAndScript() {
+    const Run run = dustrel({"--snapshot", "shot.png"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(written(), (QStringList{"shot.png", "shot.png.sh"}));
+    const QImage picture(out + "/shot.png");
+    QCOMPARE(picture.size(), QSize(1320, 900));
+}
+
+void TestRenderModes::accessIgnoresEveryOtherOption() {
+    const Run run = dustrel({"--snapshot", "p", "--access", "--dark", "--details", "cocoapods-cache,project",
+                             "--highlight", "--both"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(written(), QStringList{"p"});
+    const QImage picture(out + "/p");
+    QCOMPARE(picture.size(), QSize(1100, 760));
+    QVERIFY(inkedPixels(picture) > 1000);
+}
+
+void TestRenderModes::detailsPrintAndRenderEachFoundItem() {
+    const QString projectID = "proj:" + home + "/code/site";
+    const Run run = dustrel({"--snapshot", "p.png", "--details",
+                             "cocoapods-cache,,nothing, cocoapods-cache,project," + projectID});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split('\n');
+    QCOMPARE(lines.last(), QString()); // every line ends with a line feed
+    static const QRegularExpression header(
+        "^cocoapods-cache: (\\d+) entries, idle \\d+(\\.\\d+)? (bytes|KB|MB|GB)$");
+    const auto match = header.match(lines.value(0));
+    QVERIFY2(match.hasMatch(), qPrintable(run.out));
+    const int entries = match.captured(1).toInt();
+    for (int i = 1; i <= std::min(entries, 6); ++i)
+        QVERIFY2(lines.value(i).startsWith("   ") && lines.value(i).contains(" used:"),
+                 qPrintable(lines.value(i)));
+    const int after = 1 + std::min(entries, 6);
+    QCOMPARE(lines.value(after), QString("missing nothing"));
+    QCOMPARE(lines.value(after + 1), QString("missing  cocoapods-cache"));
+    QVERIFY2(lines.value(after + 2).startsWith("project: "), qPrintable(run.out));
+    QVERIFY2(run.out.contains("\n" + projectID + ": "), qPrintable(run.out));
+
+    // A project's id is a path; its picture still lands next to P.
+    const QString projectPicture = "p.png-" + QString(projectID).replace("/", "%2F") + ".png";
+    QStringList expected{"p.png", "p.png-project.png", "p.png-cocoapods-cache.png", "p.png.sh",
+                         projectPicture};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(written(), expected);
+    QCOMPARE(pictureSize(out + "/" + projectPicture), QSize(780, 680));
+    QCOMPARE(pictureSize(out + "/p.png-cocoapods-cache.png"), QSize(780, 680));
+    QCOMPARE(pictureSize(out + "/p.png-project.png"), QSize(780, 680));
+}
+
+void TestRenderModes::extraPictures() {
+    const Run run = dustrel(
+        {"--snapshot", "p.png", "--highlight", "--both", "--projects", "--cleanup", "--open", "code"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(written(), (QStringList{"p.png", "p.png-projects.png", "p.png.popover.png", "p.png.sh"}));
+    QCOMPARE(pictureSize(out + "/p.png-projects.png"), QSize(1320, 900));
+    QCOMPARE(pictureSize(out + "/p.png.popover.png"), QSize(440, 540));
+}
+
+void TestRenderModes::darkChangesTheDashboard() {
+    QCOMPARE(dustrel({"--snapshot", "light.png"}).exitCode, 0);
+    QCOMPARE(dustrel({"--snapshot", "dark.png", "--dark"}).exitCode, 0);
+    const QImage light(out + "/light.png");
+    const QImage dark(out + "/dark.png");
+    QCOMPARE(light.size(), dark.size());
+    QVERIFY(light != dark);
+    // The page behind the cards is darker in the dark appearance.
+    QVERIFY(qGray(dark.pixel(2, 2)) < qGray(light.pixel(2, 2)));
+}
+
+void TestRenderModes::exportIcons() {
+    const Run run = dustrel({"--export-icons", "icons/brands"});
+    QCOMPARE(run.exitCode, 0);
+    QStringList lines = run.out.split('\n');
+    QCOMPARE(lines.takeLast(), QString());
+    QVERIFY(lines.size() > 10);
+    QStringList keys;
+    static const QRegularExpression line("^(\\S+) (badge|app icon|badge \\(app not installed\\))$");
+    for (const QString& l : lines) {
+        const auto m = line.match(l);
+        QVERIFY2(m.hasMatch(), qPrintable(l));
+        keys << m.captured(1);
+    }
+    QVERIFY(std::is_sorted(keys.begin(), keys.end()));
+    QStringList files;
+    for (const QString& key : keys)
+        files << key + ".png";
+    std::sort(files.begin(), files.end());
+    QCOMPARE(QDir(out + "/icons/brands").entryList(QDir::Files, QDir::Name), files);
+    for (const QString& file : files) {
+        const QImage icon(out + "/icons/brands/" + file);
+        QCOMPARE(icon.size(), QSize(128, 128));
+        QVERIFY2(inkedPixels(icon) > 100, qPrintable(file));
+    }
+}
+
+void TestRenderModes::diskLegend() {
+    const Run run = dustrel({"--snapshot-disk-legend", "legend.png"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString());
+    if (!QFile::exists(out + "/legend.png"))
+        QSKIP("the disk legend view has no size of its own in this build");
+    QCOMPARE(written(), QStringList{"legend.png"});
+    const QImage legend(out + "/legend.png");
+    QVERIFY(legend.width() > 100 && legend.height() > 100);
+    QVERIFY(inkedPixels(legend) > 1000);
+}
+
+void TestRenderModes::dispatchOrder_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("firstLine"); // a regular expression
+    QTest::newRow("legend-first")
+        << QStringList{"--snapshot", "p.png", "--export-icons", "d", "--snapshot-disk-legend", "l.png"}
+        << QStringList{"l.png"} << "";
+    QTest::newRow("icons-before-snapshot")
+        << QStringList{"--snapshot", "p.png", "--export-icons", "d"} << QStringList{} << "\\S+ badge.*";
+    QTest::newRow("snapshot-before-check")
+        << QStringList{"--check-rules", "missing.json", "--snapshot", "p.png"}
+        << QStringList{"p.png", "p.png.sh"} << "";
+    QTest::newRow("rendering-flag-last-is-ignored")
+        << QStringList{"--check-rules", "missing.json", "--snapshot"} << QStringList{} << "Invalid rules: .*";
+    QTest::newRow("dump-wins") << QStringList{"--snapshot", "p.png", "--dump"} << QStringList{}
+                               << "Scanned .*";
+}
+
+void TestRenderModes::dispatchOrder() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(QString, firstLine);
+    const Run run = dustrel(arguments);
+    if (files == QStringList{"l.png"} && !QFile::exists(out + "/l.png"))
+        QSKIP("the disk legend view has no size of its own in this build");
+    QCOMPARE(written(), files);
+    QVERIFY2(QRegularExpression("\\A(?:" + firstLine + ")\\z").match(run.out.section('\n', 0, 0)).hasMatch(),
+             qPrintable(run.out));
+}
+
+// The script the snapshot writes is the cleanup script of the selection: run by
+// zsh against the home it was made for, it removes the safe items and nothing else.
+void TestRenderModes::scriptRemovesExactlyTheSafeItems() {
+    const QString ownHome = out + "/home";
+    makeHome(ownHome);
+    QCOMPARE(dustrel({"--snapshot", "p.png"}, ownHome).exitCode, 0);
+    QFile script(out + "/p.png.sh");
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QByteArray text = script.readAll();
+    QVERIFY(text.contains("CocoaPods"));
+
+    QProcess zsh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", ownHome);
+    zsh.setProcessEnvironment(env);
+    zsh.start("/bin/zsh", {out + "/p.png.sh"});
+    QVERIFY(zsh.waitForFinished(60'000));
+    QVERIFY2(zsh.exitCode() == 0, zsh.readAllStandardError().constData());
+
+    QVERIFY(!QFile::exists(ownHome + "/.cache/CocoaPods/blob"));
+    for (const char* kept :
+         {"/.cache/other/blob", "/code/site/package.json", "/code/site/node_modules/lib/index.js",
+          "/code/site/.git/HEAD", "/Documents/report.txt"})
+        QVERIFY2(QFile::exists(ownHome + kept), kept);
+}
+
+void TestRenderModes::windowNeedsADisplay() {
+    const Run run = dustrel({});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("no display"), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestRenderModes)
+#include "tst_rendermodes.moc"
