@@ -126,15 +126,15 @@ def check(dustrel, floor_out, du_out, home_probe):
     parsed = parse_bytes(m.group(1))
     if parsed:
         value, slack = parsed
-        diff = value - floor["file_bytes"]
+        diff = value - floor["total_bytes"]
         ok = abs(diff) <= slack
-        print(f"  dustrel --dump: scanned {m.group(1)} (its own timing {m.group(2)} s); floor files:"
-              f" {floor['file_bytes'] / 1e9:.3f} GB: {'agrees within the rounding' if ok else f'DIFFERENT by about {diff / 1e6:.1f} MB'}")
+        print(f"  dustrel --dump: scanned {m.group(1)} (its own timing {m.group(2)} s); floor files + folders:"
+              f" {floor['total_bytes'] / 1e9:.3f} GB: {'agrees within the rounding' if ok else f'DIFFERENT by about {diff / 1e6:.1f} MB'}")
         print("    (the dump's figure also holds catalogue paths outside the home folder, if any exist here)")
     if home_probe is not None:
-        diff = home_probe - floor["file_bytes"]
+        diff = home_probe - floor["total_bytes"]
         if diff == 0:
-            print(f"  scanner home size (exact): {home_probe} B: equal to the floor's file bytes")
+            print(f"  scanner home size (exact): {home_probe} B: equal to the floor's files + folders (what du counts)")
         elif floor["deep_file_bytes"] and diff == -floor["deep_file_bytes"]:
             print(f"  scanner home size (exact): {home_probe} B: misses exactly the {floor['deep_file_bytes']} B"
                   " below PATH_MAX-long folders")

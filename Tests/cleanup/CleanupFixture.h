@@ -71,7 +71,7 @@ inline bool isThrowAwayHome() {
 
 // Byte path helpers: the fixture uses names that are not UTF-8.
 inline QByteArray bytes(const QString& path) {
-    return PathUtil::toBytes(path);
+    return PathUtil::encodeName(path);
 }
 
 inline bool makeFolder(const QByteArray& path) {

@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("quoting of every special character")
             << flagged({entry(h + "/q\"$`\\ 'x")}, false, false)
             << QStringList{rmRf + "\"$HOME/q\\\"\\$\\`\\\\ 'x\""};
-        QTest::newRow("a byte that is not UTF-8") << flagged({entry(PathUtil::fromBytes(bytes(h) + "/a\xff"
+        QTest::newRow("a byte that is not UTF-8") << flagged({entry(PathUtil::decodeName(bytes(h) + "/a\xff"
                                                                                                    "b"))},
                                                              false, false)
                                                   << QStringList{rmRf + "\"$HOME/a\"$'\\xff'\"b\""};

@@ -67,7 +67,7 @@ struct Fixture {
 };
 
 QString at(const QString& home, const QByteArray& relative) {
-    return PathUtil::fromBytes(bytes(home) + '/' + relative);
+    return PathUtil::decodeName(bytes(home) + '/' + relative);
 }
 
 void makeFolderWithFile(const QByteArray& path) {

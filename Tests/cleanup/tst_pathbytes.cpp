@@ -31,8 +31,8 @@ private slots:
     void roundTrip() {
         QFETCH(QByteArray, name);
         QFETCH(int, escapedBytes);
-        const QString text = PathUtil::fromBytes(name);
-        QCOMPARE(PathUtil::toBytes(text), name);
+        const QString text = PathUtil::decodeName(name);
+        QCOMPARE(PathUtil::encodeName(text), name);
         int escaped = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
@@ -50,8 +50,8 @@ private slots:
 
     void aLossyNameNeverMatchesTheRealOne() {
         // Decoded with replacement, two different names would read the same.
-        QVERIFY(PathUtil::fromBytes("/\xff") != PathUtil::fromBytes("/\xef\xbf\xbd"));
-        QCOMPARE(Shell::quote(PathUtil::fromBytes("/x\xff"
+        QVERIFY(PathUtil::decodeName("/\xff") != PathUtil::decodeName("/\xef\xbf\xbd"));
+        QCOMPARE(Shell::quote(PathUtil::decodeName("/x\xff"
                                                   "y")),
                  QString("\"/x\"$'\\xff'\"y\""));
     }

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(makeFolder(folder));
         const QByteArray name = "a b\xff";
         QVERIFY(writeFile(folder + '/' + name, "data"));
-        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::fromBytes(folder + '/' + name));
+        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::decodeName(folder + '/' + name));
         QVERIFY2(moved.ok, qPrintable(moved.output));
         QCOMPARE(readFile(trash + "/files/" + name), QByteArray("data"));
         const QByteArray record = readFile(trash + "/info/" + name + ".trashinfo");
@@ -81,11 +81,11 @@ private slots:
         QVERIFY(makeFolder(folder));
         // An earlier "x" with its record, an orphan record "x.2" and an unrecorded "x.3".
         QVERIFY(writeFile(folder + "/x", "first"));
-        QVERIFY(Trash::moveToTrash(PathUtil::fromBytes(folder + "/x")).ok);
+        QVERIFY(Trash::moveToTrash(PathUtil::decodeName(folder + "/x")).ok);
         QVERIFY(writeFile(trash + "/info/x.2.trashinfo", "orphan"));
         QVERIFY(writeFile(trash + "/files/x.3", "stray"));
         QVERIFY(writeFile(folder + "/x", "second"));
-        QVERIFY(Trash::moveToTrash(PathUtil::fromBytes(folder + "/x")).ok);
+        QVERIFY(Trash::moveToTrash(PathUtil::decodeName(folder + "/x")).ok);
 
         QCOMPARE(readFile(trash + "/files/x"), QByteArray("first"));
         QCOMPARE(readFile(trash + "/info/x.2.trashinfo"), QByteArray("orphan"));
@@ -113,14 +113,14 @@ private slots:
         QVERIFY(makeFolder(volume));
         if (::mount("dustrel-test", volume.constData(), "tmpfs", 0, "size=1m") != 0)
             QSKIP("tmpfs not mountable");
-        mounted = PathUtil::fromBytes(volume);
+        mounted = PathUtil::decodeName(volume);
         QVERIFY(makeFolder(volume + "/sub"));
         QVERIFY(writeFile(volume + "/sub/file", "on the volume"));
         if (sharedTrash) {
             QVERIFY(makeFolder(volume + "/.Trash"));
             QVERIFY(::chmod((volume + "/.Trash").constData(), 01777) == 0);
         }
-        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::fromBytes(volume + "/sub/file"));
+        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::decodeName(volume + "/sub/file"));
         QVERIFY2(moved.ok, qPrintable(moved.output));
         const QByteArray uid = QByteArray::number(::getuid());
         const QByteArray volumeTrash = sharedTrash ? volume + "/.Trash/" + uid : volume + "/.Trash-" + uid;
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(makeFolder(volume));
         if (::mount("dustrel-test", volume.constData(), "tmpfs", 0, "size=1m") != 0)
             QSKIP("tmpfs not mountable");
-        mounted = PathUtil::fromBytes(volume);
+        mounted = PathUtil::decodeName(volume);
         QVERIFY(writeFile(volume + "/kept", "x"));
         QVERIFY(!Trash::moveToTrash(mounted).ok);
         QCOMPARE(readFile(volume + "/kept"), QByteArray("x"));

@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The --check-rules mode and the --rules option, run as the user runs them.
 class TestCheckRules : public QObject {
@@ -12,6 +13,8 @@ private slots:
     void report();
     void numbersIgnoreLocale();
     void runsWithoutDisplay();
+    void refusesWhatIsNoFile_data();
+    void refusesWhatIsNoFile();
 
 private:
     QTemporaryDir dir;
@@ -27,12 +30,13 @@ struct Run {
     QString err;
 };
 
-Run dustrel(const QStringList& arguments, const QProcessEnvironment& environment, const QString& folder) {
+Run dustrel(const QStringList& arguments, const QProcessEnvironment& environment, const QString& folder,
+            int timeoutMs = 120000) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral(DUSTREL_BINARY), arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
     }
@@ -171,6 +175,48 @@ void TestCheckRules::runsWithoutDisplay() {
     const Run run = dustrel({"--check-rules", warningsFile}, environment, dir.path());
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.startsWith("Rules v7 "));
+}
+
+void TestCheckRules::refusesWhatIsNoFile_data() {
+    QTest::addColumn<QString>("kind"); // "fifo" or "device-link"
+    QTest::addColumn<bool>("asCache"); // placed as the downloaded catalogue's cache
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    const QString bundledSummary =
+        QStringLiteral("Rules v1 \\(bundled\\): \\d+ locations, \\d+ AI markers\n");
+    const QString refused =
+        QStringLiteral("Invalid rules: The file \"odd.json\" couldn't be read: Not a regular file\n");
+    QTest::newRow("fifo-checked") << "fifo" << false << QStringList{"--check-rules", "odd.json"} << 2
+                                  << refused;
+    QTest::newRow("device-link-checked")
+        << "device-link" << false << QStringList{"--check-rules", "odd.json"} << 2 << refused;
+    QTest::newRow("fifo-as-cache") << "fifo" << true << QStringList{"--check-rules"} << 0 << bundledSummary;
+    QTest::newRow("device-link-as-cache")
+        << "device-link" << true << QStringList{"--check-rules"} << 0 << bundledSummary;
+}
+
+// A FIFO or a link to a device where a catalogue is read is refused at once:
+// no hang, no reading without end.
+void TestCheckRules::refusesWhatIsNoFile() {
+    QFETCH(QString, kind);
+    QFETCH(bool, asCache);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QTemporaryDir folder;
+    const QString data = folder.filePath("data");
+    QVERIFY(QDir().mkpath(data + "/Dustrel"));
+    const QString target = asCache ? data + "/Dustrel/rules-catalog.json" : folder.filePath("odd.json");
+    if (kind == "fifo")
+        QVERIFY(mkfifo(QFile::encodeName(target).constData(), 0644) == 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", target));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", data);
+    const Run run = dustrel(arguments, environment, folder.path(), 30000);
+    QVERIFY2(QRegularExpression("\\A(?:" + out + ")\\z").match(run.out).hasMatch(), qPrintable(run.out));
+    QCOMPARE(run.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestCheckRules)

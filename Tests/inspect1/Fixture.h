@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Models.h"
+#include "model/PathUtil.h"
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Fixture trees written at test time, and a pinned clock.
 namespace Fixture {
@@ -28,6 +32,18 @@ inline void write(const QString& path, const QByteArray& data = QByteArray(4096,
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(data), data.size());
+}
+
+// The same for a path whose names need not be UTF-8 (as PathUtil::decodeName
+// gives them): folders and file are made by their bytes.
+inline void writeRaw(const QString& path, const QByteArray& data = QByteArray(4096, 'x')) {
+    const QByteArray bytes = PathUtil::encodeName(path);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1))
+        ::mkdir(bytes.left(slash).constData(), 0755);
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY2(fd >= 0, bytes.constData());
+    QCOMPARE(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(fd);
 }
 
 inline void mkdir(const QString& path) {

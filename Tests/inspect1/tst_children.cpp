@@ -1,6 +1,9 @@
 #include "Fixture.h"
 #include "inspectors/Inspector.h"
 
+#include "scanner/DiskScanner.h"
+
+#include <QProcess>
 #include <QtTest>
 #include <plist/plist.h>
 
@@ -10,6 +13,7 @@ private slots:
     void fold_data();
     void fold();
     void rootsListedAsThemselves();
+    void namesThatAreNotUtf8();
     void depthTwoAndBundles();
     void codexSessions();
     void xcodeDerivedLabels_data();
@@ -98,6 +102,24 @@ void TestChildren::rootsListedAsThemselves() {
     write(dir.path() + "/logs/empty.log", QByteArray());
     write(dir.path() + "/logs/full.log");
     QCOMPARE(names(Inspector::children({dir.path() + "/logs"}, 1, {}, "user-logs")), QStringList{"full.log"});
+}
+
+// Children whose names are not UTF-8 are listed, sized and handed on as the real files.
+void TestChildren::namesThatAreNotUtf8() {
+    QTemporaryDir dir;
+    const QString logs = PathUtil::decodeName(QFile::encodeName(dir.path()) + "/logs\xe9");
+    const QString folder = PathUtil::decodeName(PathUtil::encodeName(logs) + "/m\xff");
+    const QString file = PathUtil::decodeName(PathUtil::encodeName(logs) + "/f\xfe.log");
+    Fixture::writeRaw(folder + "/data", QByteArray(3 * 4096, 'm'));
+    Fixture::writeRaw(file, QByteArray(2 * 4096, 'f'));
+    const auto out = Inspector::children({logs}, 1, {}, "user-logs");
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0].path, folder);
+    QCOMPARE(out[1].path, file);
+    QCOMPARE(out[0].size, DiskScanner::quickSizes({folder}).value(0));
+    QVERIFY(out[0].size >= 3 * 4096);
+    QVERIFY(out[1].size >= 2 * 4096);
+    QProcess::execute("rm", {"-rf", dir.path()});
 }
 
 void TestChildren::depthTwoAndBundles() {

@@ -3,6 +3,7 @@
 #include "inspectors/ProjectNeeds.h"
 #include "inspectors/Version.h"
 
+#include <QProcess>
 #include <QtTest>
 
 class TestProjectNeeds : public QObject {
@@ -26,6 +27,7 @@ private slots:
     void duplicateNames();
     void cacheIsPerListOfRoots();
     void emptyAndMissingRoots();
+    void rootNamedInRawBytes();
 };
 
 using Fixture::write;
@@ -224,6 +226,20 @@ void TestProjectNeeds::emptyAndMissingRoots() {
     QVERIFY(none.androidProjects.isEmpty() && none.compileSdks.isEmpty() && none.nodeVersions.isEmpty());
     const ProjectNeeds missing = ProjectNeeds::shared({"/nonexistent/for/sure"});
     QVERIFY(missing.androidProjects.isEmpty() && missing.gradleVersions.isEmpty());
+}
+
+// A project whose folder names are not UTF-8 is read like any other.
+void TestProjectNeeds::rootNamedInRawBytes() {
+    QTemporaryDir dir;
+    const QString app = PathUtil::decodeName(QFile::encodeName(dir.path()) + "/App\xe9");
+    Fixture::writeRaw(app + "/app/build.gradle", "android {\n    ndkVersion \"25.1.8937393\"\n}\n");
+    Fixture::writeRaw(PathUtil::decodeName(PathUtil::encodeName(app) + "/m\xff/build.gradle"),
+                      "android {\n    compileSdk 33\n}\n");
+    const ProjectNeeds needs = ProjectNeeds::shared({app});
+    QCOMPARE(needs.ndkVersions.keys(), QStringList{"25.1.8937393"});
+    QCOMPARE(needs.compileSdks.keys(), QList<int>{33});
+    QCOMPARE(needs.androidProjects.size(), 1);
+    QProcess::execute("rm", {"-rf", dir.path()});
 }
 
 QTEST_GUILESS_MAIN(TestProjectNeeds)

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using IniMap = QHash<QString, QString>;
 
@@ -15,6 +16,7 @@ private slots:
     void cleanupTestCase();
     void parseIni_data();
     void parseIni();
+    void iniThatIsNoFile();
     void sdkRoot_data();
     void sdkRoot();
     void packagesAgainstPins();
@@ -60,7 +62,8 @@ void TestAndroidSDK::initTestCase() {
     };
     for (const auto& [path, size] : packages)
         Fixture::write(sdk + '/' + path + QStringLiteral("/data.bin"), size);
-    QDir().mkpath(sdk + QStringLiteral("/build-tools/31.0.0")); // empty: measures 0 and is dropped
+    // A link left dangling measures 0 and is dropped (an empty folder holds blocks of its own).
+    QVERIFY(QFile::link(QStringLiteral("gone"), sdk + QStringLiteral("/build-tools/31.0.0")));
     Fixture::writeText(sdk + QStringLiteral("/emulator/source.properties"),
                        QStringLiteral("Pkg.Desc = Android Emulator\n  Pkg.Revision = 35.1.4  \n"));
     Fixture::write(QDir::homePath() + QStringLiteral("/.android/avd/Pixel.avd/data"), 10'000);
@@ -109,6 +112,16 @@ void TestAndroidSDK::parseIni() {
     Fixture::writeText(file, text);
     QCOMPARE(Inspector::parseIniFile(file), map);
     QVERIFY(Inspector::parseIniFile(tmp.path() + QStringLiteral("/no-such.ini")).isEmpty());
+}
+
+// An emulator's .ini that is a FIFO or a link to a device reads as empty, at once.
+void TestAndroidSDK::iniThatIsNoFile() {
+    const QString fifo = tmp.path() + QStringLiteral("/fifo.ini");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+    QVERIFY(Inspector::parseIniFile(fifo).isEmpty());
+    const QString zero = tmp.path() + QStringLiteral("/zero.ini");
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+    QVERIFY(Inspector::parseIniFile(zero).isEmpty());
 }
 
 void TestAndroidSDK::sdkRoot_data() {

@@ -1,6 +1,7 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "model/Shell.h"
 #include "model/Theme.h"
 #include "model/Volume.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestHelpers : public QObject {
     Q_OBJECT
@@ -24,6 +26,11 @@ private slots:
     void nearestExisting_data();
     void nearestExisting();
     void revealShowsNearestExistingPath();
+    void namesRoundTrip_data();
+    void namesRoundTrip();
+    void textNamesEncodeAsUtf8();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
     void format_data();
     void format();
     void formatIgnoresLocale();
@@ -127,6 +134,90 @@ void TestHelpers::revealShowsNearestExistingPath() {
     PathUtil::reveal(QString());
     FileManagerReveal::setHandlerForTesting({});
     QCOMPARE(shown, (QStringList{dir.filePath("kept.txt"), dir.path()}));
+}
+
+void TestHelpers::namesRoundTrip_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("ascii") << QByteArray("plain name.txt") << false;
+    QTest::newRow("utf8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80") << false;
+    QTest::newRow("latin1-byte") << QByteArray("film\xe9.mkv") << true;
+    QTest::newRow("ff-fe") << QByteArray("\xff\xfe") << true;
+    QTest::newRow("cut-sequence") << QByteArray("a\xe2\x82") << true;
+    QTest::newRow("overlong-slash") << QByteArray("\xc0\xaf") << true;
+    QTest::newRow("encoded-surrogate") << QByteArray("\xed\xa0\x80\xed\xb2\x80") << true;
+    QTest::newRow("past-last-code-point") << QByteArray("\xf4\x90\x80\x80") << true;
+    QTest::newRow("pair-then-raw") << QByteArray("\xf0\x90\x82\x80\xff") << true;
+    QTest::newRow("lone-continuation") << QByteArray("x\x80y") << true;
+}
+
+// A name read from the file system comes back as the same bytes, and valid
+// UTF-8 reads as ordinary text.
+void TestHelpers::namesRoundTrip() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, raw);
+    const QString text = PathUtil::decodeName(name);
+    QCOMPARE(PathUtil::encodeName(text), name);
+    QCOMPARE(PathUtil::hasRawBytes(text), raw);
+    if (!raw) QCOMPARE(text, QString::fromUtf8(name));
+    // Two names that differ only in such bytes stay two texts.
+    if (raw) QVERIFY(PathUtil::decodeName(name + "\xfe") != PathUtil::decodeName(name + "\xfd"));
+}
+
+void TestHelpers::textNamesEncodeAsUtf8() {
+    // U+10080 is written with the low surrogate 0xDC80, which is no kept byte here.
+    const QString pair = QString::fromUcs4(U"a\U00010080b");
+    QCOMPARE(PathUtil::encodeName(pair), pair.toUtf8());
+    QVERIFY(!PathUtil::hasRawBytes(pair));
+    QCOMPARE(PathUtil::decodeName(pair.toUtf8()), pair);
+}
+
+void TestHelpers::readsOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes"); // what is read; empty when refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("regular") << "regular" << QByteArray("{\"a\": 1}") << "";
+    QTest::newRow("link-to-regular") << "link" << QByteArray("{\"a\": 1}") << "";
+    QTest::newRow("empty") << "empty" << QByteArray("") << "";
+    QTest::newRow("fifo") << "fifo" << QByteArray() << "Not a regular file";
+    QTest::newRow("link-to-device") << "device" << QByteArray() << "Not a regular file";
+    QTest::newRow("folder") << "folder" << QByteArray() << "Not a regular file";
+    QTest::newRow("over-the-limit") << "large" << QByteArray() << "File too large";
+    QTest::newRow("missing") << "missing" << QByteArray() << "No such file or directory";
+}
+
+// Only regular files are read, never waiting on a FIFO or reading a device without end.
+void TestHelpers::readsOnlyRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString regular = dir.filePath("regular.json");
+    QFile file(regular);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kind == "large"   ? QByteArray(2000, 'x')
+               : kind == "empty" ? QByteArray()
+                                 : QByteArray("{\"a\": 1}"));
+    file.close();
+    QString path = regular;
+    if (kind == "link") {
+        path = dir.filePath("link");
+        QVERIFY(QFile::link(regular, path));
+    } else if (kind == "fifo") {
+        path = dir.filePath("fifo");
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (kind == "device") {
+        path = dir.filePath("zero");
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "folder") {
+        path = dir.path();
+    } else if (kind == "missing") {
+        path = dir.filePath("gone");
+    }
+    const RegularFile::Read read = RegularFile::read(path, 1000);
+    QCOMPARE(read.error, error);
+    QCOMPARE(read.bytes.has_value(), error.isEmpty());
+    if (read.bytes) QCOMPARE(*read.bytes, bytes);
 }
 
 void TestHelpers::format_data() {

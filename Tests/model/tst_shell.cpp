@@ -2,12 +2,15 @@
 #include "model/PathUtil.h"
 #include "model/Shell.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -16,6 +19,8 @@ private slots:
     void quoteShapes();
     void quoteRoundTripsThroughZsh_data();
     void quoteRoundTripsThroughZsh();
+    void quoteNamesRawBytes_data();
+    void quoteNamesRawBytes();
     void runCollectsOutput_data();
     void runCollectsOutput();
     void runReportsLaunchFailure_data();
@@ -96,6 +101,38 @@ void TestShell::quoteRoundTripsThroughZsh() {
         const Shell::RunResult login = Shell::run(zsh, {"-lc", script}, 20);
         QCOMPARE(login.output, path);
     }
+}
+
+void TestShell::quoteNamesRawBytes_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("inside") << QByteArray("a\xff b") << QStringLiteral("/a\"$'\\xff'\" b\"");
+    QTest::newRow("at-end") << QByteArray("film\xe9") << QStringLiteral("/film\"$'\\xe9'");
+    QTest::newRow("run-of-bytes") << QByteArray("\xff\xfe$x") << QStringLiteral("/\"$'\\xff\\xfe'\"\\$x\"");
+}
+
+// A path from a scan whose name is not UTF-8 is quoted as plain text that zsh
+// reads back as the real file, and only that file.
+void TestShell::quoteNamesRawBytes() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, quoted);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString path = PathUtil::decodeName(folder + "/" + name);
+    QCOMPARE(Shell::quote(path), "\"" + dir.path() + quoted);
+    // A sibling whose name is the text's lossy form must not be touched.
+    for (const QByteArray& file :
+         {folder + "/" + name, QFile::encodeName(PathUtil::decodeName(folder + "/" + name))}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    // Handed over as an argument, the path reaches the child as the same bytes.
+    QVERIFY(Shell::run(zsh, {"-c", "[[ -f $1 ]]", "zsh", path}, 20).ok);
+    const QString script = "rm -- " + Shell::quote(path);
+    QVERIFY2(Shell::run(zsh, {"-c", script}, 20).ok, qPrintable(script));
+    QVERIFY(::access((folder + "/" + name).constData(), F_OK) != 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
 void TestShell::runCollectsOutput_data() {

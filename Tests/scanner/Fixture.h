@@ -2,6 +2,7 @@
 
 #include "model/Catalog.h"
 #include "model/Models.h"
+#include "model/PathUtil.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,10 +20,6 @@
 // Builds file trees whose files occupy real disk blocks, and reads back what
 // they occupy.
 namespace Fixture {
-
-inline bool isRoot() {
-    return geteuid() == 0;
-}
 
 // Writes `bytes` bytes of data (not a sparse file), making the folders on the way.
 inline QString write(const QString& path, qint64 bytes) {
@@ -44,15 +41,17 @@ inline QString dir(const QString& path) {
 // What the path itself occupies (a link's own blocks).
 inline qint64 allocated(const QString& path) {
     struct stat st;
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    if (lstat(PathUtil::encodeName(path).constData(), &st) != 0) return 0;
     return qint64(st.st_blocks) * 512;
 }
 
-// Sum of the allocation of every non-folder below `path`, each inode once, links
-// not followed. Works on raw names and descriptors, so odd names and trees
-// deeper than PATH_MAX count too.
+// What `du -s -B1` counts: the allocation of the folder, of every folder and
+// file below it, each inode once, links not followed. Works on raw names and
+// descriptors, so odd names and trees deeper than PATH_MAX count too.
 inline qint64 treeSizeAt(int dirFd, QSet<QPair<quint64, quint64>>& seen) {
     qint64 total = 0;
+    struct stat own;
+    if (fstat(dirFd, &own) == 0) total += qint64(own.st_blocks) * 512;
     DIR* dir = fdopendir(dirFd);
     if (!dir) return 0;
     while (const dirent* d = readdir(dir)) {
@@ -77,7 +76,7 @@ inline qint64 treeSizeAt(int dirFd, QSet<QPair<quint64, quint64>>& seen) {
 
 inline qint64 treeSize(const QString& path) {
     QSet<QPair<quint64, quint64>> seen;
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const int fd = open(PathUtil::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     return fd < 0 ? 0 : treeSizeAt(fd, seen);
 }
 

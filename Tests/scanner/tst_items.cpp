@@ -114,6 +114,30 @@ private slots:
         QCOMPARE(CatalogItems::ollamaModelName("registry.ollama.ai/library/m"), std::optional<QString>());
     }
 
+    // A FIFO or a link to a device among the manifests is passed over at once.
+    void ollamaPassesOverWhatIsNoFile() {
+        QTemporaryDir tmp;
+        const QString store = tmp.path() + "/models";
+        const QString library = store + "/manifests/registry.ollama.ai/library";
+        Fixture::write(library + "/llama/8b", 0);
+        QFile f(library + "/llama/8b");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"layers":[{"size":6000000000}]})");
+        f.close();
+        QDir().mkpath(library + "/fifo");
+        QVERIFY(mkfifo(QFile::encodeName(library + "/fifo/latest").constData(), 0644) == 0);
+        QDir().mkpath(library + "/zero");
+        QVERIFY(QFile::link("/dev/zero", library + "/zero/latest"));
+        auto s = scanner({location("ollama")});
+        s.expanded["ollama"] = {store};
+        s.sizes[store] = 4'000'000'000;
+        const auto items = s.buildItems();
+        const CleanupItem* item = find(items, "ollama");
+        QVERIFY(item);
+        QCOMPARE(item->entries.size(), 1);
+        QCOMPARE(item->entries[0].label, QString("llama:8b"));
+    }
+
     void gitHistoryFloor_data() {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("listed");

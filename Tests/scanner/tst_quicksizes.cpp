@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Privileges.h"
 #include "scanner/DiskScanner.h"
 
 #include <QtTest>
@@ -30,17 +31,22 @@ private slots:
         QCOMPARE(sizes[1], 0);
         QCOMPARE(sizes[2], Fixture::allocated(file));
         QCOMPARE(sizes[3], Fixture::allocated(tree + "/to-big"));
-        QCOMPARE(sizes[4], Fixture::allocated(big + "/blob"));
+        // A folder counts its own blocks too, as du does.
+        QCOMPARE(sizes[4], Fixture::allocated(big) + Fixture::allocated(big + "/blob"));
+        QCOMPARE(sizes[4], Fixture::treeSize(big));
         QVERIFY(DiskScanner::quickSizes({}).isEmpty());
     }
 
     void countsWhatIsReadableOfAnUnreadableTree() {
-        if (Fixture::isRoot()) QSKIP("permission bits do not bind root");
+        RUN_WHERE_PERMISSIONS_BIND();
         const QString tree = Fixture::dir(tmp.path() + "/partly");
         const QString open = Fixture::write(tree + "/open.bin", 90'000);
         Fixture::write(tree + "/closed/inside.bin", 90'000);
         QFile::setPermissions(tree + "/closed", QFileDevice::Permissions());
-        QCOMPARE(DiskScanner::quickSizes({tree}).value(0), Fixture::allocated(open));
+        // The unreadable folder's own blocks count, as du counts them; what is inside does not.
+        QCOMPARE(DiskScanner::quickSizes({tree}).value(0),
+                 Fixture::allocated(tree) + Fixture::allocated(tree + "/closed") + Fixture::allocated(open));
+        QCOMPARE(DiskScanner::quickSizes({tree + "/closed"}).value(0), Fixture::allocated(tree + "/closed"));
         QFile::setPermissions(tree + "/closed",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

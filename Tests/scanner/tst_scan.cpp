@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Privileges.h"
 #include "model/Catalog.h"
 #include "scanner/DiskScanner.h"
 
@@ -136,7 +137,7 @@ private slots:
         // The nested place is not counted again in the outer one, which falls below the floor.
         QVERIFY(!npm);
         QCOMPARE(scanner->sizes.value(outside + "/cache"),
-                 Fixture::allocated(outside + "/cache/blob") +
+                 Fixture::allocated(outside + "/cache") + Fixture::allocated(outside + "/cache/blob") +
                      Fixture::allocated(outside + "/cache/to-home"));
     }
 
@@ -183,7 +184,7 @@ private slots:
     }
 
     void unreadableFolderIsListedNotFatal() {
-        if (Fixture::isRoot()) QSKIP("permission bits do not bind root");
+        RUN_WHERE_PERMISSIONS_BIND();
         QTemporaryDir other;
         const QString h = other.path();
         const QString open = Fixture::write(h + "/code/open.bin", 50'000);
@@ -194,7 +195,9 @@ private slots:
         QFile::setPermissions(h + "/code/closed",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(r.deniedPaths, QStringList(h + "/code/closed"));
-        QCOMPARE(s.homeSize, Fixture::allocated(open));
+        // The folders' own blocks count, the closed one's too, as du counts them.
+        QCOMPARE(s.homeSize, Fixture::allocated(h) + Fixture::allocated(h + "/code") +
+                                 Fixture::allocated(h + "/code/closed") + Fixture::allocated(open));
     }
 
     void withoutFullAccessPrivateLibrariesStayClosed() {
@@ -211,7 +214,11 @@ private slots:
         rules.locations = {location("linked", {outsideLink})};
         DiskScanner limited(h, false, rules);
         const ScanResult r = limited.run({});
-        QCOMPARE(limited.homeSize, Fixture::allocated(own) + Fixture::allocated(photo));
+        // Folders left closed add nothing, not even their own blocks.
+        qint64 entered = 0;
+        for (const QString& folder : {h, h + "/Library", h + "/Library/Containers", h + "/Pictures"})
+            entered += Fixture::allocated(folder);
+        QCOMPARE(limited.homeSize, entered + Fixture::allocated(own) + Fixture::allocated(photo));
         QVERIFY(
             !limited.childDirs.value(h + "/Library/Containers").contains(h + "/Library/Containers/com.app"));
         // A catalogue path outside home that is a link is measured as the link.

@@ -89,7 +89,7 @@ Shell::RunResult pkexec(const QString& text) {
 // included. A link in place of the folder is not followed.
 std::optional<QStringList> listChildren(const QString& folder, int& error) {
     const int fd =
-        ::open(PathUtil::toBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::open(PathUtil::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<QStringList> listChildren(const QString& folder, int& error) {
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..") continue;
-        children.append(folder + QLatin1Char('/') + PathUtil::fromBytes(name));
+        children.append(folder + QLatin1Char('/') + PathUtil::decodeName(name));
     }
     ::closedir(dir);
     return children;

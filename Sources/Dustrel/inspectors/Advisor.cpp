@@ -5,9 +5,9 @@
 #include "inspectors/PropertyList.h"
 #include "inspectors/Version.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "platform/Clock.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -167,9 +167,10 @@ std::optional<WorkspaceReference> parseReference(const QString& reference) {
 }
 
 void workspace(CleanupEntry& e) {
-    QFile file(e.path + QStringLiteral("/workspace.json"));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const auto bytes =
+        RegularFile::read(e.path + QStringLiteral("/workspace.json"), RegularFile::smallFileLimit).bytes;
+    if (!bytes) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject()) return;
     const QJsonObject object = doc.object();
     const QJsonValue value = object.contains(QLatin1String("folder"))

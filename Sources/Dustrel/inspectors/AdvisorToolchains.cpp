@@ -6,8 +6,8 @@
 #include "inspectors/TextFile.h"
 #include "inspectors/Version.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -202,9 +202,12 @@ QList<CleanupEntry> Advisor::extensions(const QList<CleanupEntry>& input) {
 
     QSet<QString> obsolete;
     if (!input.isEmpty()) {
-        QFile file(input.first().path.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/.obsolete"));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        const auto bytes = RegularFile::read(input.first().path.section(QLatin1Char('/'), 0, -2) +
+                                                 QStringLiteral("/.obsolete"),
+                                             RegularFile::smallFileLimit)
+                               .bytes;
+        if (bytes) {
+            const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
             if (doc.isObject())
                 for (const QString& key : doc.object().keys())
                     obsolete.insert(key);

@@ -1,5 +1,6 @@
 #include "inspectors/InspectorAndroidEmulators.h"
 
+#include "inspectors/FolderListing.h"
 #include "inspectors/IdleLabelText.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorAndroidSDK.h"
@@ -10,7 +11,6 @@
 #include "model/Shell.h"
 #include "scanner/DiskScanner.h"
 
-#include <QDir>
 #include <algorithm>
 
 namespace {
@@ -34,8 +34,7 @@ void dated(CleanupEntry& e, int budget) {
 QList<CleanupEntry> devices(const QString& home, const QString& root, int idleDays,
                             QHash<QString, QStringList>& imageUsers) {
     const QString avd = home + QStringLiteral("/.android/avd");
-    QStringList names =
-        QDir(avd).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = FolderListing::names(avd);
     names.removeIf([](const QString& name) { return !name.endsWith(QLatin1String(".avd")); });
     std::sort(names.begin(), names.end());
     QList<CleanupEntry> out;

@@ -1,13 +1,13 @@
 #include "inspectors/InspectorAndroidSDK.h"
 
+#include "inspectors/FolderListing.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/Version.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "scanner/DiskScanner.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <unistd.h>
@@ -199,9 +199,7 @@ void addSDKTools(QList<CleanupEntry>& out, const QString& root) {
 }
 
 int virtualDeviceCount() {
-    const QStringList names =
-        QDir(PathUtil::home() + QStringLiteral("/.android/avd"))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = FolderListing::names(PathUtil::home() + QStringLiteral("/.android/avd"));
     return int(std::count_if(names.begin(), names.end(),
                              [](const QString& name) { return name.endsWith(QLatin1String(".avd")); }));
 }
@@ -209,7 +207,7 @@ int virtualDeviceCount() {
 } // namespace
 
 bool AndroidSDK::exists(const QString& path) {
-    return !path.isEmpty() && ::access(path.toLocal8Bit().constData(), F_OK) == 0;
+    return !path.isEmpty() && ::access(PathUtil::encodeName(path).constData(), F_OK) == 0;
 }
 
 QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
@@ -229,8 +227,7 @@ QHash<QString, QString> AndroidSDK::parseIni(const QString& text) {
 }
 
 QStringList AndroidSDK::visibleNames(const QString& folder) {
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names = FolderListing::names(folder);
     names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     return names;
 }
@@ -288,11 +285,10 @@ QString Inspector::androidSDKRoot() {
 }
 
 QHash<QString, QString> Inspector::parseIniFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray data = file.readAll();
+    const auto data = RegularFile::read(path, RegularFile::smallFileLimit).bytes;
+    if (!data) return {};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(data);
+    const QString text = decoder(*data);
     if (decoder.hasError()) return {};
     return AndroidSDK::parseIni(text);
 }

@@ -1,5 +1,6 @@
 // The children of an item's folders as entries: sized, dated, labelled and,
 // for a few tools, annotated from what the child holds.
+#include "inspectors/FolderListing.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/ParallelFor.h"
 #include "inspectors/PathName.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <algorithm>
@@ -30,15 +30,6 @@ const QStringList bundleExtensions{QStringLiteral("vbvm"),         QStringLitera
 const QStringList labelExtensions{QStringLiteral("vbvm"), QStringLiteral("utm"), QStringLiteral("pvm"),
                                   QStringLiteral("xcarchive")};
 
-QStringList listing(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::NoSort);
-}
-
-bool existsAt(const QString& path) {
-    return QFileInfo::exists(path);
-}
-
 QString homeRelative(const QString& path) {
     return PathUtil::abbreviate(path);
 }
@@ -52,11 +43,11 @@ struct Collector {
     QStringList paths;
 
     void collect(const QString& path, int level, int depth) {
-        for (const QString& name : listing(path)) {
+        for (const QString& name : FolderListing::names(path)) {
             if (neverListed.contains(name)) continue;
             const QString child = path + QLatin1Char('/') + name;
             if (skip.contains(child)) continue;
-            const bool folder = QFileInfo(child).isDir();
+            const bool folder = FolderListing::isFolder(child);
             if (folder && level < depth && !bundleExtensions.contains(PathName::extension(name)))
                 collect(child, level + 1, depth);
             else
@@ -117,11 +108,12 @@ void annotate(CleanupEntry& entry, const QString& itemID) {
         const QVariant workspace = info ? info->value(QStringLiteral("WorkspacePath")) : QVariant();
         if (workspace.typeId() != QMetaType::QString) return;
         entry.detail = homeRelative(workspace.toString());
-        if (!existsAt(workspace.toString())) entry.tags.append(QStringLiteral("Project deleted"));
+        if (!FolderListing::exists(workspace.toString()))
+            entry.tags.append(QStringLiteral("Project deleted"));
     } else if (itemID == QLatin1String("claude-history")) {
         if (!PathUtil::parentPath(entry.path).endsWith(QLatin1String("/projects"))) return;
         qint64 n = 0;
-        for (const QString& name : listing(entry.path))
+        for (const QString& name : FolderListing::names(entry.path))
             if (name.endsWith(QLatin1String(".jsonl"))) ++n;
         entry.detail = translatedFormat(QStringLiteral("%lld conversation%@"), {n, plural(n)});
         if (!Inspector::claudeProjectPath(PathName::lastComponent(entry.path)))
@@ -153,9 +145,8 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
     Collector collector{skip, {}};
     QHash<QString, qsizetype> folded;
     for (const QString& root : paths) {
-        const QFileInfo info(root);
-        if (!info.exists()) continue;
-        if (!info.isDir()) {
+        if (!FolderListing::exists(root)) continue;
+        if (!FolderListing::isFolder(root)) {
             collector.paths.append(root);
             continue;
         }
@@ -206,7 +197,7 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
 QList<CleanupEntry> Inspector::withDates(const QList<CleanupEntry>& entries) {
     QList<CleanupEntry> out = entries;
     for (CleanupEntry& entry : out) {
-        if (entry.lastUsed || !existsAt(entry.path)) continue;
+        if (entry.lastUsed || !FolderListing::exists(entry.path)) continue;
         const auto dates = DiskScanner::activityDates(entry.path, activityBudget);
         entry.created = dates.created;
         entry.lastUsed = dates.touched;

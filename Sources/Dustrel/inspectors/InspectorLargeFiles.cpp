@@ -27,7 +27,7 @@ std::optional<QString> repositoryOf(const QString& path, const QString& home) {
     const QString below = home + QLatin1Char('/');
     for (QString dir = PathUtil::parentPath(path); dir.startsWith(below) && dir.size() > below.size();
          dir = PathUtil::parentPath(dir))
-        if (::access(QFile::encodeName(dir + QStringLiteral("/.git")).constData(), F_OK) == 0) return dir;
+        if (::access(PathUtil::encodeName(dir + QStringLiteral("/.git")).constData(), F_OK) == 0) return dir;
     return std::nullopt;
 }
 

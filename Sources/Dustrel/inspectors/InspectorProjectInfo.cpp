@@ -1,6 +1,7 @@
 #include "inspectors/InspectorProjectInfo.h"
 
 #include "inspectors/Inspector.h"
+#include "model/PathUtil.h"
 #include "model/Shell.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,7 @@
 namespace {
 
 bool exists(const QString& path) {
-    return ::access(path.toLocal8Bit().constData(), F_OK) == 0;
+    return ::access(PathUtil::encodeName(path).constData(), F_OK) == 0;
 }
 
 // Commit lines left by coding agents: co-author trailers, generated-with

@@ -19,7 +19,8 @@ namespace {
 
 OptDate birthTime(const QString& path) {
     struct statx st {};
-    if (::statx(AT_FDCWD, path.toLocal8Bit().constData(), 0, STATX_BTIME, &st) != 0) return std::nullopt;
+    if (::statx(AT_FDCWD, PathUtil::encodeName(path).constData(), 0, STATX_BTIME, &st) != 0)
+        return std::nullopt;
     if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(st.stx_btime.tv_sec, Qt::UTC);
 }

@@ -1,10 +1,9 @@
 #include "inspectors/ProjectNeeds.h"
 
+#include "inspectors/FolderListing.h"
 #include "inspectors/TextFile.h"
 #include "model/Localization.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
@@ -83,10 +82,13 @@ struct Walk {
 
     void walk(const QString& folder, int depth) {
         if (depth > 4) return;
-        QDir dir(folder);
-        if (!dir.exists()) return;
-        const QStringList names =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        // By name, ignoring case, so that which file of a project is read first never
+        // depends on the disk.
+        QStringList names = FolderListing::names(folder);
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            const int order = a.compare(b, Qt::CaseInsensitive);
+            return order != 0 ? order < 0 : a < b;
+        });
         for (const QString& name : names) {
             const QString path = folder + QLatin1Char('/') + name;
             if (gradleFiles.contains(name)) {
@@ -102,7 +104,7 @@ struct Walk {
                 }
             }
             if (name.startsWith(QLatin1Char('.')) || skippedFolders.contains(name)) continue;
-            if (QFileInfo(path).isDir()) walk(path, depth + 1);
+            if (FolderListing::isFolder(path)) walk(path, depth + 1);
         }
     }
 };

@@ -1,7 +1,8 @@
 #include "inspectors/PropertyList.h"
 
+#include "model/RegularFile.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QVariantList>
 #include <limits>
 #include <memory>
@@ -86,7 +87,7 @@ std::optional<QVariantMap> PropertyList::dictionaryFromData(const QByteArray& da
 }
 
 std::optional<QVariantMap> PropertyList::dictionary(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return dictionaryFromData(file.readAll());
+    const auto bytes = RegularFile::read(path, RegularFile::smallFileLimit).bytes;
+    if (!bytes) return std::nullopt;
+    return dictionaryFromData(*bytes);
 }

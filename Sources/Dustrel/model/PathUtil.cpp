@@ -10,9 +10,9 @@
 namespace {
 
 QString homeFromEnvironment() {
-    QString home = qEnvironmentVariable("HOME");
+    QString home = PathUtil::decodeName(qgetenv("HOME"));
     if (home.isEmpty()) {
-        if (const passwd* entry = ::getpwuid(::getuid())) home = QString::fromLocal8Bit(entry->pw_dir);
+        if (const passwd* entry = ::getpwuid(::getuid())) home = PathUtil::decodeName(entry->pw_dir);
     }
     while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
         home.chop(1);
@@ -23,6 +23,41 @@ QStringList components(const QString& path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+constexpr char16_t rawFirst = 0xDC80;
+constexpr char16_t rawLast = 0xDCFF;
+
+bool isRawByteAt(const QString& text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    return c >= rawFirst && c <= rawLast && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// Length of the valid UTF-8 sequence starting at `i`, 0 when there is none
+// (overlong forms, surrogates and code points past U+10FFFF are not valid).
+qsizetype validSequence(QByteArrayView bytes, qsizetype i) {
+    const auto at = [&](qsizetype k) { return uchar(bytes[k]); };
+    const uchar b = at(i);
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (qsizetype k = 2; k < length; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return length;
+}
+
 bool existsAt(const QString& path) {
     // A dangling link still exists as a name that the file manager can select.
     const QFileInfo info(path);
@@ -30,6 +65,52 @@ bool existsAt(const QString& path) {
 }
 
 } // namespace
+
+QString PathUtil::decodeName(QByteArrayView bytes) {
+    // Valid runs are converted whole; each byte outside them is kept on its own.
+    QString text;
+    qsizetype run = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (uchar(bytes[i]) < 0x80) {
+            ++i;
+        } else if (const qsizetype length = validSequence(bytes, i)) {
+            i += length;
+        } else {
+            text.append(QString::fromUtf8(bytes.data() + run, i - run));
+            text.append(QChar(char16_t(rawFirst + (uchar(bytes[i]) - 0x80))));
+            run = ++i;
+        }
+    }
+    if (run == 0) return QString::fromUtf8(bytes.data(), bytes.size());
+    text.append(QString::fromUtf8(bytes.data() + run, bytes.size() - run));
+    return text;
+}
+
+QByteArray PathUtil::encodeName(const QString& path) {
+    if (!hasRawBytes(path)) return path.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(path.size() * 3);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (!isRawByteAt(path, i)) continue;
+        bytes.append(QStringView(path).mid(start, i - start).toUtf8());
+        bytes.append(char(rawByteAt(path, i)));
+        start = i + 1;
+    }
+    bytes.append(QStringView(path).mid(start).toUtf8());
+    return bytes;
+}
+
+int PathUtil::rawByteAt(const QString& path, qsizetype i) {
+    return isRawByteAt(path, i) ? 0x80 + (path[i].unicode() - rawFirst) : -1;
+}
+
+bool PathUtil::hasRawBytes(const QString& path) {
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (isRawByteAt(path, i)) return true;
+    return false;
+}
 
 QString PathUtil::home() {
     static const QString value = homeFromEnvironment();
@@ -75,65 +156,4 @@ void PathUtil::reveal(const QString& path) {
     const QString target = nearestExisting(path, existsAt);
     if (target.isEmpty()) return;
     FileManagerReveal::show(target);
-}
-
-namespace {
-
-// The length of the well-formed UTF-8 sequence at `i`, or 0 when the byte there
-// starts none (overlong forms, encoded surrogates and values above U+10FFFF are
-// not well formed).
-int sequenceLength(const QByteArray& bytes, qsizetype i) {
-    const auto at = [&](qsizetype k) { return k < bytes.size() ? uchar(bytes.at(k)) : 0u; };
-    const uint b0 = at(i);
-    const auto cont = [&](qsizetype k, uint low = 0x80, uint high = 0xBF) {
-        const uint b = at(k);
-        return b >= low && b <= high;
-    };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(i + 1) ? 2 : 0;
-    if (b0 == 0xE0) return cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
-    if (b0 == 0xED) return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
-    if (b0 >= 0xE1 && b0 <= 0xEF) return cont(i + 1) && cont(i + 2) ? 3 : 0;
-    if (b0 == 0xF0) return cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    if (b0 >= 0xF1 && b0 <= 0xF3) return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    if (b0 == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    return 0;
-}
-
-} // namespace
-
-QString PathUtil::fromBytes(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const int length = sequenceLength(bytes, i);
-        if (length == 0) {
-            out.append(QChar(char16_t(0xDC00 + uchar(bytes.at(i)))));
-            ++i;
-            continue;
-        }
-        out.append(QString::fromUtf8(bytes.constData() + i, length));
-        i += length;
-    }
-    return out;
-}
-
-QByteArray PathUtil::toBytes(const QString& path) {
-    QByteArray out;
-    out.reserve(path.size());
-    qsizetype run = 0; // start of the current stretch of ordinary text
-    const auto flush = [&](qsizetype end) {
-        if (end > run) out.append(QStringView(path).mid(run, end - run).toUtf8());
-    };
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const char16_t c = path.at(i).unicode();
-        if (c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !QChar::isHighSurrogate(path.at(i - 1).unicode()))) {
-            flush(i);
-            out.append(char(c - 0xDC00));
-            run = i + 1;
-        }
-    }
-    flush(path.size());
-    return out;
 }

@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace PathUtil {
+// File names are bytes, and not every name is UTF-8. A path read from the file
+// system becomes text with each byte that is not part of valid UTF-8 kept as the
+// lone surrogate U+DC80 + (byte - 0x80), which valid UTF-8 never yields; encoding
+// turns those back into the bytes, so decode then encode gives the name itself.
+// On valid UTF-8 both are plain UTF-8 conversions.
+QString decodeName(QByteArrayView bytes);
+QByteArray encodeName(const QString& path);
+// Whether the text holds a byte kept by decodeName.
+bool hasRawBytes(const QString& path);
+// The byte kept by decodeName at index `i` of the text, -1 when there is none.
+int rawByteAt(const QString& path, qsizetype i);
+
 // The user's home folder ($HOME), without a trailing slash; read once.
 QString home();
 // The path with the home folder written "~".
@@ -24,10 +38,4 @@ QString parentPath(const QString& path);
 // The path itself or its nearest ancestor for which `exists` holds; "/" at the
 // top, and the empty text for a relative path none of whose ancestors exists.
 QString nearestExisting(const QString& path, const std::function<bool(const QString&)>& exists);
-
-// File names are bytes. A path is held as text with every byte that is not part
-// of valid UTF-8 written as the lone surrogate U+DC00 + byte (U+DC80 to U+DCFF),
-// so the exact name survives to the cleanup: toBytes(fromBytes(b)) == b.
-QString fromBytes(const QByteArray& bytes);
-QByteArray toBytes(const QString& path);
 } // namespace PathUtil

@@ -1,11 +1,11 @@
 #include "model/BundledCatalogue.h"
 #include "model/Catalog.h"
 #include "model/Models.h"
+#include "model/RegularFile.h"
 #include "model/RulesFile.h"
 #include "model/RulesPolicy.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -105,9 +105,9 @@ QHash<QString, LocationEntry> bundledLocations(const std::optional<QByteArray>& 
     } else {
         const auto url = Rules::bundledURL();
         if (!url) return {};
-        QFile file(*url);
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        bytes = file.readAll();
+        const auto read = RegularFile::read(*url, RegularFile::catalogueLimit).bytes;
+        if (!read) return {};
+        bytes = *read;
     }
     QHash<QString, LocationEntry> byId;
     try {

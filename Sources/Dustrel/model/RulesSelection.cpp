@@ -1,5 +1,6 @@
 #include "model/RulesSelection.h"
 
+#include "model/RegularFile.h"
 #include "model/RulesFile.h"
 #include "model/RulesUpdater.h"
 
@@ -65,15 +66,10 @@ std::optional<QByteArray> RulesSelection::readFile(const QString& path, QString&
         error = QStringLiteral("The file \"\" couldn't be read: No file name specified");
         return std::nullopt;
     }
-    QFile file(path);
-    const auto fail = [&] {
-        error = QStringLiteral("The file \"%1\" couldn't be read: %2").arg(path, file.errorString());
-        return std::nullopt;
-    };
-    if (!file.open(QIODevice::ReadOnly)) return fail();
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return fail();
-    return bytes;
+    // A FIFO or a device named here is refused at once, never waited on.
+    RegularFile::Read read = RegularFile::read(path, RegularFile::catalogueLimit);
+    if (!read.bytes) error = QStringLiteral("The file \"%1\" couldn't be read: %2").arg(path, read.error);
+    return read.bytes;
 }
 
 QString RulesSelection::describe(const std::exception& error) {

@@ -1,9 +1,9 @@
 #include "model/RulesUpdater.h"
 
+#include "model/RegularFile.h"
 #include "platform/Clock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -21,10 +21,9 @@ const QString rulesURLKey = QStringLiteral("rulesURL");
 // being built in is what makes the signature mean anything.
 const char* const builtInPublicKeys[] = {"6SfFQWz6YnyB3n1Z1Vlp8SAFcEoosziELCDJRk4AW28="};
 
+// The cache is read at every start: anything but a small regular file there is ignored.
 std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+    return RegularFile::read(path, RegularFile::cachedCatalogueLimit).bytes;
 }
 
 double secondsSince1970() {

@@ -44,22 +44,26 @@ QString Shell::quote(const QString& path) {
     }
     // Inside double quotes zsh gives meaning only to \ " $ and `; history expansion
     // ("!") is off in non-interactive shells, which is where these lines run.
-    rest.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    rest.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    rest.replace(QLatin1Char('$'), QLatin1String("\\$"));
-    rest.replace(QLatin1Char('`'), QLatin1String("\\`"));
-    // A byte of a name that is not UTF-8 (held as U+DC80 to U+DCFF, see
-    // PathUtil::fromBytes) leaves the double quotes as $'\xNN', still one word.
-    QString out = prefix;
+    // A byte of a name that is not UTF-8 is written $'\xNN' between the quoted
+    // pieces, so the line stays plain text and still names the real file.
+    QString word = prefix;
+    bool inQuotes = true;
     for (qsizetype i = 0; i < rest.size(); ++i) {
-        const char16_t u = rest.at(i).unicode();
-        const bool pairedLow = i > 0 && rest.at(i - 1).isHighSurrogate();
-        if (u >= 0xDC80 && u <= 0xDCFF && !pairedLow)
-            out += QStringLiteral("\"$'\\x%1'\"").arg(uint(u - 0xDC00), 2, 16, QLatin1Char('0'));
-        else
-            out += rest.at(i);
+        if (const int raw = PathUtil::rawByteAt(rest, i); raw >= 0) {
+            if (inQuotes) word += QStringLiteral("\"$'");
+            inQuotes = false;
+            word += QString::asprintf("\\x%02x", raw);
+            continue;
+        }
+        if (!inQuotes) word += QStringLiteral("'\"");
+        inQuotes = true;
+        const QChar c = rest[i];
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('`'))
+            word += QLatin1Char('\\');
+        word += c;
     }
-    return out + QLatin1Char('"');
+    word += inQuotes ? QLatin1Char('"') : QLatin1Char('\'');
+    return word;
 }
 
 Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {

@@ -23,12 +23,15 @@ struct RunResult {
     QString output;
 };
 
-// One shell word in double quotes; the home prefix is written "$HOME". A byte
-// that is not UTF-8 (PathUtil::fromBytes) is written $'\xNN' between quotes.
+// One shell word in double quotes; the home prefix is written "$HOME". Bytes of a
+// name that is not UTF-8 (kept by PathUtil::decodeName) are written $'\xNN'
+// between the quoted pieces, so the word is plain text and names the real file.
 QString quote(const QString& path);
 
 // Runs `executable` with `arguments`, standard input the null device, standard
-// error discarded; blocks until the child ends or `timeout` seconds pass.
+// error discarded; blocks until the child ends or `timeout` seconds pass. The
+// arguments become bytes through PathUtil::encodeName, so a path from a scan
+// reaches the child as the name it is.
 // `ok` is true when the child exited with status 0; `output` is its standard
 // output as UTF-8 (invalid bytes replaced), or the reason a launch failed.
 // The child leads its own process group. At the time-out the whole group is

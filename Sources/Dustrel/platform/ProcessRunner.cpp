@@ -1,7 +1,8 @@
 #include "platform/ProcessRunner.h"
 
+#include "model/PathUtil.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -101,12 +102,13 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
                                           double timeout, const Options& options) {
     const double grace = options.grace;
     Outcome outcome;
-    const QByteArray program = QFile::encodeName(executable);
+    // Paths from a scan may hold bytes that are not UTF-8; they go out as those bytes.
+    const QByteArray program = PathUtil::encodeName(executable);
     std::vector<QByteArray> storage;
     storage.reserve(arguments.size() + 1);
     storage.push_back(program);
     for (const QString& argument : arguments)
-        storage.push_back(argument.toUtf8());
+        storage.push_back(PathUtil::encodeName(argument));
     std::vector<char*> argv;
     for (QByteArray& word : storage)
         argv.push_back(word.data());

@@ -36,11 +36,11 @@ QByteArray join(const QByteArray& folder, const QByteArray& name) {
 std::optional<Failure> ensureOwnFolder(const QByteArray& path) {
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return Failure{translatedFormat(QStringLiteral("Couldn't create the Trash folder %@: %@"),
-                                        {PathUtil::fromBytes(path), reason(errno)})};
+                                        {PathUtil::decodeName(path), reason(errno)})};
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return Failure{translatedFormat(QStringLiteral("The Trash folder %@ is not a folder of yours."),
-                                        {PathUtil::fromBytes(path)})};
+                                        {PathUtil::decodeName(path)})};
     return std::nullopt;
 }
 
@@ -50,14 +50,14 @@ std::optional<Failure> ensureFolders(const QByteArray& path) {
     if (::stat(path.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return std::nullopt;
         return Failure{translatedFormat(QStringLiteral("Couldn't create the Trash folder %@: %@"),
-                                        {PathUtil::fromBytes(path), reason(ENOTDIR)})};
+                                        {PathUtil::decodeName(path), reason(ENOTDIR)})};
     }
     const QByteArray parent = parentOf(path);
     if (parent != path)
         if (auto failed = ensureFolders(parent)) return failed;
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return Failure{translatedFormat(QStringLiteral("Couldn't create the Trash folder %@: %@"),
-                                        {PathUtil::fromBytes(path), reason(errno)})};
+                                        {PathUtil::decodeName(path), reason(errno)})};
     return std::nullopt;
 }
 
@@ -81,7 +81,7 @@ QByteArray volumeTop(QByteArray start, dev_t dev) {
 }
 
 std::variant<Destination, Failure> destinationFor(dev_t dev, const QByteArray& parent) {
-    const QByteArray home = PathUtil::toBytes(Trash::homeTrash());
+    const QByteArray home = PathUtil::encodeName(Trash::homeTrash());
     if (auto failed = ensureFolders(home)) return *failed;
     struct stat st {};
     if (::stat(home.constData(), &st) == 0 && st.st_dev == dev) return Destination{home, QByteArray()};
@@ -149,7 +149,7 @@ QByteArray Trash::infoRecord(const QByteArray& originalPath, const QDateTime& de
 }
 
 Shell::RunResult Trash::moveToTrash(const QString& pathText) {
-    QByteArray path = PathUtil::toBytes(pathText);
+    QByteArray path = PathUtil::encodeName(pathText);
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     if (!path.startsWith('/') || path == "/") return {false, reason(EINVAL)};

@@ -14,7 +14,7 @@
 // cannot be renamed into a Trash stays where it is.
 namespace Trash {
 // Moves `path` to the Trash; `output` holds the reason when it fails. Paths are
-// handled as bytes (PathUtil::toBytes), so a name that is not UTF-8 still works.
+// handled as bytes (PathUtil::encodeName), so a name that is not UTF-8 still works.
 Shell::RunResult moveToTrash(const QString& path);
 
 // The home Trash folder: $XDG_DATA_HOME/Trash when that variable holds an

@@ -1,6 +1,7 @@
 #include "scanner/DiskScanner.h"
 
-#include <QFile>
+#include "model/PathUtil.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -53,7 +54,7 @@ OptDate date(qint64 secs) {
 } // namespace
 
 DiskScanner::ActivityDates DiskScanner::activityDates(const QString& path, int budget) {
-    const std::string root = QFile::encodeName(path).toStdString();
+    const std::string root = PathUtil::encodeName(path).toStdString();
     ActivityWalk walk{budget};
     OptDate created;
     struct statx st;

@@ -3,18 +3,18 @@
 #include "model/Catalog.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "model/RulesPolicy.h"
 #include "model/Shell.h"
 #include "platform/Clock.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/SizeOrder.h"
 
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 const char* const CatalogItems::defaultOllamaRegistry = "registry.ollama.ai";
@@ -75,23 +75,46 @@ QString CatalogItems::catalogueHint(const std::optional<QString>& hint, const QL
 
 namespace {
 
+// Model manifests are small JSON files.
+constexpr qint64 manifestLimit = 1'000'000;
+
+// Paths of everything but folders below `folder`, relative to `top`; links
+// to folders are not followed.
+void listFiles(const QByteArray& top, const QByteArray& relative, int depth, QList<QByteArray>& into) {
+    if (depth > 8) return;
+    const QByteArray folder = relative.isEmpty() ? top : top + '/' + relative;
+    DIR* dir = opendir(folder.constData());
+    if (!dir) return;
+    while (const dirent* d = readdir(dir)) {
+        const char* n = d->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        const QByteArray child = relative.isEmpty() ? QByteArray(n) : relative + '/' + n;
+        struct stat st;
+        if (fstatat(dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            listFiles(top, child, depth + 1, into);
+        else
+            into.append(child);
+    }
+    closedir(dir);
+}
+
 QList<CleanupEntry> ollamaModels(const QString& store) {
     const QString manifests = store + QStringLiteral("/manifests");
+    QList<QByteArray> found;
+    listFiles(PathUtil::encodeName(manifests), QByteArray(), 0, found);
     QStringList relatives;
-    QDirIterator it(manifests, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        relatives.append(it.next().mid(manifests.size() + 1));
+    for (const QByteArray& rel : found)
+        relatives.append(PathUtil::decodeName(rel));
     relatives.sort();
     QList<CleanupEntry> entries;
     for (const QString& rel : relatives) {
         const QString full = manifests + QLatin1Char('/') + rel;
-        const QFileInfo info(full);
-        if (!info.exists() || info.isDir()) continue;
-        QFile file(full);
-        if (!file.open(QIODevice::ReadOnly)) continue;
+        // A manifest is a small JSON file: a FIFO or a link to a device is passed over.
+        const auto json = RegularFile::read(full, manifestLimit).bytes;
+        if (!json) continue;
         bool ok = false;
-        const qint64 size = CatalogItems::ollamaDeclaredSize(file.readAll(), &ok);
+        const qint64 size = CatalogItems::ollamaDeclaredSize(*json, &ok);
         const auto name = CatalogItems::ollamaModelName(rel);
         if (!ok || !name) continue;
         CleanupEntry entry;
@@ -107,7 +130,7 @@ QList<CleanupEntry> ollamaModels(const QString& store) {
 
 OptDate modificationTime(const QString& path) {
     struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (stat(PathUtil::encodeName(path).constData(), &st) != 0) return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC);
 }
 

@@ -1,8 +1,8 @@
 #include "scanner/DirectoryWalk.h"
 
+#include "model/PathUtil.h"
 #include "scanner/WalkRules.h"
 
-#include <QFile>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -38,8 +38,10 @@ struct Dirent64 {
     char d_name[1];
 };
 
+// Names that are not UTF-8 keep their bytes, so that every path handed on
+// names the real file and two such siblings never share a key.
 QString decode(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return PathUtil::decodeName(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // A folder whose total is still being summed. `pending` counts its own listing
@@ -66,6 +68,7 @@ struct Task {
     DirNode* parent = nullptr;
     bool jobRoot = false;
     QString jobPath;
+    qint64 ownBytes = -1;
 };
 
 struct InodeKey {
@@ -164,13 +167,14 @@ private:
         DirNode* parent;
         bool jobRoot;
         const QString* jobPath;
+        qint64 ownBytes; // the folder's own blocks, -1 when not known yet
     };
 
     void runTask(const Task& task) {
         path = task.path;
         visit(AT_FDCWD, path.c_str(),
               Visit{task.level, task.allow, task.inArtifact, task.inKnown, task.parent, task.jobRoot,
-                    &task.jobPath});
+                    &task.jobPath, task.ownBytes});
         while (!frames.empty()) {
             const size_t top = frames.size() - 1;
             if (frames[top].next >= frames[top].end) {
@@ -183,7 +187,7 @@ private:
             path.resize(f.pathLen);
             path += '/';
             path += names.data() + nameAt[k];
-            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node, false, nullptr};
+            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node, false, nullptr, ownAt[k]};
             visit(parentFd, names.data() + nameAt[k], v);
             if (walk.sharing && shared.hungry.load(std::memory_order_relaxed)) share();
         }
@@ -224,13 +228,22 @@ private:
         QString folder;
         if (interestHere || kind || v.level <= walk.maxTreeDepth()) folder = node->path = decode(here);
 
+        // A folder holds blocks of its own, counted as du counts them: even
+        // when its entries cannot be read.
         const int fd = openat(parentFd, openName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == EPERM || errno == EACCES) out.denied.append(folder.isNull() ? decode(here) : folder);
+            if (v.ownBytes > 0) addOwn(node, v.ownBytes);
             tickProgress();
             release(node);
             return;
         }
+        qint64 ownBytes = v.ownBytes;
+        if (ownBytes < 0) {
+            struct stat st;
+            ownBytes = fstat(fd, &st) == 0 ? qint64(st.st_blocks) * 512 : 0;
+        }
+        addOwn(node, ownBytes);
 
         const size_t first = nameAt.size();
         const bool enterNone = !walk.fullAccess && (here == walk.containers || here == walk.groupContainers);
@@ -247,7 +260,7 @@ private:
             for (size_t k = first; k < nameAt.size(); ++k) {
                 const char* child = names.data() + nameAt[k];
                 if (std::strcmp(child, ".git") == 0) out.projects.insert(folder);
-                if (recordChildren) children.append(folder + QLatin1Char('/') + QString::fromUtf8(child));
+                if (recordChildren) children.append(folder + QLatin1Char('/') + decode(child));
             }
             if (recordChildren) out.childDirs[folder] += children;
         }
@@ -265,8 +278,13 @@ private:
         release(node);
     }
 
+    void addOwn(DirNode* node, qint64 size) {
+        node->total.fetch_add(size, std::memory_order_relaxed);
+        bytes += size;
+    }
+
     // Reads the folder's entries: counts its files, returns their bytes and
-    // appends the subfolders to enter to the name list.
+    // appends the subfolders to enter, with their own blocks, to the name list.
     qint64 list(int fd, int level, bool enterNone, bool allowLarge, bool filesOfInterest, QString& folder) {
         if (!buffer) buffer = std::make_unique<char[]>(bufferSize);
         qint64 own = 0;
@@ -288,6 +306,7 @@ private:
                         continue;
                     if (enterNone || (!walk.fullAccess && WalkRules::isPrivateLibrary(entry))) continue;
                     nameAt.push_back(uint32_t(names.size()));
+                    ownAt.push_back(qint64(st.stx_blocks) * 512);
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
@@ -317,7 +336,7 @@ private:
 
     void noteBigFile(const char* entry, qint64 size, int level, bool allowLarge, QString& folder) {
         if (folder.isNull()) folder = decode(path);
-        const QString file = folder + QLatin1Char('/') + QString::fromUtf8(entry);
+        const QString file = folder + QLatin1Char('/') + decode(entry);
         if (size >= WalkRules::childFileFloor && level <= walk.maxTreeDepth())
             out.childFiles[folder].append({file, size});
         switch (WalkRules::classifyBigFile(file, size, folder, out.home, allowLarge)) {
@@ -382,6 +401,7 @@ private:
     void dropNames(size_t first) {
         if (first < nameAt.size()) names.resize(nameAt[first]);
         nameAt.resize(first);
+        ownAt.resize(first);
     }
 
     // The descriptor of frame `i`, reopened one name at a time from the nearest
@@ -438,6 +458,7 @@ private:
                 task.inArtifact = f.inArtifact;
                 task.inKnown = f.known;
                 task.parent = f.node;
+                task.ownBytes = ownAt[k];
                 shared.queue.push_back(std::move(task));
             }
             f.end -= give;
@@ -468,6 +489,7 @@ private:
     std::string path;
     std::string names;
     std::vector<uint32_t> nameAt;
+    std::vector<qint64> ownAt; // own blocks of the folder named at the same index
     std::vector<Frame> frames;
     size_t openCount = 0;
     std::unique_ptr<char[]> buffer;
@@ -480,11 +502,12 @@ private:
 
 DirectoryWalk::DirectoryWalk(const QString& homePath, bool fullAccess, const QSet<QString>& interestPaths,
                              std::vector<DiskScanner*> workers)
-    : home(QFile::encodeName(homePath).toStdString()), fullAccess(fullAccess), workers(std::move(workers)) {
+    : home(PathUtil::encodeName(homePath).toStdString()), fullAccess(fullAccess),
+      workers(std::move(workers)) {
     containers = home + "/Library/Containers";
     groupContainers = home + "/Library/Group Containers";
     for (const QString& p : interestPaths) {
-        const std::string bytes = QFile::encodeName(p).toStdString();
+        const std::string bytes = PathUtil::encodeName(p).toStdString();
         interest.insert(bytes);
         interestParents.insert(bytes.substr(0, bytes.rfind('/')));
     }
@@ -496,12 +519,13 @@ void DirectoryWalk::run(const std::vector<Job>& jobs, const Progress& progress) 
     shared.workers = int(workers.size());
     for (const Job& job : jobs) {
         Task task;
-        task.path = job.path.toUtf8().toStdString();
+        task.path = PathUtil::encodeName(job.path).toStdString();
         task.level = job.level;
         task.allow = job.allow;
         task.inKnown = job.inKnown;
         task.jobRoot = true;
         task.jobPath = job.path;
+        task.ownBytes = job.ownBytes;
         shared.queue.push_back(std::move(task));
     }
     std::vector<std::unique_ptr<WalkWorker>> walkers;

@@ -19,6 +19,9 @@ public:
         int level = 0;
         bool allow = false;
         bool inKnown = false;
+        // The folder's own allocated bytes when the caller already knows them;
+        // otherwise the walk reads them from the open folder.
+        qint64 ownBytes = -1;
     };
     // Running counts of one worker; `current` is the folder it is in (bytes).
     using Progress = std::function<void(int worker, qint64 files, qint64 bytes, const std::string& current)>;

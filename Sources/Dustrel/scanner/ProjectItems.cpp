@@ -6,7 +6,6 @@
 #include "scanner/DiskScanner.h"
 #include "scanner/SizeOrder.h"
 
-#include <QFile>
 #include <QTextBoundaryFinder>
 #include <mutex>
 #include <unistd.h>
@@ -14,7 +13,7 @@
 namespace {
 
 bool exists(const QString& path) {
-    return access(QFile::encodeName(path).constData(), F_OK) == 0;
+    return access(PathUtil::encodeName(path).constData(), F_OK) == 0;
 }
 
 const Brand& brandOf(const QString& root) {

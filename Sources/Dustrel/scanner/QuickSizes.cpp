@@ -2,20 +2,21 @@
 #include "scanner/DiskScanner.h"
 #include "scanner/SizeOrder.h"
 
-#include <QFile>
+#include "model/PathUtil.h"
+
 #include <sys/stat.h>
 
 namespace {
 
 qint64 sizeOf(const QString& path) {
     struct stat st;
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    if (lstat(PathUtil::encodeName(path).constData(), &st) != 0) return 0;
     if (!S_ISDIR(st.st_mode)) return qint64(st.st_blocks) * 512;
     // One walker per path, so a hard link counts once within that path.
     DiskScanner scanner(QString(), true, Rules{});
     DirectoryWalk walk(QString(), true, {}, {&scanner});
     walk.setSharing(false);
-    walk.run({DirectoryWalk::Job{path, 99, false, true}}, {});
+    walk.run({DirectoryWalk::Job{path, 99, false, true, qint64(st.st_blocks) * 512}}, {});
     return scanner.rootSizes.value(path);
 }
 

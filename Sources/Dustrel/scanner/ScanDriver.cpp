@@ -1,11 +1,11 @@
 #include "scanner/ScanDriver.h"
 
+#include "model/PathUtil.h"
 #include "platform/Clock.h"
 #include "scanner/DirectoryWalk.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/WalkRules.h"
 
-#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <dirent.h>
@@ -35,45 +35,44 @@ bool ScanDriver::allowsDetection(const QString& jobPath, const QString& home) {
 
 namespace {
 
-struct Entry {
-    QString name;
-    struct stat st;
-};
-
-// Names of a folder, sorted so that catalogue expansion and planning do not
-// depend on the file system's hash order; `ok` is false when it cannot be listed.
-QList<QString> listNames(const QString& folder, bool* ok) {
-    QList<QString> names;
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
+// Names of a folder as bytes, sorted so that catalogue expansion and planning
+// do not depend on the file system's hash order; `ok` is false when it cannot
+// be listed. Names stay bytes: one that is not UTF-8 must still be found again.
+QList<QByteArray> listNames(const QString& folder, bool* ok) {
+    QList<QByteArray> names;
+    DIR* dir = opendir(PathUtil::encodeName(folder).constData());
     if (ok) *ok = dir != nullptr;
     if (!dir) return names;
     while (const dirent* d = readdir(dir)) {
         const char* n = d->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.append(QFile::decodeName(n));
+        names.append(QByteArray(n));
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool isMountRoot(const QString& path) {
+bool isMountRoot(const QByteArray& path) {
     struct statx st;
-    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-              STATX_TYPE, &st) != 0)
+    if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &st) != 0)
         return false;
     return (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
-// Sum of the blocks below a path on its own volume; links and copies count every time.
+// Sum of the blocks of a path and everything below it on its own volume, folders
+// included; links and copies count every time.
 qint64 measureOutside(const QString& path) {
-    QByteArray bytes = QFile::encodeName(path);
+    QByteArray bytes = PathUtil::encodeName(path);
     char* argv[] = {bytes.data(), nullptr};
     FTS* fts = fts_open(argv, FTS_NOCHDIR | FTS_PHYSICAL | FTS_XDEV, nullptr);
     if (!fts) return 0;
     qint64 total = 0;
     while (FTSENT* e = fts_read(fts)) {
-        if ((e->fts_info == FTS_DEFAULT || e->fts_info == FTS_F || e->fts_info == FTS_SL) && e->fts_statp)
+        // Folders count once, on the way down; unreadable ones too.
+        if ((e->fts_info == FTS_DEFAULT || e->fts_info == FTS_F || e->fts_info == FTS_SL ||
+             e->fts_info == FTS_D || e->fts_info == FTS_DNR) &&
+            e->fts_statp)
             total += qint64(e->fts_statp->st_blocks) * 512;
     }
     fts_close(fts);
@@ -96,13 +95,13 @@ void DiskScanner::expandCatalog() {
             const QString last = path.mid(slash + 1);
             if (last.contains(QLatin1Char('*'))) {
                 const QString folder = path.left(slash);
-                const QByteArray glob = QFile::encodeName(last);
-                for (const QString& name : listNames(folder, nullptr))
-                    if (fnmatch(glob.constData(), QFile::encodeName(name).constData(), 0) == 0)
-                        found.append(folder + QLatin1Char('/') + name);
+                const QByteArray glob = PathUtil::encodeName(last);
+                for (const QByteArray& name : listNames(folder, nullptr))
+                    if (fnmatch(glob.constData(), name.constData(), 0) == 0)
+                        found.append(folder + QLatin1Char('/') + PathUtil::decodeName(name));
             } else {
                 struct stat st;
-                if (stat(QFile::encodeName(path).constData(), &st) == 0) found.append(path);
+                if (stat(PathUtil::encodeName(path).constData(), &st) == 0) found.append(path);
             }
         }
         expanded[loc.id] = found;
@@ -150,22 +149,29 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     // Lists the split folders; every other subfolder becomes a job.
     std::function<void(const QString&, int)> plan = [&](const QString& dir, int level) {
         bool ok = false;
-        const QList<QString> names = listNames(dir, &ok);
+        const QList<QByteArray> names = listNames(dir, &ok);
         if (!ok) {
             denied.append(dir);
             return;
         }
-        for (const QString& name : names) {
-            const QString child = dir + slash + name;
+        // The folder's own blocks, as du counts them.
+        struct stat own;
+        if (lstat(PathUtil::encodeName(dir).constData(), &own) == 0)
+            topSizes[dir] += qint64(own.st_blocks) * 512;
+        const QByteArray dirBytes = PathUtil::encodeName(dir) + '/';
+        for (const QByteArray& name : names) {
+            const QByteArray childBytes = dirBytes + name;
+            const QString child = dir + slash + PathUtil::decodeName(name);
             struct stat st;
-            if (lstat(QFile::encodeName(child).constData(), &st) != 0) continue;
+            if (lstat(childBytes.constData(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
-                if (isMountRoot(child)) continue;
+                if (isMountRoot(childBytes)) continue;
                 topChildren[dir].append(child);
                 if (splitDirs.contains(child))
                     plan(child, level + 1);
                 else
-                    jobs.push_back({child, level + 1, ScanDriver::allowsDetection(child, home), false});
+                    jobs.push_back({child, level + 1, ScanDriver::allowsDetection(child, home), false,
+                                    qint64(st.st_blocks) * 512});
                 if (name == QLatin1String(".git")) projects.insert(dir);
                 continue;
             }
@@ -290,7 +296,7 @@ ScanResult DiskScanner::run(const ProgressCallback& onProgress) {
     result.items = buildItems();
     result.root = buildTree(result.items);
     struct statvfs vfs;
-    if (statvfs(QFile::encodeName(home).constData(), &vfs) == 0) {
+    if (statvfs(PathUtil::encodeName(home).constData(), &vfs) == 0) {
         result.volumeTotal = qint64(vfs.f_blocks) * qint64(vfs.f_frsize);
         result.volumeFree = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
     }
