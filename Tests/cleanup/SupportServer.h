@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -16,6 +17,7 @@
 #include <QSslSocket>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace SupportServer {
 
@@ -64,6 +66,7 @@ struct Answer {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     bool silent = false; // reads the request and never answers
+    bool held = false;   // answers only when the test releases it
 };
 
 struct Request {
@@ -88,6 +91,12 @@ public:
         return QStringLiteral("https://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
     }
     void serve(const QByteArray& target, const Answer& answer) { answers.insert(target, answer); }
+    // Sends the answers held so far.
+    void releaseHeld() {
+        const auto waiting = std::exchange(heldBack, {});
+        for (const auto& [socket, answer] : waiting)
+            if (socket) send(socket, answer);
+    }
 
     QList<Request> requests;
 
@@ -126,6 +135,14 @@ private:
     void answer(QSslSocket* socket, const QByteArray& target) {
         const Answer reply = answers.value(target, Answer{404, "not here", {}, false});
         if (reply.silent) return;
+        if (reply.held) {
+            heldBack.append({socket, reply});
+            return;
+        }
+        send(socket, reply);
+    }
+
+    static void send(QSslSocket* socket, const Answer& reply) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Canned\r\nConnection: close\r\n";
         for (const auto& [name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
@@ -136,6 +153,7 @@ private:
 
     QSslServer server;
     QHash<QByteArray, Answer> answers;
+    QList<QPair<QPointer<QSslSocket>, Answer>> heldBack;
 };
 
 } // namespace SupportServer

@@ -1,3 +1,4 @@
+#include "CleanupFixture.h"
 #include "SupportServer.h"
 
 #include "app/AppSuggestion.h"
@@ -166,6 +167,26 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->kind, Failure::Kind::transport);
         QVERIFY(server->requests.isEmpty());
+    }
+
+    // The request holds nothing of the model: the model may go while it is out,
+    // and its answer still reaches the one who sent it.
+    void theModelGoesWhileARequestIsOut() {
+        server->serve("/held", {200, "{\"id\":\"" + fixedID.toUtf8() + "\"}", {}, false, true});
+        auto model = std::make_unique<AppModel>(CleanupFixture::quietServices());
+        model->setSuggestionDraft(AppSuggestionDraft{});
+        bool finished = false;
+        Outcome outcome;
+        message().send(trusting("/held"), [&](Outcome o) {
+            outcome = o;
+            finished = true;
+        });
+        QTRY_COMPARE(server->requests.size(), 1);
+        model.reset();
+        QVERIFY(!finished);
+        server->releaseHeld();
+        QTRY_VERIFY(finished);
+        QVERIFY(!outcome);
     }
 
     void onlyHttpsIsContacted() {

@@ -188,7 +188,7 @@ signals:
 private:
     void finish(const ScanResult& scanned);
     void inspectNow(const CleanupItem& item, std::function<void()> done = {});
-    void applyCleaned(const CleanupItem& item);
+    void applyCleaned(const CleanupItem& item, quint64 scan);
     void assertMainThread() const;
 
     AppServices svc;
@@ -238,4 +238,11 @@ private:
     // with `keepFolder` the folder at `path` stays (its contents went) and only
     // loses its children. No notification.
     void lowerTree(const QString& path, qint64 size, bool keepFolder);
+    // `subtract` with the folder kept or not.
+    void takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems);
+    // The size the result counts for `path`: its folder node, else an entry of an
+    // item at exactly that path; nothing when the result does not list it.
+    std::optional<qint64> listedSize(const QString& path) const;
+    // Takes `path` out of the result at the size the result records, if it lists it.
+    void takeOutListed(const QString& path, bool keepFolder);
 };

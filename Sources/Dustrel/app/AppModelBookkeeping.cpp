@@ -3,14 +3,11 @@
 
 #include "app/AppModel.h"
 
+#include "app/BackgroundTask.h"
 #include "app/Cleaner.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <thread>
 
 namespace {
 
@@ -111,7 +108,34 @@ void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
 void AppModel::subtract(const QString& path, qint64 size, bool fromItems) {
     assertMainThread();
     if (!result_) return;
-    lowerTree(path, size, false);
+    takeOut(path, size, false, fromItems);
+}
+
+std::optional<qint64> AppModel::listedSize(const QString& path) const {
+    for (FolderNodePtr node = result_->root; node;) {
+        if (node->path == path) return node->size;
+        FolderNodePtr next;
+        for (const FolderNodePtr& child : std::as_const(node->children)) {
+            if (isAtOrBelow(path, child->path)) {
+                next = child;
+                break;
+            }
+        }
+        node = next;
+    }
+    // Below the depth the tree keeps, a listed entry is what the scan counted.
+    for (const CleanupItem& item : std::as_const(result_->items))
+        for (const CleanupEntry& entry : item.entries)
+            if (entry.path == path) return entry.size;
+    return std::nullopt;
+}
+
+void AppModel::takeOutListed(const QString& path, bool keepFolder) {
+    if (const std::optional<qint64> size = listedSize(path)) takeOut(path, *size, keepFolder, true);
+}
+
+void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems) {
+    lowerTree(path, size, keepFolder);
 
     bool selectionChangedHere = false;
     if (fromItems) {
@@ -188,46 +212,47 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
     deleting_ = path;
     emit deletingChanged();
 
-    QPointer<AppModel> self(this);
-    auto removeForGood = svc.remove;
-    auto moveToTrash = svc.moveToTrash;
-    auto volumeFree = svc.volumeFree;
-    std::thread([=] {
+    const quint64 scan = generation;
+    BackgroundTask::start([main = mainThread, self = this, removeForGood = svc.remove,
+                           moveToTrash = svc.moveToTrash, volumeFree = svc.volumeFree, permanently, path,
+                           size, scan] {
         Shell::RunResult outcome;
         if (permanently)
             outcome = removeForGood ? removeForGood(path) : Shell::RunResult{false, QString()};
         else
             outcome = moveToTrash ? moveToTrash(path) : Shell::RunResult{false, QString()};
+        if (!main.alive() || BackgroundTask::stopping()) return;
         const qint64 free = volumeFree ? volumeFree(PathUtil::home()) : 0;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, path, size, outcome, free] {
-                if (!self) return;
-                self->deleting_.reset();
-                emit self->deletingChanged();
-                if (!outcome.ok) {
-                    AlertSpec failed;
-                    failed.message = translatedFormat(QStringLiteral("Couldn't delete “%@”"),
-                                                      {PathUtil::lastComponent(path)});
-                    failed.informative = outcome.output;
-                    if (self->svc.alert) self->svc.alert(failed);
-                    return;
-                }
+        main.post([self, path, size, outcome, free, scan] {
+            self->deleting_.reset();
+            emit self->deletingChanged();
+            if (!outcome.ok) {
+                AlertSpec failed;
+                failed.message =
+                    translatedFormat(QStringLiteral("Couldn't delete “%@”"), {PathUtil::lastComponent(path)});
+                failed.informative = outcome.output;
+                if (self->svc.alert) self->svc.alert(failed);
+                return;
+            }
+            // The node's size is of the scan it was picked from; a newer scan loses
+            // the path only if it still lists it, at the size it recorded.
+            if (self->isCurrentScan(scan))
                 self->subtract(path, size, true);
-                if (self->result_) {
-                    self->result_->volumeFree = free;
-                    emit self->resultChanged();
+            else if (self->result_)
+                self->takeOutListed(path, false);
+            if (self->result_) {
+                self->result_->volumeFree = free;
+                emit self->resultChanged();
+            }
+            for (qsizetype i = 0; i < self->trail_.size(); ++i) {
+                if (isAtOrBelow(self->trail_.at(i)->path, path)) {
+                    self->trail_.resize(i);
+                    emit self->trailChanged();
+                    break;
                 }
-                for (qsizetype i = 0; i < self->trail_.size(); ++i) {
-                    if (isAtOrBelow(self->trail_.at(i)->path, path)) {
-                        self->trail_.resize(i);
-                        emit self->trailChanged();
-                        break;
-                    }
-                }
-            },
-            Qt::QueuedConnection);
-    }).detach();
+            }
+        });
+    });
 }
 
 void AppModel::trashProject(const CleanupItem& item) {

@@ -1,13 +1,10 @@
 // The cleanup session: opened for confirmation, run task by task on one
-// background thread, and the result corrected after each clean.
+// background task, and the result corrected after each clean.
 
 #include "app/AppModel.h"
 
+#include "app/BackgroundTask.h"
 #include "model/PathUtil.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <thread>
 
 namespace {
 
@@ -18,16 +15,6 @@ QString joinedEntryIDs(const QList<CleanupEntry>& entries) {
     for (const CleanupEntry& e : entries)
         ids.append(e.id());
     return ids.join(QLatin1Char('|'));
-}
-
-// Runs `work` on the main thread if the model still exists by then.
-template <typename Work> void onMain(const QPointer<AppModel>& model, Work work) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, work = std::move(work)]() mutable {
-            if (model) work(model.data());
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -72,46 +59,59 @@ void AppModel::runCleanup() {
         if (position >= model->session_->tasks.size()) return nullptr;
         return &model->session_->tasks[position];
     };
-    QPointer<AppModel> self(this);
-    auto clean = svc.clean;
-    auto volumeFree = svc.volumeFree;
-    std::thread([=] {
+    const quint64 scan = generation;
+    BackgroundTask::start([main = mainThread, self = this, clean = svc.clean, volumeFree = svc.volumeFree,
+                           jobs, home, sessionTask, sessionID, scan] {
         for (const Job& job : jobs) {
-            onMain(self, [=](AppModel* model) {
-                if (CleanupTask* task = sessionTask(model, job.position)) {
+            // With the model or the program gone, nothing further is started; the
+            // step under way when that happened ran to its end.
+            if (!main.alive() || BackgroundTask::stopping()) return;
+            main.post([=] {
+                if (CleanupTask* task = sessionTask(self, job.position)) {
                     task->status = CleanupTask::Status::running;
-                    emit model->sessionChanged();
+                    emit self->sessionChanged();
                 }
             });
             const Shell::RunResult outcome =
                 clean ? clean(job.item, job.lines) : Shell::RunResult{false, QString()};
-            onMain(self, [=](AppModel* model) {
-                if (CleanupTask* task = sessionTask(model, job.position)) {
+            main.post([=] {
+                if (CleanupTask* task = sessionTask(self, job.position)) {
                     task->status = outcome.ok ? CleanupTask::Status::done : CleanupTask::Status::failed;
                     task->output = outcome.output;
-                    emit model->sessionChanged();
+                    emit self->sessionChanged();
                 }
-                if (outcome.ok) model->applyCleaned(job.item);
+                if (outcome.ok) self->applyCleaned(job.item, scan);
             });
         }
+        if (!main.alive() || BackgroundTask::stopping()) return;
         const qint64 free = volumeFree ? volumeFree(home) : 0;
-        onMain(self, [=](AppModel* model) {
-            if (model->session_ && model->session_->id == sessionID) {
-                model->session_->freeAfter = free;
-                model->session_->phase = CleanupSession::Phase::finished;
-                emit model->sessionChanged();
+        main.post([=] {
+            if (self->session_ && self->session_->id == sessionID) {
+                self->session_->freeAfter = free;
+                self->session_->phase = CleanupSession::Phase::finished;
+                emit self->sessionChanged();
             }
-            if (model->result_) {
-                model->result_->volumeFree = free;
-                emit model->resultChanged();
+            // A reading of the disk, true of whichever result is shown.
+            if (self->result_) {
+                self->result_->volumeFree = free;
+                emit self->resultChanged();
             }
         });
-    }).detach();
+    });
 }
 
-void AppModel::applyCleaned(const CleanupItem& item) {
+void AppModel::applyCleaned(const CleanupItem& item, quint64 scan) {
     assertMainThread();
     if (!result_) return;
+    if (!isCurrentScan(scan)) {
+        // A newer scan walked the disk while this clean ran, before or after
+        // these paths went: the older sizes say nothing about it, and its items
+        // are its own measurement. Only the cleaned paths it still lists come out.
+        if (item.removesPaths())
+            for (const CleanupEntry& entry : item.entries)
+                if (!entry.blocked) takeOutListed(entry.path, item.contentsOnly);
+        return;
+    }
     if (item.removesPaths()) {
         for (const CleanupEntry& entry : item.entries) {
             if (entry.blocked) continue;

@@ -1,0 +1,246 @@
+// Removals outlive neither the model nor the scan they were started for: the
+// model may go while a clean or a deletion is under way, and a newer scan
+// published meanwhile is corrected only for what it still counts.
+
+#include "CleanupFixture.h"
+
+#include "app/BackgroundTask.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <atomic>
+
+using namespace CleanupFixture;
+
+namespace {
+
+constexpr qint64 M = 1'000'000;
+
+// Where a fake waits, on its background task, until the test lets it go.
+class Gate {
+public:
+    void pass() {
+        QMutexLocker lock(&mutex);
+        ++arrivedCount;
+        while (closed)
+            changed.wait(&mutex);
+    }
+    void open() {
+        QMutexLocker lock(&mutex);
+        closed = false;
+        changed.wakeAll();
+    }
+    int arrived() const {
+        QMutexLocker lock(&mutex);
+        return arrivedCount;
+    }
+
+private:
+    mutable QMutex mutex;
+    QWaitCondition changed;
+    bool closed = true;
+    int arrivedCount = 0;
+};
+
+// The world outside the model, shared with tasks that may outlive it.
+struct World {
+    Gate gate;
+    std::atomic<int> cleans{0};
+    std::atomic<int> removals{0};
+    std::atomic<int> trashMoves{0};
+    std::atomic<int> freeReadings{0};
+    QMutex lock;
+    QList<ScanResult> scans; // each scan returns the first, then drops it unless it is the last
+};
+
+AppServices servicesOf(const std::shared_ptr<World>& world) {
+    AppServices s = quietServices();
+    s.checkRules = [](bool) { return QtFuture::makeReadyFuture(std::optional<RulesUpdater::Outcome>()); };
+    s.scan = [world](const QString&, bool, const Rules&, const DiskScanner::ProgressCallback&) {
+        QMutexLocker lock(&world->lock);
+        return world->scans.size() > 1 ? world->scans.takeFirst() : world->scans.first();
+    };
+    s.volumeFree = [world](const QString&) {
+        ++world->freeReadings;
+        return qint64(7);
+    };
+    s.clean = [world](const CleanupItem&, const QStringList&) {
+        ++world->cleans;
+        world->gate.pass();
+        return Shell::RunResult{true, QStringLiteral("cleaned")};
+    };
+    s.remove = [world](const QString&) {
+        ++world->removals;
+        world->gate.pass();
+        return Shell::RunResult{true, QString()};
+    };
+    s.moveToTrash = [world](const QString&) {
+        ++world->trashMoves;
+        world->gate.pass();
+        return Shell::RunResult{true, QString()};
+    };
+    s.alert = [](const AlertSpec&) { return 0; };
+    return s;
+}
+
+QString cachePath() {
+    return PathUtil::home() + QStringLiteral("/cache");
+}
+
+// A home of `total` bytes: `keep` in a folder that stays, and, when `cache`
+// is given, a cache folder of that size listed as an item as well.
+ScanResult scanned(qint64 keep, std::optional<qint64> cache) {
+    ScanResult r;
+    QList<FolderNodePtr> children{node(PathUtil::home() + QStringLiteral("/keep"), keep)};
+    if (cache) {
+        children.prepend(node(cachePath(), *cache));
+        r.items.append(item(QStringLiteral("cache"), {entry(cachePath(), *cache)}, *cache));
+    }
+    r.scannedBytes = keep + cache.value_or(0);
+    r.root = node(PathUtil::home(), r.scannedBytes, children);
+    return r;
+}
+
+bool listsCache(const ScanResult& r) {
+    for (const FolderNodePtr& child : std::as_const(r.root->children))
+        if (child->path == cachePath()) return true;
+    return false;
+}
+
+FolderNodePtr cacheNode(const AppModel& model) {
+    for (const FolderNodePtr& child : std::as_const(model.result()->root->children))
+        if (child->path == cachePath()) return child;
+    return nullptr;
+}
+
+// Lets every task end and every call it queued run.
+void drain(const std::shared_ptr<World>& world) {
+    world->gate.open();
+    BackgroundTask::pool().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+enum class Removal { cleanup, deletion, trash };
+enum class Newer { none, stillListed, alreadyGone };
+
+// Built afresh for each run: the model corrects the folder nodes in place.
+std::optional<ScanResult> newerScan(Newer newer) {
+    switch (newer) {
+    case Newer::none:
+        return std::nullopt;
+    case Newer::stillListed:
+        return scanned(100 * M, 30 * M);
+    case Newer::alreadyGone:
+        return scanned(100 * M, std::nullopt);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Removal)
+Q_DECLARE_METATYPE(Newer)
+
+class LifetimeTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<World> world;
+
+private slots:
+    void init() { world = std::make_shared<World>(); }
+    // Whatever a failed check left behind ends here, not at the program's exit.
+    void cleanup() { drain(world); }
+
+    void theModelGoesDuringACleanup() {
+        auto model = std::make_unique<AppModel>(servicesOf(world));
+        model->setResult(scanned(50 * M, 50 * M));
+        CleanupItem other =
+            item(QStringLiteral("other"), {entry(PathUtil::home() + QStringLiteral("/keep"))});
+        model->beginCleanup({model->result()->items.first(), other});
+        model->runCleanup();
+        QTRY_COMPARE(world->gate.arrived(), 1);
+        const int readings = world->freeReadings;
+
+        model.reset();
+        drain(world);
+
+        // The step under way ran to its end; nothing after it started.
+        QCOMPARE(world->cleans.load(), 1);
+        QCOMPARE(world->freeReadings.load(), readings);
+    }
+
+    void theModelGoesDuringADeletion_data() {
+        QTest::addColumn<bool>("permanently");
+        QTest::newRow("for good") << true;
+        QTest::newRow("to the Trash") << false;
+    }
+    void theModelGoesDuringADeletion() {
+        QFETCH(bool, permanently);
+        auto model = std::make_unique<AppModel>(servicesOf(world));
+        model->setResult(scanned(50 * M, 50 * M));
+        model->remove(cacheNode(*model), permanently);
+        QVERIFY(model->deleting());
+        QTRY_COMPARE(world->gate.arrived(), 1);
+
+        model.reset();
+        drain(world);
+
+        QCOMPARE(world->removals.load() + world->trashMoves.load(), 1);
+        QCOMPARE(world->freeReadings.load(), 0);
+    }
+
+    // The cache (50 MB of a 100 MB home) goes while a newer scan may be
+    // published: one that still lists it, at another size, or one made after it
+    // went. Only what the shown result counts is taken out, at its own size.
+    void aRemovalCorrectsOnlyWhatTheShownScanCounts_data() {
+        QTest::addColumn<Removal>("removal");
+        QTest::addColumn<Newer>("newerScan");
+        QTest::addColumn<qint64>("total");
+        const QList<QPair<Removal, const char*>> removals{
+            {Removal::cleanup, "cleanup"}, {Removal::deletion, "deletion"}, {Removal::trash, "Trash move"}};
+        for (const auto& [removal, name] : removals) {
+            QTest::addRow("%s, same scan", name) << removal << Newer::none << 50 * M;
+            QTest::addRow("%s, newer scan still lists it", name) << removal << Newer::stillListed << 100 * M;
+            QTest::addRow("%s, newer scan made after it went", name)
+                << removal << Newer::alreadyGone << 100 * M;
+        }
+    }
+    void aRemovalCorrectsOnlyWhatTheShownScanCounts() {
+        QFETCH(Removal, removal);
+        QFETCH(Newer, newerScan);
+        const std::optional<ScanResult> newer = ::newerScan(newerScan);
+        QFETCH(qint64, total);
+        world->scans = {scanned(50 * M, 50 * M)};
+        if (newer) world->scans.append(*newer);
+        AppModel model(servicesOf(world));
+        model.scan();
+        QTRY_VERIFY(!model.isScanning());
+
+        if (removal == Removal::cleanup) {
+            model.beginCleanup({model.result()->items.first()});
+            model.runCleanup();
+        } else {
+            model.remove(cacheNode(model), removal == Removal::deletion);
+        }
+        QTRY_COMPARE(world->gate.arrived(), 1);
+        if (newer) {
+            model.scan();
+            QTRY_VERIFY(!model.isScanning());
+            QCOMPARE(listsCache(*model.result()), listsCache(*newer));
+        }
+        world->gate.open();
+        QTRY_VERIFY(!model.deleting() &&
+                    (!model.session() || model.session()->phase == CleanupSession::Phase::finished));
+
+        QCOMPARE(model.result()->root->size, total);
+        QCOMPARE(model.result()->scannedBytes, total);
+        QVERIFY(!cacheNode(model));
+        QVERIFY(!model.index(QStringLiteral("cache")));
+        QCOMPARE(model.result()->volumeFree, qint64(7));
+    }
+};
+
+QTEST_GUILESS_MAIN(LifetimeTest)
+#include "tst_lifetime.moc"
