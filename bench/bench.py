@@ -168,8 +168,10 @@ def dashboard(binary, env, runs, dump):
     if repaint < 0:
         print("  treemap: none in the explorer card of this build; no repaint or hit-test timed")
     else:
+        redraw = med.get("treemap_redraw_ms", -1)
         print(f"  treemap repaint {repaint:.2f} ms (goal under 4 ms: {'met' if repaint < 4 else 'NOT met'});"
-              f" hover hit-test {hit:.3f} ms")
+              f" redrawn after a size change {redraw:.2f} ms ({'under' if 0 <= redraw < 4 else 'NOT under'} 4 ms);"
+              f" hover hit-test {hit:.4f} ms")
     peak = statistics.median(rss)
     if dump and dump.rss:
         base = statistics.median(dump.rss)
