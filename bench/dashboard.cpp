@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -83,12 +82,11 @@ int main(int argc, char** argv) {
     double redrawMs = -1;
     double hitTestMs = -1;
     if (auto* treemap = window.findChild<TreemapView*>(); treemap && !treemap->size().isEmpty()) {
-        QImage canvas(treemap->size() * treemap->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-        canvas.setDevicePixelRatio(treemap->devicePixelRatio());
+        // Into the window's own backing store, as on screen.
         std::vector<double> paints;
         for (int i = 0; i < 30; ++i) {
             clock.restart();
-            treemap->render(&canvas);
+            treemap->repaint();
             paints.push_back(clock.nsecsElapsed() / 1e6);
         }
         repaintMs = median(paints);
@@ -99,7 +97,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10; ++i) {
             treemap->resize(size.width() - (i % 2), size.height());
             clock.restart();
-            treemap->render(&canvas);
+            treemap->repaint();
             redraws.push_back(clock.nsecsElapsed() / 1e6);
         }
         treemap->resize(size);
