@@ -168,13 +168,17 @@ def dashboard(binary, env, runs, dump):
     if repaint < 0:
         print("  treemap: none in the explorer card of this build; no repaint or hit-test timed")
     else:
+        redraw = med.get("treemap_redraw_ms", -1)
         print(f"  treemap repaint {repaint:.2f} ms (goal under 4 ms: {'met' if repaint < 4 else 'NOT met'});"
-              f" hover hit-test {hit:.3f} ms")
+              f" redrawn after a size change {redraw:.2f} ms ({'under' if 0 <= redraw < 4 else 'NOT under'} 4 ms);"
+              f" hover hit-test {hit:.4f} ms")
     peak = statistics.median(rss)
+    first = med.get("dashboard_rss_mb", 0) * 1024 * 1024
     if dump and dump.rss:
         base = statistics.median(dump.rss)
         print(f"  peak memory {peak / 1e6:.1f} MB; --dump {base / 1e6:.1f} MB: {peak / base:.2f}x"
-              f" (goal at most 1.5x: {'met' if peak <= 1.5 * base else 'NOT met'})")
+              f" (goal at most 1.5x: {'met' if peak <= 1.5 * base else 'NOT met'});"
+              f" at the first paint {first / 1e6:.1f} MB = {first / base:.2f}x")
     else:
         print(f"  peak memory {peak / 1e6:.1f} MB")
 

@@ -1,6 +1,7 @@
 // Times the dashboard on the home folder ($HOME): one scan, then from the finished scan to the first
 // fully painted dashboard (summary bar, explorer card and recommendations card, offscreen), then
-// one treemap repaint and one hover hit-test of the treemap (medians of repeated runs).
+// one treemap repaint (from the view's kept picture, and redrawn after a size change) and one hover
+// hit-test of the treemap (medians of repeated runs).
 // Prints one "key=value" line; bench/bench.py reads it.
 #include "app/AppModel.h"
 #include "model/PathUtil.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -75,18 +75,33 @@ int main(int argc, char** argv) {
     window.repaint();
     const double dashboardSeconds = clock.nsecsElapsed() / 1e9;
 
+    getrusage(RUSAGE_SELF, &usage);
+    const double dashboardRssMb = usage.ru_maxrss / 1024.0;
+
     double repaintMs = -1;
+    double redrawMs = -1;
     double hitTestMs = -1;
     if (auto* treemap = window.findChild<TreemapView*>(); treemap && !treemap->size().isEmpty()) {
-        QImage canvas(treemap->size() * treemap->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-        canvas.setDevicePixelRatio(treemap->devicePixelRatio());
+        // Into the window's own backing store, as on screen.
         std::vector<double> paints;
         for (int i = 0; i < 30; ++i) {
             clock.restart();
-            treemap->render(&canvas);
+            treemap->repaint();
             paints.push_back(clock.nsecsElapsed() / 1e6);
         }
         repaintMs = median(paints);
+
+        // A repaint after the view's size changed: layout, labels and the tiles' picture made anew.
+        const QSize size = treemap->size();
+        std::vector<double> redraws;
+        for (int i = 0; i < 10; ++i) {
+            treemap->resize(size.width() - (i % 2), size.height());
+            clock.restart();
+            treemap->repaint();
+            redraws.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        treemap->resize(size);
+        redrawMs = median(redraws);
 
         std::vector<double> hits;
         treemap->setMouseTracking(true);
@@ -104,10 +119,11 @@ int main(int argc, char** argv) {
     }
 
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("scan_s=%.3f dashboard_s=%.3f treemap_repaint_ms=%.3f hover_hit_test_ms=%.4f items=%lld "
-                "painted=%d scan_rss_mb=%.1f max_rss_mb=%.1f\n",
-                scanSeconds, dashboardSeconds, repaintMs, hitTestMs,
+    std::printf("scan_s=%.3f dashboard_s=%.3f treemap_repaint_ms=%.3f treemap_redraw_ms=%.3f "
+                "hover_hit_test_ms=%.4f items=%lld "
+                "painted=%d scan_rss_mb=%.1f dashboard_rss_mb=%.1f max_rss_mb=%.1f\n",
+                scanSeconds, dashboardSeconds, repaintMs, redrawMs, hitTestMs,
                 static_cast<long long>(result.items.size()), window.isVisible() ? 1 : 0, scanRssMb,
-                usage.ru_maxrss / 1024.0);
+                dashboardRssMb, usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -137,6 +137,9 @@ void TreemapView::ensurePicture() const {
         return;
     pictureStale = false;
     pictureAppearance = ViewTheme::appearance();
+    // The old picture goes before the new one is made, so that the two never
+    // take memory at once; a fade still holds its own copy.
+    picture = QPixmap();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
