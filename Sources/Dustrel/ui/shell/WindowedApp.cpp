@@ -3,9 +3,11 @@
 #include "app/AppModel.h"
 #include "app/BackgroundTask.h"
 #include "model/Localization.h"
+#include "platform/DesktopAppearance.h"
 #include "ui/shell/AppIcon.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/WindowServices.h"
+#include "ui/sheets/ViewTheme.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,6 +22,10 @@ int WindowedApp::run() {
     QApplication::setLayoutDirection(AppLocalization::direction());
     // The last main window ends the program itself (see MainWindow::closeEvent).
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's light or dark preference, read once: views resolve their
+    // colours for it, and menus and dialogs take the matching palette.
+    ViewTheme::setAppearance(DesktopAppearance::current());
+    QApplication::setPalette(ViewTheme::palette());
 
     AppServices services = AppServices::live();
     WindowServices::install(services);
