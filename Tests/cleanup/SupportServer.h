@@ -1,10 +1,10 @@
 #pragma once
 
 // A local HTTPS server for the support request: a certificate authority and a
-// server certificate for 127.0.0.1 made with openssl, and canned answers to
-// POST requests, read in full before the answer goes out.
+// server certificate for 127.0.0.1, and canned answers to POST requests, read
+// in full before the answer goes out.
 
-#include "model/Shell.h"
+#include "TestCertificates.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,44 +21,10 @@
 
 namespace SupportServer {
 
-struct Certificates {
-    QSslCertificate authority;
-    QSslCertificate server;
-    QSslKey serverKey;
-};
+using Certificates = TestCertificates;
 
 inline std::optional<Certificates> makeCertificates(const QString& folder) {
-    const QDir dir(folder);
-    const auto run = [](const QStringList& arguments) {
-        const Shell::RunResult r = Shell::run(QStringLiteral("/usr/bin/openssl"), arguments, 60);
-        if (!r.ok) qWarning("openssl failed: %s", qPrintable(r.output));
-        return r.ok;
-    };
-    const auto read = [&](const QString& name) {
-        QFile file(dir.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QFile ext(dir.filePath("server.ext"));
-    if (!ext.open(QIODevice::WriteOnly)) return std::nullopt;
-    ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
-    ext.close();
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    if (!run(QStringList{"req", "-x509"} + ec +
-             QStringList{"-keyout", dir.filePath("ca.key"), "-out", dir.filePath("ca.pem"), "-days", "2",
-                         "-subj", "/CN=Support Test Authority", "-addext",
-                         "basicConstraints=critical,CA:TRUE", "-addext",
-                         "keyUsage=critical,keyCertSign,cRLSign"}) ||
-        !run(QStringList{"req"} + ec +
-             QStringList{"-keyout", dir.filePath("server.key"), "-out", dir.filePath("server.csr"), "-subj",
-                         "/CN=127.0.0.1"}) ||
-        !run({"x509", "-req", "-in", dir.filePath("server.csr"), "-CA", dir.filePath("ca.pem"), "-CAkey",
-              dir.filePath("ca.key"), "-CAcreateserial", "-out", dir.filePath("server.pem"), "-days", "2",
-              "-extfile", dir.filePath("server.ext")}))
-        return std::nullopt;
-    Certificates c{QSslCertificate(read("ca.pem")), QSslCertificate(read("server.pem")),
-                   QSslKey(read("server.key"), QSsl::Ec)};
-    if (c.authority.isNull() || c.server.isNull() || c.serverKey.isNull()) return std::nullopt;
-    return c;
+    return TestCertificates::make(folder, QStringLiteral("Support Test Authority"));
 }
 
 struct Answer {

@@ -5,6 +5,8 @@
 
 #include "app/AppModel.h"
 #include "platform/Clock.h"
+#include "ui/sheets/ViewTheme.h"
+#include "ui/shell/DiskBarParts.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -92,6 +94,33 @@ inline ScanResult result() {
                 facts({}, true, QStringLiteral("git@example.invalid:lib.git"), 0, 200)),
     };
     return r;
+}
+
+// Every test sees the same clock and the light appearance; `release` undoes it.
+inline void freeze() {
+    Clock::setNow([] { return now; });
+    ViewTheme::setAppearance(Appearance::light);
+}
+
+inline void release() {
+    Clock::setNow({});
+    ViewTheme::setAppearance(Appearance::light);
+}
+
+// The disk figures of `result()` on a volume of the given sizes; only the safe
+// items in `safe` count as safe when it is given.
+inline DiskBarParts::Figures figures(qint64 total, qint64 free, qint64 scanned, const QStringList& selected,
+                                     const std::optional<QStringList>& safe = std::nullopt) {
+    DiskBarParts::Figures f;
+    f.volumeTotal = total;
+    f.volumeFree = free;
+    f.scannedBytes = scanned;
+    for (const auto& i : result().items) {
+        if (i.size > 0 && i.safety == Safety::safe && (!safe || safe->contains(i.id))) f.safeItems.append(i);
+        if (i.size > 0 && i.safety == Safety::review) f.reviewItems.append(i);
+        if (selected.contains(i.id)) f.selectedItems.append(i);
+    }
+    return f;
 }
 
 inline void setUp(AppModel& model, bool selectSafe = true) {

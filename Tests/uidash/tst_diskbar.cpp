@@ -16,19 +16,6 @@ namespace {
 
 constexpr qint64 GB = 1'000'000'000;
 
-DiskBarParts::Figures figures(qint64 total, qint64 free, qint64 scanned, const QStringList& selected) {
-    DiskBarParts::Figures f;
-    f.volumeTotal = total;
-    f.volumeFree = free;
-    f.scannedBytes = scanned;
-    for (const auto& i : result().items) {
-        if (i.size > 0 && i.safety == Safety::safe) f.safeItems.append(i);
-        if (i.size > 0 && i.safety == Safety::review) f.reviewItems.append(i);
-        if (selected.contains(i.id)) f.selectedItems.append(i);
-    }
-    return f;
-}
-
 Bytes64 bytesOf(const QList<DiskBarPart>& parts) {
     Bytes64 out;
     for (const auto& p : parts)
@@ -56,14 +43,8 @@ class DiskBarTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Clock::setNow([] { return now; });
-        ViewTheme::setAppearance(Appearance::light);
-    }
-    void cleanup() {
-        Clock::setNow({});
-        ViewTheme::setAppearance(Appearance::light);
-    }
+    void init() { freeze(); }
+    void cleanup() { release(); }
 
     // Fixture: safe npm 3 GB and pip 1 GB; review docker 20 GB, projects webapp 2 GB and library 0.5 GB.
     void segments_data() {

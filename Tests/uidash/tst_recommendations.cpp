@@ -58,13 +58,9 @@ class RecommendationsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Clock::setNow([] { return now; });
-        ViewTheme::setAppearance(Appearance::light);
-    }
+    void init() { freeze(); }
     void cleanup() {
-        Clock::setNow({});
-        ViewTheme::setAppearance(Appearance::light);
+        release();
         for (auto* p : previews())
             delete p;
     }

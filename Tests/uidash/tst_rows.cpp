@@ -34,14 +34,8 @@ class RowsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Clock::setNow([] { return now; });
-        ViewTheme::setAppearance(Appearance::light);
-    }
-    void cleanup() {
-        Clock::setNow({});
-        ViewTheme::setAppearance(Appearance::light);
-    }
+    void init() { freeze(); }
+    void cleanup() { release(); }
 
     void factsLine_data() {
         QTest::addColumn<CleanupItem>("item");

@@ -14,34 +14,14 @@ using namespace DashFixture;
 
 namespace {
 constexpr qint64 GB = 1'000'000'000;
-
-DiskBarParts::Figures figures(qint64 total, qint64 free, qint64 scanned, const QStringList& safe,
-                              const QStringList& selected) {
-    DiskBarParts::Figures f;
-    f.volumeTotal = total;
-    f.volumeFree = free;
-    f.scannedBytes = scanned;
-    for (const auto& i : result().items) {
-        if (i.size > 0 && i.safety == Safety::safe && safe.contains(i.id)) f.safeItems.append(i);
-        if (i.size > 0 && i.safety == Safety::review) f.reviewItems.append(i);
-        if (selected.contains(i.id)) f.selectedItems.append(i);
-    }
-    return f;
-}
 } // namespace
 
 class SummaryTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Clock::setNow([] { return now; });
-        ViewTheme::setAppearance(Appearance::light);
-    }
-    void cleanup() {
-        Clock::setNow({});
-        ViewTheme::setAppearance(Appearance::light);
-    }
+    void init() { freeze(); }
+    void cleanup() { release(); }
 
     void figures_data() {
         QTest::addColumn<qint64>("total");
@@ -85,7 +65,7 @@ private slots:
         QFETCH(QStringList, numbers);
         QFETCH(QStringList, suffixes);
         const QList<MetricFigure> all =
-            MetricFigures::figures(::figures(total, free, scanned, safe, selected));
+            MetricFigures::figures(DashFixture::figures(total, free, scanned, selected, safe));
         QStringList gotNumbers, gotSuffixes;
         for (const auto& f : all) {
             gotNumbers << Metric::numberText(f.bytes);
@@ -97,7 +77,7 @@ private slots:
 
     void figureLooks() {
         const QList<MetricFigure> all =
-            MetricFigures::figures(::figures(1000 * GB, 400 * GB, 300 * GB, {}, {}));
+            MetricFigures::figures(DashFixture::figures(1000 * GB, 400 * GB, 300 * GB, {}, QStringList{}));
         QStringList titles;
         for (const auto& f : all)
             titles << f.title;

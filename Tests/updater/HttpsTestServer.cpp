@@ -1,58 +1,6 @@
 #include "HttpsTestServer.h"
 
-#include "model/Shell.h"
-
-#include <QDir>
-#include <QFile>
 #include <QSslConfiguration>
-
-namespace {
-
-const QString openssl = QStringLiteral("/usr/bin/openssl");
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool run(const QStringList& arguments) {
-    const Shell::RunResult result = Shell::run(openssl, arguments, 60);
-    if (!result.ok)
-        qWarning("openssl %s failed: %s", qPrintable(arguments.join(' ')), qPrintable(result.output));
-    return result.ok;
-}
-
-} // namespace
-
-std::optional<TestCertificates> TestCertificates::make(const QString& folder) {
-    const QDir dir(folder);
-    const QString ext = dir.filePath("server.ext");
-    QFile extFile(ext);
-    if (!extFile.open(QIODevice::WriteOnly)) return std::nullopt;
-    extFile.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
-    extFile.close();
-
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    if (!run(QStringList{"req", "-x509"} + ec +
-             QStringList{"-keyout", dir.filePath("ca.key"), "-out", dir.filePath("ca.pem"), "-days", "2",
-                         "-subj", "/CN=Catalogue Test Authority", "-addext",
-                         "basicConstraints=critical,CA:TRUE", "-addext",
-                         "keyUsage=critical,keyCertSign,cRLSign"}) ||
-        !run(QStringList{"req"} + ec +
-             QStringList{"-keyout", dir.filePath("server.key"), "-out", dir.filePath("server.csr"), "-subj",
-                         "/CN=127.0.0.1"}) ||
-        !run({"x509", "-req", "-in", dir.filePath("server.csr"), "-CA", dir.filePath("ca.pem"), "-CAkey",
-              dir.filePath("ca.key"), "-CAcreateserial", "-out", dir.filePath("server.pem"), "-days", "2",
-              "-extfile", ext}))
-        return std::nullopt;
-
-    TestCertificates certificates{QSslCertificate(fileBytes(dir.filePath("ca.pem"))),
-                                  QSslCertificate(fileBytes(dir.filePath("server.pem"))),
-                                  QSslKey(fileBytes(dir.filePath("server.key")), QSsl::Ec)};
-    if (certificates.authority.isNull() || certificates.server.isNull() || certificates.serverKey.isNull())
-        return std::nullopt;
-    return certificates;
-}
 
 HttpsTestServer::HttpsTestServer(const TestCertificates& certificates) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "TestCertificates.h"
+
 #include <QHash>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
 #include <QStringList>
 #include <QTemporaryDir>
-
-// A test certificate authority and a certificate for 127.0.0.1 that it signed,
-// made with openssl for this run.
-struct TestCertificates {
-    QSslCertificate authority;
-    QSslCertificate server;
-    QSslKey serverKey;
-
-    static std::optional<TestCertificates> make(const QString& folder);
-};
 
 // A small HTTPS server on 127.0.0.1 serving canned answers. It lives on the
 // thread that made it, which must run an event loop while a client talks to it.

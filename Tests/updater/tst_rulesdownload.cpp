@@ -34,7 +34,7 @@ private:
 
 void TestRulesDownload::initTestCase() {
     keys = TestKeyPair::make();
-    certificates = TestCertificates::make(scratch.path());
+    certificates = TestCertificates::make(scratch.path(), QStringLiteral("Catalogue Test Authority"));
     QVERIFY(certificates);
     server = std::make_unique<HttpsTestServer>(*certificates);
     QVERIFY(server->listen());

@@ -5,25 +5,11 @@
 #include "ui/sheets/Chip.h"
 #include "ui/sheets/DetailTexts.h"
 #include "ui/sheets/DetailTone.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/ViewTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-
-namespace {
-QLabel* label(const QFont& font, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-void setColor(QLabel* l, const QColor& color) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-}
-} // namespace
 
 DetailHeader::DetailHeader(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -35,16 +21,15 @@ DetailHeader::DetailHeader(QWidget* parent) : QWidget(parent) {
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(6);
-    title = label(ViewTheme::font(19, QFont::DemiBold), this);
+    title =
+        SheetParts::label(QString(), ViewTheme::font(19, QFont::DemiBold), ViewTheme::primaryLabel(), this);
     middle->addWidget(title);
     auto* chipRow = new QWidget(this);
     chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(6);
     middle->addWidget(chipRow, 0, Qt::AlignLeft);
-    note = label(ViewTheme::font(12.5), this);
-    note->setWordWrap(true);
-    setColor(note, ViewTheme::secondaryLabel());
+    note = SheetParts::label(QString(), ViewTheme::font(12.5), ViewTheme::secondaryLabel(), true, this);
     middle->addSpacing(2);
     middle->addWidget(note);
     middle->addStretch(1);
@@ -52,17 +37,17 @@ DetailHeader::DetailHeader(QWidget* parent) : QWidget(parent) {
 
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    size = label(ViewTheme::monospacedFont(24, QFont::Bold), this);
+    size = SheetParts::label(QString(), ViewTheme::monospacedFont(24, QFont::Bold), ViewTheme::primaryLabel(),
+                             this);
     size->setAlignment(Qt::AlignRight);
     right->addWidget(size, 0, Qt::AlignRight);
-    idle = label(ViewTheme::font(11.5), this);
+    idle = SheetParts::label(QString(), ViewTheme::font(11.5), ViewTheme::color(Theme::review()), this);
     idle->setAlignment(Qt::AlignRight);
-    setColor(idle, ViewTheme::color(Theme::review()));
     right->addWidget(idle, 0, Qt::AlignRight);
     right->addStretch(1);
     row->addLayout(right);
-    setColor(title, ViewTheme::primaryLabel());
-    setColor(size, ViewTheme::primaryLabel());
+    SheetParts::setColor(title, ViewTheme::primaryLabel());
+    SheetParts::setColor(size, ViewTheme::primaryLabel());
 }
 
 void DetailHeader::setItem(const CleanupItem& item, qint64 idleBytes, qint64 idleDays) {

@@ -11,6 +11,7 @@
 #include "ui/sheets/DockerOffline.h"
 #include "ui/sheets/EntryList.h"
 #include "ui/sheets/ProjectPanel.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/Spinner.h"
 #include "ui/sheets/StyledButton.h"
 #include "ui/sheets/Symbols.h"
@@ -41,16 +42,6 @@ void launchCleanup(AppModel* model, const QList<CleanupItem>& items) {
     QTimer::singleShot(cleanupDelayMs, model, [model, items] { model->beginCleanup(items); });
 }
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ViewTheme::color(Theme::border()));
-    }
-};
-
 class SymbolMark : public QWidget {
 public:
     SymbolMark(QString name, QColor color, qreal points, QWidget* parent)
@@ -70,16 +61,6 @@ private:
     QColor color;
     qreal points;
 };
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
 
 // What the project panel shows; it is built again only when this changes.
 QString projectKey(const CleanupItem& item) {
@@ -120,7 +101,7 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
 
     head = new DetailHeader(this);
     root->addWidget(head);
-    root->addWidget(new Divider(this));
+    root->addWidget(SheetParts::divider(this));
 
     scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -141,8 +122,8 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
         row->setSpacing(10);
         row->addStretch(1);
         row->addWidget(new Spinner(16, looking));
-        row->addWidget(textLabel(translated(QStringLiteral("Looking inside…")), ViewTheme::font(13),
-                                 ViewTheme::secondaryLabel(), looking));
+        row->addWidget(SheetParts::label(translated(QStringLiteral("Looking inside…")), ViewTheme::font(13),
+                                         ViewTheme::secondaryLabel(), looking));
         row->addStretch(1);
     }
     column->addWidget(looking);
@@ -169,7 +150,7 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
         const QColor review = ViewTheme::color(Theme::review());
         row->addWidget(new SymbolMark(QStringLiteral("exclamationmark.triangle"), review, 13, failed), 0,
                        Qt::AlignTop);
-        failedText = textLabel(QString(), ViewTheme::font(13), review, failed);
+        failedText = SheetParts::label(QString(), ViewTheme::font(13), review, failed);
         failedText->setWordWrap(true);
         row->addWidget(failedText, 1);
     }
@@ -178,7 +159,7 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
     scroll->setWidget(content);
     list->setExpectedWidth(sizeHint().width() - 2 * 22 - scroll->verticalScrollBar()->sizeHint().width());
     root->addWidget(scroll, 1);
-    root->addWidget(new Divider(this));
+    root->addWidget(SheetParts::divider(this));
 
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);

@@ -22,6 +22,10 @@ QLabel* SheetParts::label(const QString& text, const QFont& font, const QColor& 
     return l;
 }
 
+QLabel* SheetParts::label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    return label(text, font, color, false, parent);
+}
+
 void SheetParts::setColor(QWidget* widget, const QColor& color) {
     QPalette p = widget->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -31,14 +35,20 @@ void SheetParts::setColor(QWidget* widget, const QColor& color) {
     widget->setPalette(p);
 }
 
+namespace {
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), ViewTheme::color(Theme::border()));
+    }
+};
+} // namespace
+
 QWidget* SheetParts::divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, ViewTheme::color(Theme::border()));
-    line->setPalette(p);
-    return line;
+    return new Divider(parent);
 }
 
 void SheetParts::paintAsSheet(QWidget* sheet) {

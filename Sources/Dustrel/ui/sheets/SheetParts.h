@@ -14,8 +14,10 @@ namespace SheetParts {
 // A label in `font` and `color`; `wraps` lets it take as many lines as it needs.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, bool wraps = false,
               QWidget* parent = nullptr);
+// A one-line label in `font` and `color`.
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 void setColor(QWidget* widget, const QColor& color);
-// A horizontal hairline in the border colour.
+// A horizontal hairline in the border colour (taken when painted).
 QWidget* divider(QWidget* parent = nullptr);
 // The sheet's own background, so that it renders the same inside or outside a window.
 void paintAsSheet(QWidget* sheet);

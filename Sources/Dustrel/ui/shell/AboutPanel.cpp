@@ -1,9 +1,9 @@
 #include "ui/shell/AboutPanel.h"
 
 #include "model/Localization.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/AppIcon.h"
-#include "ui/shell/ShellLabel.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -24,14 +24,14 @@ AboutPanel::AboutPanel(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon::icon().pixmap(64, 64));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(shellLabel(translated(QStringLiteral("Dustrel")), ViewTheme::font(14, QFont::Bold),
-                                 ViewTheme::primaryLabel(), this),
+    column->addWidget(SheetParts::label(translated(QStringLiteral("Dustrel")),
+                                        ViewTheme::font(14, QFont::Bold), ViewTheme::primaryLabel(), this),
                       0, Qt::AlignHCenter);
     column->addWidget(
-        shellLabel(translatedFormat(QStringLiteral("Version %@"), {QStringLiteral(DUSTREL_VERSION)}),
-                   ViewTheme::font(11), ViewTheme::secondaryLabel(), this),
+        SheetParts::label(translatedFormat(QStringLiteral("Version %@"), {QStringLiteral(DUSTREL_VERSION)}),
+                          ViewTheme::font(11), ViewTheme::secondaryLabel(), this),
         0, Qt::AlignHCenter);
-    auto* text = shellLabel(credits(), ViewTheme::font(11), ViewTheme::secondaryLabel(), this);
+    auto* text = SheetParts::label(credits(), ViewTheme::font(11), ViewTheme::secondaryLabel(), this);
     text->setObjectName(QStringLiteral("credits"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);

@@ -1,12 +1,12 @@
 #include "ui/shell/AccessView.h"
 
 #include "model/Localization.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/Spinner.h"
 #include "ui/sheets/StyledButton.h"
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/AppIcon.h"
 #include "ui/shell/Card.h"
-#include "ui/shell/ShellLabel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -87,7 +87,7 @@ QWidget* step(int number, const QString& text, QWidget* parent) {
     label->setTextFormat(Qt::RichText);
     label->setFont(ViewTheme::font(13));
     label->setWordWrap(true);
-    setLabelColor(label, ViewTheme::primaryLabel());
+    SheetParts::setColor(label, ViewTheme::primaryLabel());
     layout->addWidget(badge, 0, Qt::AlignTop);
     layout->addWidget(label, 1, Qt::AlignVCenter);
     return row;
@@ -107,14 +107,14 @@ AccessView::AccessView(AppModel* model, QWidget* parent) : QWidget(parent), mode
     auto* textColumn = new QVBoxLayout(texts);
     textColumn->setContentsMargins(0, 0, 0, 0);
     textColumn->setSpacing(8);
-    auto* title = shellLabel(translated(QStringLiteral("One permission instead of a dozen pop-ups")),
-                             ViewTheme::font(22, QFont::DemiBold), ViewTheme::primaryLabel(), texts);
+    auto* title = SheetParts::label(translated(QStringLiteral("One permission instead of a dozen pop-ups")),
+                                    ViewTheme::font(22, QFont::DemiBold), ViewTheme::primaryLabel(), texts);
     title->setAlignment(Qt::AlignHCenter);
-    auto* body =
-        shellLabel(translated(QStringLiteral("macOS asks separately for Desktop, Documents, Downloads, "
-                                             "Photos and app data.\nFull Disk Access lets Dustrel analyze "
-                                             "these locations with one permission.")),
-                   ViewTheme::font(13), ViewTheme::secondaryLabel(), texts);
+    auto* body = SheetParts::label(
+        translated(QStringLiteral("macOS asks separately for Desktop, Documents, Downloads, "
+                                  "Photos and app data.\nFull Disk Access lets Dustrel analyze "
+                                  "these locations with one permission.")),
+        ViewTheme::font(13), ViewTheme::secondaryLabel(), texts);
     body->setAlignment(Qt::AlignHCenter);
     body->setWordWrap(true);
     textColumn->addWidget(title);
@@ -161,10 +161,10 @@ AccessView::AccessView(AppModel* model, QWidget* parent) : QWidget(parent), mode
     waitingRow->setSpacing(6);
     waitingRow->addWidget(new Spinner(12, waiting));
     waitingRow->addWidget(
-        shellLabel(translated(QStringLiteral("Waiting for Full Disk Access… If System Settings "
-                                             "asks to quit Dustrel, accept: it reopens with "
-                                             "access.")),
-                   ViewTheme::font(11.5), ViewTheme::secondaryLabel(), waiting));
+        SheetParts::label(translated(QStringLiteral("Waiting for Full Disk Access… If System Settings "
+                                                    "asks to quit Dustrel, accept: it reopens with "
+                                                    "access.")),
+                          ViewTheme::font(11.5), ViewTheme::secondaryLabel(), waiting));
     layout->addWidget(waiting, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 

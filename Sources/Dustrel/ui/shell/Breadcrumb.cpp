@@ -3,6 +3,7 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/Spinner.h"
 #include "ui/sheets/Symbols.h"
 #include "ui/sheets/ViewTheme.h"
@@ -109,15 +110,6 @@ private:
     QString text;
     QColor color;
 };
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
 
 } // namespace
 
@@ -251,8 +243,8 @@ void Breadcrumb::rebuild() {
         auto* spinner = new Spinner(12, this);
         spinner->setObjectName(QStringLiteral("deletingSpinner"));
         row->addWidget(spinner);
-        auto* text = label(BreadcrumbText::deleting(*deleting), ViewTheme::font(11.5),
-                           ViewTheme::secondaryLabel(), this);
+        auto* text = SheetParts::label(BreadcrumbText::deleting(*deleting), ViewTheme::font(11.5),
+                                       ViewTheme::secondaryLabel(), this);
         text->setObjectName(QStringLiteral("deletingText"));
         row->addWidget(text);
         row->addSpacing(8 - row->spacing());
@@ -268,8 +260,8 @@ void Breadcrumb::rebuild() {
         row->addSpacing(8 - row->spacing());
     }
     if (const FolderNodePtr node = model->currentNode()) {
-        auto* size = label(Bytes::format(node->size), ViewTheme::monospacedFont(12),
-                           ViewTheme::secondaryLabel(), this);
+        auto* size = SheetParts::label(Bytes::format(node->size), ViewTheme::monospacedFont(12),
+                                       ViewTheme::secondaryLabel(), this);
         size->setObjectName(QStringLiteral("folderSize"));
         row->addWidget(size);
         auto* reveal = new PlainButton(QStringLiteral("arrow.up.forward.app"), QString(), ViewTheme::font(13),

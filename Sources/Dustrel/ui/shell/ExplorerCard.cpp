@@ -1,6 +1,7 @@
 #include "ui/shell/ExplorerCard.h"
 
 #include "model/Localization.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/Breadcrumb.h"
 #include "ui/shell/Legend.h"
@@ -59,25 +60,6 @@ private:
     AppModel* model;
 };
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ViewTheme::color(Theme::border()));
-    }
-};
-
-QLabel* text(const QString& value, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(value, parent);
-    l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
 } // namespace
 
 ExplorerCard::ExplorerCard(AppModel* model, QWidget* parent) : Card(parent), model(model) {
@@ -89,17 +71,18 @@ ExplorerCard::ExplorerCard(AppModel* model, QWidget* parent) : Card(parent), mod
     header->setContentsMargins(16, 14, 16, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(text(translated(QStringLiteral("Explorer")), ViewTheme::font(15, QFont::DemiBold),
-                           ViewTheme::primaryLabel(), this));
-    titles->addWidget(
-        text(translated(QStringLiteral("Your home folder, sized by space used. Click a tile to open it.")),
-             ViewTheme::font(12), ViewTheme::secondaryLabel(), this));
+    titles->addWidget(SheetParts::label(translated(QStringLiteral("Explorer")),
+                                        ViewTheme::font(15, QFont::DemiBold), ViewTheme::primaryLabel(),
+                                        this));
+    titles->addWidget(SheetParts::label(
+        translated(QStringLiteral("Your home folder, sized by space used. Click a tile to open it.")),
+        ViewTheme::font(12), ViewTheme::secondaryLabel(), this));
     header->addLayout(titles);
     header->addStretch(1);
     modes = new ModeSwitch(model, this);
     header->addWidget(modes, 0, Qt::AlignTop);
     column->addLayout(header);
-    column->addWidget(new Divider(this));
+    column->addWidget(SheetParts::divider(this));
 
     const auto& result = model->result();
     crumbs = new Breadcrumb(model, result ? result->deniedPaths : QStringList(), this);

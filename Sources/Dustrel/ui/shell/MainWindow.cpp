@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "model/Localization.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/Spinner.h"
 #include "ui/sheets/Symbols.h"
 #include "ui/sheets/ViewTheme.h"
@@ -9,7 +10,6 @@
 #include "ui/shell/ContentView.h"
 #include "ui/shell/SettingsView.h"
 #include "ui/shell/SheetPresenter.h"
-#include "ui/shell/ShellLabel.h"
 #include "ui/shell/WindowText.h"
 
 #include <QApplication>
@@ -56,7 +56,8 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     progressRow->setContentsMargins(0, 0, 8, 0);
     progressRow->setSpacing(6);
     spinner = new Spinner(12, progress);
-    counters = shellLabel(QString(), ViewTheme::monospacedFont(11), ViewTheme::secondaryLabel(), progress);
+    counters =
+        SheetParts::label(QString(), ViewTheme::monospacedFont(11), ViewTheme::secondaryLabel(), progress);
     progressRow->addWidget(spinner);
     progressRow->addWidget(counters);
     progressAction = toolbar->addWidget(progress);

@@ -1,6 +1,7 @@
 #include "ui/shell/PreviewList.h"
 
 #include "model/Bytes.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/PreviewItem.h"
 #include "ui/shell/PreviewText.h"
@@ -103,15 +104,6 @@ private:
     QList<qreal> tops;
 };
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), ViewTheme::color(Theme::border()));
-    }
-};
 } // namespace
 
 PreviewList::PreviewList(AppModel* model, const QString& title, const QList<CleanupItem>& items,
@@ -122,7 +114,7 @@ PreviewList::PreviewList(AppModel* model, const QString& title, const QList<Clea
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new Header(title, sortedItems, color, this));
-    layout->addWidget(new Divider(this));
+    layout->addWidget(SheetParts::divider(this));
 
     auto* rows = new Rows(sortedItems, this);
     scroll = new QScrollArea(this);

@@ -2,6 +2,7 @@
 
 #include "model/Localization.h"
 #include "platform/Clock.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/StyledButton.h"
 #include "ui/sheets/Symbols.h"
 #include "ui/sheets/ViewTheme.h"
@@ -36,13 +37,6 @@ void setTextColor(QWidget* w, const QColor& color) {
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     w->setPalette(p);
-}
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    setTextColor(l, color);
-    return l;
 }
 
 // A horizontal hairline in the border colour.
@@ -318,7 +312,7 @@ public:
         auto* stack = new QVBoxLayout(this);
         stack->setSpacing(8);
         stack->addStretch(1);
-        text = label(QString(), ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
+        text = SheetParts::label(QString(), ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         stack->addWidget(text, 0, Qt::AlignHCenter);
@@ -507,9 +501,10 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     header->setContentsMargins(16, 14, 16, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(label(translated(QStringLiteral("Recommendations")),
-                            ViewTheme::font(15, QFont::DemiBold), ViewTheme::primaryLabel(), this));
-    subtitle = label(QString(), ViewTheme::font(12), ViewTheme::secondaryLabel(), this);
+    titles->addWidget(SheetParts::label(translated(QStringLiteral("Recommendations")),
+                                        ViewTheme::font(15, QFont::DemiBold), ViewTheme::primaryLabel(),
+                                        this));
+    subtitle = SheetParts::label(QString(), ViewTheme::font(12), ViewTheme::secondaryLabel(), this);
     titles->addWidget(subtitle);
     header->addLayout(titles);
     header->addStretch(1);
@@ -542,9 +537,9 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     footer->setSpacing(10);
     auto* summary = new QHBoxLayout;
     summary->setSpacing(4);
-    bytesLabel =
-        label(QString(), ViewTheme::monospacedFont(13, QFont::Bold), ViewTheme::primaryLabel(), this);
-    countLabel = label(QString(), ViewTheme::font(12.5), ViewTheme::secondaryLabel(), this);
+    bytesLabel = SheetParts::label(QString(), ViewTheme::monospacedFont(13, QFont::Bold),
+                                   ViewTheme::primaryLabel(), this);
+    countLabel = SheetParts::label(QString(), ViewTheme::font(12.5), ViewTheme::secondaryLabel(), this);
     summary->addWidget(bytesLabel);
     summary->addWidget(countLabel);
     summary->addStretch(1);
@@ -564,8 +559,9 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     }
     check->setPixmap(mark);
     confirm->addWidget(check);
-    confirm->addWidget(label(translated(QStringLiteral("Copied — paste in Terminal")), ViewTheme::font(11.5),
-                             ViewTheme::color(Theme::safe()), confirmation));
+    confirm->addWidget(SheetParts::label(translated(QStringLiteral("Copied — paste in Terminal")),
+                                         ViewTheme::font(11.5), ViewTheme::color(Theme::safe()),
+                                         confirmation));
     auto* fade = new QGraphicsOpacityEffect(confirmation);
     fade->setOpacity(0);
     confirmation->setGraphicsEffect(fade);

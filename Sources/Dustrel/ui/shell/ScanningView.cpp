@@ -3,9 +3,9 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/Symbols.h"
 #include "ui/sheets/ViewTheme.h"
-#include "ui/shell/ShellLabel.h"
 #include "ui/shell/WindowText.h"
 
 #include <QLabel>
@@ -78,10 +78,11 @@ QWidget* counter(QLabel*& value, const QString& caption, QWidget* parent) {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    value =
-        shellLabel(QString(), ViewTheme::monospacedFont(22, QFont::Bold), ViewTheme::primaryLabel(), column);
+    value = SheetParts::label(QString(), ViewTheme::monospacedFont(22, QFont::Bold),
+                              ViewTheme::primaryLabel(), column);
     value->setAlignment(Qt::AlignHCenter);
-    auto* label = shellLabel(translated(caption), ViewTheme::font(11), ViewTheme::secondaryLabel(), column);
+    auto* label =
+        SheetParts::label(translated(caption), ViewTheme::font(11), ViewTheme::secondaryLabel(), column);
     label->setAlignment(Qt::AlignHCenter);
     layout->addWidget(value, 0, Qt::AlignHCenter);
     layout->addWidget(label, 0, Qt::AlignHCenter);
@@ -99,15 +100,15 @@ ScanningView::ScanningView(AppModel* model, QWidget* parent) : QWidget(parent), 
     badge = new DriveBadge(model, this);
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto* title = shellLabel(translated(QStringLiteral("Finding out why your Mac is full…")),
-                             ViewTheme::font(20, QFont::DemiBold), ViewTheme::primaryLabel(), this);
+    auto* title = SheetParts::label(translated(QStringLiteral("Finding out why your Mac is full…")),
+                                    ViewTheme::font(20, QFont::DemiBold), ViewTheme::primaryLabel(), this);
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto* body =
-        shellLabel(translated(QStringLiteral("Measuring your home folder and the caches dev tools leave "
-                                             "behind:\nnpm, Gradle, Xcode, Android, Docker, Ollama, VS "
-                                             "Code and more.")),
-                   ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
+    auto* body = SheetParts::label(
+        translated(QStringLiteral("Measuring your home folder and the caches dev tools leave "
+                                  "behind:\nnpm, Gradle, Xcode, Android, Docker, Ollama, VS "
+                                  "Code and more.")),
+        ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
     body->setAlignment(Qt::AlignHCenter);
     layout->addWidget(body, 0, Qt::AlignHCenter);
 
@@ -119,7 +120,7 @@ ScanningView::ScanningView(AppModel* model, QWidget* parent) : QWidget(parent), 
     row->addWidget(counter(bytes, QStringLiteral("measured"), counters));
     layout->addWidget(counters, 0, Qt::AlignHCenter);
 
-    path = shellLabel(QString(), ViewTheme::monospacedFont(11), ViewTheme::tertiaryLabel(), this);
+    path = SheetParts::label(QString(), ViewTheme::monospacedFont(11), ViewTheme::tertiaryLabel(), this);
     path->setAlignment(Qt::AlignHCenter);
     path->setMaximumWidth(520);
     layout->addWidget(path, 0, Qt::AlignHCenter);

@@ -1,11 +1,11 @@
 #include "ui/shell/SettingsView.h"
 
 #include "model/Localization.h"
+#include "ui/sheets/SheetParts.h"
 #include "ui/sheets/Spinner.h"
 #include "ui/sheets/Symbols.h"
 #include "ui/sheets/ViewTheme.h"
 #include "ui/shell/AccessView.h"
-#include "ui/shell/ShellLabel.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -36,7 +36,7 @@ QGroupBox* section(const QString& header, QWidget* parent) {
 }
 
 QLabel* caption(QWidget* parent) {
-    auto* label = shellLabel(QString(), ViewTheme::font(10), ViewTheme::secondaryLabel(), parent);
+    auto* label = SheetParts::label(QString(), ViewTheme::font(10), ViewTheme::secondaryLabel(), parent);
     label->setWordWrap(true);
     return label;
 }
@@ -52,8 +52,8 @@ public:
         mark->setFixedSize(16, 16);
         mark->installEventFilter(this);
         row->addWidget(mark);
-        row->addWidget(shellLabel(translated(QStringLiteral("Granted")), ViewTheme::font(13),
-                                  ViewTheme::primaryLabel(), this));
+        row->addWidget(SheetParts::label(translated(QStringLiteral("Granted")), ViewTheme::font(13),
+                                         ViewTheme::primaryLabel(), this));
         this->mark = mark;
     }
 
@@ -99,7 +99,7 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent) : QWidget(parent), 
     // Cleanup rules.
     auto* rules = section(translated(QStringLiteral("Cleanup rules")), this);
     auto* rulesForm = new QFormLayout(rules);
-    version = shellLabel(QString(), ViewTheme::font(13), ViewTheme::primaryLabel(), rules);
+    version = SheetParts::label(QString(), ViewTheme::font(13), ViewTheme::primaryLabel(), rules);
     rulesForm->addRow(translated(QStringLiteral("Catalogue version")), version);
     auto* checkRow = new QWidget(rules);
     auto* checkLayout = new QHBoxLayout(checkRow);
