@@ -48,8 +48,8 @@ struct Answers {
 
 AppServices answering(const std::shared_ptr<Answers>& answers) {
     AppServices s = quietServices();
-    s.alert = [answers](const AlertSpec& spec) {
-        answers->asked.append(spec);
+    s.alert = [answers](const AlertSpec& alert) {
+        answers->asked.append(alert);
         return answers->replies.isEmpty() ? -1 : answers->replies.takeFirst();
     };
     return s;
@@ -232,12 +232,12 @@ private slots:
         model.setResult(r);
         model.remove(t.b, permanently);
         QCOMPARE(answers->asked.size(), 1);
-        const AlertSpec& spec = answers->asked.first();
-        QCOMPARE(int(spec.style), style);
-        QCOMPARE(spec.message, message);
-        QCOMPARE(spec.informative, informative);
-        QCOMPARE(spec.buttons, buttons);
-        QCOMPARE(spec.firstIsDestructive, permanently);
+        const AlertSpec& alert = answers->asked.first();
+        QCOMPARE(int(alert.style), style);
+        QCOMPARE(alert.message, message);
+        QCOMPARE(alert.informative, informative);
+        QCOMPARE(alert.buttons, buttons);
+        QCOMPARE(alert.firstIsDestructive, permanently);
         QVERIFY(!model.deleting());
         QVERIFY(removed.isEmpty());
         QCOMPARE(t.root->size, qint64(1000));

@@ -260,8 +260,8 @@ private slots:
             AppServices s = AppServices::live();
             s.accessProbe = [] { return true; };
             s.currentRules = [] { return Rules(); };
-            s.alert = [answers](const AlertSpec& spec) {
-                answers->append(spec);
+            s.alert = [answers](const AlertSpec& alert) {
+                answers->append(alert);
                 return 0;
             };
             AppModel model(s);

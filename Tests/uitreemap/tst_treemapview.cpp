@@ -67,8 +67,8 @@ private slots:
         alerts.clear();
         FileManagerReveal::setHandlerForTesting([this](const QString& p) { revealed.append(p); });
         AppServices services = quietServices();
-        services.alert = [this](const AlertSpec& spec) {
-            alerts.append(spec);
+        services.alert = [this](const AlertSpec& alert) {
+            alerts.append(alert);
             return -1; // Cancel
         };
         model = std::make_unique<AppModel>(services);

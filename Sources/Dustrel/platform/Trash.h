@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-// The desktop Trash of the freedesktop.org specification: a file on the file
+// The freedesktop.org desktop Trash shared with file managers: a file on the file
 // system of the user's data folder goes to $XDG_DATA_HOME/Trash (by default
 // ~/.local/share/Trash), one on another file system to that volume's
 // "$topdir/.Trash/$uid" when the administrator made one, else "$topdir/.Trash-$uid".

@@ -9,26 +9,26 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-int WindowServices::runAlert(const AlertSpec& spec) {
+int WindowServices::runAlert(const AlertSpec& alert) {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(spec.style == AlertSpec::Style::critical  ? QMessageBox::Critical
-                : spec.style == AlertSpec::Style::warning ? QMessageBox::Warning
+    box.setIcon(alert.style == AlertSpec::Style::critical  ? QMessageBox::Critical
+                : alert.style == AlertSpec::Style::warning ? QMessageBox::Warning
                                                           : QMessageBox::Information);
-    box.setText(spec.message);
-    box.setInformativeText(spec.informative);
+    box.setText(alert.message);
+    box.setInformativeText(alert.informative);
     const QStringList texts =
-        spec.buttons.isEmpty() ? QStringList{translated(QStringLiteral("OK"))} : spec.buttons;
+        alert.buttons.isEmpty() ? QStringList{translated(QStringLiteral("OK"))} : alert.buttons;
     QList<QPushButton*> buttons;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         // A destructive first button is never the default: Return must not delete.
-        const auto role = i == 0 && !spec.firstIsDestructive  ? QMessageBox::AcceptRole
-                          : spec.firstIsDestructive && i == 0 ? QMessageBox::DestructiveRole
+        const auto role = i == 0 && !alert.firstIsDestructive  ? QMessageBox::AcceptRole
+                          : alert.firstIsDestructive && i == 0 ? QMessageBox::DestructiveRole
                                                               : QMessageBox::RejectRole;
         QPushButton* button = box.addButton(texts[i], role);
         button->setAutoDefault(false);
         buttons << button;
     }
-    if (!spec.firstIsDestructive || buttons.size() == 1)
+    if (!alert.firstIsDestructive || buttons.size() == 1)
         box.setDefaultButton(buttons.first());
     else
         box.setDefaultButton(buttons.last());

@@ -7,5 +7,5 @@
 namespace WindowServices {
 void install(AppServices& services);
 // The message box buttons for an alert, in the order of its button texts.
-int runAlert(const AlertSpec& spec);
+int runAlert(const AlertSpec& alert);
 } // namespace WindowServices
