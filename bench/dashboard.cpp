@@ -6,10 +6,10 @@
 #include "app/AppModel.h"
 #include "model/PathUtil.h"
 #include "scanner/DiskScanner.h"
-#include "ui/shell/ExplorerCard.h"
-#include "ui/shell/RecommendationsCard.h"
-#include "ui/shell/SummaryBar.h"
-#include "ui/shell/TreemapView.h"
+#include "ui/treemap/ExplorerCard.h"
+#include "ui/dashboard/RecommendationsCard.h"
+#include "ui/dashboard/SummaryBar.h"
+#include "ui/treemap/TreemapView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

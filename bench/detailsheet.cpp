@@ -4,9 +4,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_detailsheet [entries] [runs]
 
-#include "ui/sheets/DetailSheet.h"
+#include "ui/detail/DetailSheet.h"
 #include "app/AppModel.h"
-#include "ui/sheets/EntryList.h"
+#include "ui/detail/EntryList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

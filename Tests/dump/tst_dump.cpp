@@ -1,6 +1,6 @@
 #include "model/Catalog.h"
 #include "platform/Clock.h"
-#include "ui/shell/cli/DumpReport.h"
+#include "ui/cli/DumpReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "model/Catalog.h"
 #include "platform/Clock.h"
-#include "ui/shell/cli/DustrelApp.h"
-#include "ui/shell/cli/SnapshotPlan.h"
+#include "ui/cli/DustrelApp.h"
+#include "ui/cli/SnapshotPlan.h"
 
 #include <QtTest>
 

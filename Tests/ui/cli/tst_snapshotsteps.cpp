@@ -1,5 +1,5 @@
 #include "platform/Clock.h"
-#include "ui/shell/cli/SnapshotPlan.h"
+#include "ui/cli/SnapshotPlan.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -5,8 +5,8 @@
 
 #include "app/AppModel.h"
 #include "platform/Clock.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/DiskBarParts.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/DiskBarParts.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

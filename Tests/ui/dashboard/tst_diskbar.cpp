@@ -1,8 +1,8 @@
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/DiskBar.h"
-#include "ui/shell/DiskBarHover.h"
-#include "ui/shell/DiskBarParts.h"
-#include "ui/shell/DiskLegend.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/DiskBar.h"
+#include "ui/dashboard/DiskBarHover.h"
+#include "ui/dashboard/DiskBarParts.h"
+#include "ui/dashboard/DiskLegend.h"
 
 #include "DashFixture.h"
 #include "RenderCheck.h"

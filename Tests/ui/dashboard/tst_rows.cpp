@@ -1,7 +1,7 @@
-#include "ui/sheets/CheckBox.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/RecommendationRow.h"
-#include "ui/shell/RowFacts.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/RecommendationRow.h"
+#include "ui/dashboard/RowFacts.h"
 
 #include "DashFixture.h"
 #include "RenderCheck.h"

@@ -1,5 +1,5 @@
-#include "ui/sheets/DetailOrder.h"
-#include "ui/sheets/DetailSheetState.h"
+#include "ui/detail/DetailOrder.h"
+#include "ui/detail/DetailSheetState.h"
 
 #include "DetailFixtures.h"
 

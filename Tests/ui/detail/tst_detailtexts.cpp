@@ -1,8 +1,8 @@
 #include "model/PathUtil.h"
-#include "ui/sheets/DetailFooterText.h"
-#include "ui/sheets/DetailSelectMenu.h"
-#include "ui/sheets/DetailTexts.h"
-#include "ui/sheets/EntryLineText.h"
+#include "ui/detail/DetailFooterText.h"
+#include "ui/detail/DetailSelectMenu.h"
+#include "ui/detail/DetailTexts.h"
+#include "ui/detail/EntryLineText.h"
 
 #include "DetailFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "ui/sheets/EntryLine.h"
-#include "ui/sheets/SectionHeader.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/detail/EntryLine.h"
+#include "ui/detail/SectionHeader.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "DetailFixtures.h"
 #include "RenderCheck.h"

@@ -1,7 +1,7 @@
 #include "model/Catalog.h"
-#include "ui/sheets/AgentBadge.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/AgentBadge.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "RenderCheck.h"
 

@@ -1,6 +1,6 @@
-#include "ui/sheets/CheckBox.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "RenderCheck.h"
 

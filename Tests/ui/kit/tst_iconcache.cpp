@@ -1,5 +1,5 @@
 #include "model/PathUtil.h"
-#include "ui/sheets/IconCache.h"
+#include "ui/kit/IconCache.h"
 
 #include "RenderCheck.h"
 

@@ -1,9 +1,9 @@
 #include "app/AgeLabel.h"
 #include "platform/Clock.h"
-#include "ui/sheets/AgeLabelView.h"
-#include "ui/sheets/Chip.h"
-#include "ui/sheets/DateText.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/AgeLabelView.h"
+#include "ui/kit/Chip.h"
+#include "ui/kit/DateText.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "RenderCheck.h"
 

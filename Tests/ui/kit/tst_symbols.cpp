@@ -1,6 +1,6 @@
 #include "model/Catalog.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewResources.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewResources.h"
 
 #include "RenderCheck.h"
 

@@ -1,8 +1,8 @@
 #include "model/Bytes.h"
 #include "ui/sheets/CleanupSheet.h"
-#include "ui/sheets/StyledButton.h"
+#include "ui/kit/StyledButton.h"
 #include "ui/sheets/TaskRow.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "SheetFixture.h"
 

@@ -1,9 +1,9 @@
-#include "ui/sheets/AgentBadge.h"
-#include "ui/sheets/DockerOffline.h"
-#include "ui/sheets/ProjectPanel.h"
-#include "ui/sheets/ProjectPanelText.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/AgentBadge.h"
+#include "ui/detail/DockerOffline.h"
+#include "ui/detail/ProjectPanel.h"
+#include "ui/detail/ProjectPanelText.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "platform/FileManagerReveal.h"
 

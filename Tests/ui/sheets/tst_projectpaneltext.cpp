@@ -1,5 +1,5 @@
-#include "ui/sheets/DockerOfflineText.h"
-#include "ui/sheets/ProjectPanelText.h"
+#include "ui/detail/DockerOfflineText.h"
+#include "ui/detail/ProjectPanelText.h"
 
 #include "app/AgeLabel.h"
 

@@ -2,7 +2,7 @@
 
 // A scheduler whose time moves only when the test says so.
 
-#include "ui/shell/DelayScheduler.h"
+#include "ui/kit/DelayScheduler.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "model/PathUtil.h"
-#include "ui/shell/TileActions.h"
-#include "ui/shell/TileLabels.h"
-#include "ui/shell/TileStyle.h"
+#include "ui/treemap/TileActions.h"
+#include "ui/treemap/TileLabels.h"
+#include "ui/treemap/TileStyle.h"
 
 #include "TreeFixture.h"
 

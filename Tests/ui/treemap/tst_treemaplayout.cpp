@@ -1,4 +1,4 @@
-#include "ui/shell/TreemapLayout.h"
+#include "ui/treemap/TreemapLayout.h"
 
 #include "TreeFixture.h"
 

@@ -1,8 +1,8 @@
 #include "app/AppModel.h"
 #include "platform/FileManagerReveal.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/TileActions.h"
-#include "ui/shell/TreemapView.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/TileActions.h"
+#include "ui/treemap/TreemapView.h"
 
 #include "ModelFixture.h"
 #include "RenderCheck.h"

@@ -1,10 +1,10 @@
 #include "model/Models.h"
 #include "model/PathUtil.h"
-#include "ui/shell/ContentView.h"
-#include "ui/shell/MainView.h"
-#include "ui/shell/MainWindow.h"
-#include "ui/shell/RecommendationsCard.h"
-#include "ui/shell/SheetPresenter.h"
+#include "ui/window/ContentView.h"
+#include "ui/dashboard/MainView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/dashboard/RecommendationsCard.h"
+#include "ui/window/SheetPresenter.h"
 
 #include <QAbstractButton>
 #include <QDir>

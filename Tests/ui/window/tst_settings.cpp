@@ -1,8 +1,8 @@
 #include "RenderCheck.h"
 #include "ShellFixture.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AboutPanel.h"
-#include "ui/shell/SettingsView.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/AboutPanel.h"
+#include "ui/window/SettingsView.h"
 
 #include <QComboBox>
 #include <QLabel>

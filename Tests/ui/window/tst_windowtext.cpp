@@ -1,5 +1,5 @@
-#include "ui/shell/RelativeDate.h"
-#include "ui/shell/WindowText.h"
+#include "ui/kit/RelativeDate.h"
+#include "ui/window/WindowText.h"
 
 #include <QtTest>
 

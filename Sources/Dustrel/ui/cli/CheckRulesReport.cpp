@@ -1,6 +1,6 @@
 #include "model/Models.h"
 #include "model/RulesSelection.h"
-#include "ui/shell/cli/DustrelApp.h"
+#include "ui/cli/DustrelApp.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "ui/shell/cli/DumpReport.h"
+#include "ui/cli/DumpReport.h"
 
 #include "app/AgeLabel.h"
 #include "model/Bytes.h"
 #include "model/PathUtil.h"
 #include "scanner/Access.h"
 #include "scanner/DiskScanner.h"
-#include "ui/shell/cli/DustrelApp.h"
+#include "ui/cli/DustrelApp.h"
 
 #include <charconv>
 #include <cstdio>

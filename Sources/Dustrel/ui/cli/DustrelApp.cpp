@@ -1,4 +1,4 @@
-#include "ui/shell/cli/DustrelApp.h"
+#include "ui/cli/DustrelApp.h"
 
 std::optional<QString> DustrelApp::operandOf(const QStringList& arguments, const QString& flag) {
     const qsizetype at = arguments.indexOf(flag);

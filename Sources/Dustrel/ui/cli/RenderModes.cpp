@@ -1,17 +1,17 @@
-#include "ui/shell/RenderModes.h"
+#include "ui/cli/RenderModes.h"
 
 #include "app/AppModel.h"
 #include "model/Catalog.h"
 #include "model/Localization.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/DetailSheet.h"
-#include "ui/sheets/IconCache.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AccessView.h"
-#include "ui/shell/DiskLegend.h"
-#include "ui/shell/MainView.h"
-#include "ui/shell/PreviewList.h"
-#include "ui/shell/cli/SnapshotPlan.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/detail/DetailSheet.h"
+#include "ui/kit/IconCache.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/AccessView.h"
+#include "ui/dashboard/DiskLegend.h"
+#include "ui/dashboard/MainView.h"
+#include "ui/treemap/PreviewList.h"
+#include "ui/cli/SnapshotPlan.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "ui/shell/cli/SnapshotPlan.h"
+#include "ui/cli/SnapshotPlan.h"
 
 #include "app/AgeLabel.h"
 #include "inspectors/ParallelFor.h"
@@ -6,8 +6,8 @@
 #include "model/Catalog.h"
 #include "model/PathUtil.h"
 #include "platform/Clock.h"
-#include "ui/shell/cli/DumpReport.h"
-#include "ui/shell/cli/DustrelApp.h"
+#include "ui/cli/DumpReport.h"
+#include "ui/cli/DustrelApp.h"
 
 #include <QMutex>
 #include <algorithm>

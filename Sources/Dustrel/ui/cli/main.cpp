@@ -1,7 +1,7 @@
 #include "model/Localization.h"
-#include "ui/shell/RenderModes.h"
-#include "ui/shell/WindowedApp.h"
-#include "ui/shell/cli/DustrelApp.h"
+#include "ui/cli/RenderModes.h"
+#include "ui/window/WindowedApp.h"
+#include "ui/cli/DustrelApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>

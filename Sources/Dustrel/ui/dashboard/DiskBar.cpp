@@ -1,8 +1,8 @@
-#include "ui/shell/DiskBar.h"
+#include "ui/dashboard/DiskBar.h"
 
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/DiskBarParts.h"
-#include "ui/shell/DiskLegend.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/DiskBarParts.h"
+#include "ui/dashboard/DiskLegend.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "ui/shell/DiskBarHover.h"
-#include "ui/shell/DiskBarPart.h"
+#include "ui/dashboard/DiskBarHover.h"
+#include "ui/dashboard/DiskBarPart.h"
 
 #include <QPointer>
 #include <QTimer>

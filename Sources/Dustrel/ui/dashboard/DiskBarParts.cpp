@@ -1,9 +1,9 @@
-#include "ui/shell/DiskBarParts.h"
+#include "ui/dashboard/DiskBarParts.h"
 
 #include "app/AppModel.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QSet>
 #include <cmath>

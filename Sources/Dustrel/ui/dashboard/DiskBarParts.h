@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Models.h"
-#include "ui/shell/DiskBarPart.h"
+#include "ui/dashboard/DiskBarPart.h"
 
 #include <QList>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "ui/shell/DiskLegend.h"
+#include "ui/dashboard/DiskLegend.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/DiskBarParts.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/DiskBarParts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/DiskBarPart.h"
+#include "ui/dashboard/DiskBarPart.h"
 
 #include <QWidget>
 #include <optional>

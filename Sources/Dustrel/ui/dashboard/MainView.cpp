@@ -1,8 +1,8 @@
-#include "ui/shell/MainView.h"
+#include "ui/dashboard/MainView.h"
 
-#include "ui/shell/ExplorerCard.h"
-#include "ui/shell/RecommendationsCard.h"
-#include "ui/shell/SummaryBar.h"
+#include "ui/treemap/ExplorerCard.h"
+#include "ui/dashboard/RecommendationsCard.h"
+#include "ui/dashboard/SummaryBar.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

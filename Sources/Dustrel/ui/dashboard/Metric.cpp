@@ -1,8 +1,8 @@
-#include "ui/shell/Metric.h"
+#include "ui/dashboard/Metric.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

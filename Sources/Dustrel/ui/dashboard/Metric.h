@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/MetricFigures.h"
+#include "ui/dashboard/MetricFigures.h"
 
 #include <QVariantAnimation>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "ui/shell/MetricFigures.h"
+#include "ui/dashboard/MetricFigures.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 namespace {
 

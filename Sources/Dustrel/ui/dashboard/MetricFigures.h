@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/DiskBarParts.h"
+#include "ui/dashboard/DiskBarParts.h"
 
 #include <QColor>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "ui/shell/RecommendationRow.h"
+#include "ui/dashboard/RecommendationRow.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/AgeLabelView.h"
-#include "ui/sheets/AgentBadge.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/CheckBox.h"
-#include "ui/sheets/Chip.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/RowFacts.h"
+#include "ui/kit/AgeLabelView.h"
+#include "ui/kit/AgentBadge.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/Chip.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/RowFacts.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "ui/shell/RecommendationSections.h"
+#include "ui/dashboard/RecommendationSections.h"
 
 #include "app/AgeLabel.h"
 #include "model/Bytes.h"

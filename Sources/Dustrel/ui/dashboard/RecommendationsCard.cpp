@@ -1,14 +1,14 @@
-#include "ui/shell/RecommendationsCard.h"
+#include "ui/dashboard/RecommendationsCard.h"
 
 #include "model/Localization.h"
 #include "platform/Clock.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/RecommendationRow.h"
-#include "ui/shell/RecommendationSections.h"
-#include "ui/shell/ScriptPreview.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/RecommendationRow.h"
+#include "ui/dashboard/RecommendationSections.h"
+#include "ui/dashboard/ScriptPreview.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>

@@ -1,9 +1,9 @@
-#include "ui/shell/RowFacts.h"
+#include "ui/dashboard/RowFacts.h"
 
 #include "app/AgeLabel.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 RowFacts::Facts RowFacts::facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays) {
     Facts out;

@@ -1,6 +1,6 @@
-#include "ui/shell/ScriptPreview.h"
+#include "ui/dashboard/ScriptPreview.h"
 
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
-#include "ui/shell/SummaryBar.h"
+#include "ui/dashboard/SummaryBar.h"
 
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/DiskBar.h"
-#include "ui/shell/HoverPreview.h"
-#include "ui/shell/Metric.h"
-#include "ui/shell/MetricFigures.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/dashboard/DiskBar.h"
+#include "ui/treemap/HoverPreview.h"
+#include "ui/dashboard/Metric.h"
+#include "ui/dashboard/MetricFigures.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "ui/shell/Card.h"
+#include "ui/kit/Card.h"
 
 #include <QPointer>
 

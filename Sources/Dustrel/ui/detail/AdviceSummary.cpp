@@ -1,12 +1,12 @@
-#include "ui/sheets/AdviceSummary.h"
+#include "ui/detail/AdviceSummary.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/DetailTone.h"
-#include "ui/sheets/EntryLineText.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/detail/DetailTone.h"
+#include "ui/detail/EntryLineText.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

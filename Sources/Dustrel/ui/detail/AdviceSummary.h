@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sheets/DetailSelectMenu.h"
+#include "ui/detail/DetailSelectMenu.h"
 
 #include <QWidget>
 

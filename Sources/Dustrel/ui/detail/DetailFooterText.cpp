@@ -1,4 +1,4 @@
-#include "ui/sheets/DetailFooterText.h"
+#include "ui/detail/DetailFooterText.h"
 
 #include "app/Highlight.h"
 #include "model/Bytes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sheets/DetailSheetState.h"
+#include "ui/detail/DetailSheetState.h"
 
 // The buttons of the detail sheet's footer: which show, what they say and
 // whether they can be pressed.

@@ -1,12 +1,12 @@
-#include "ui/sheets/DetailHeader.h"
+#include "ui/detail/DetailHeader.h"
 
 #include "model/Bytes.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/Chip.h"
-#include "ui/sheets/DetailTexts.h"
-#include "ui/sheets/DetailTone.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/Chip.h"
+#include "ui/detail/DetailTexts.h"
+#include "ui/detail/DetailTone.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>

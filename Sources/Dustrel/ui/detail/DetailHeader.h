@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Models.h"
-#include "ui/sheets/DetailTexts.h"
+#include "ui/detail/DetailTexts.h"
 
 #include <QWidget>
 

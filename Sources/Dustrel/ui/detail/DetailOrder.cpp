@@ -1,4 +1,4 @@
-#include "ui/sheets/DetailOrder.h"
+#include "ui/detail/DetailOrder.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sheets/DetailSheetState.h"
+#include "ui/detail/DetailSheetState.h"
 
 // Which of an item's entries the detail sheet lists, in which order, and where
 // the verdict groups of the recommendation order begin.

@@ -1,4 +1,4 @@
-#include "ui/sheets/DetailSelectMenu.h"
+#include "ui/detail/DetailSelectMenu.h"
 
 #include "app/AgeLabel.h"
 #include "model/Localization.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sheets/DetailSheetState.h"
+#include "ui/detail/DetailSheetState.h"
 
 // The advice summary above the entry list and the sheet's ways to pick many
 // entries at once. Each replaces the picked set; none adds to it.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "ui/sheets/DetailFooterText.h"
-#include "ui/sheets/DetailSheetState.h"
+#include "ui/detail/DetailFooterText.h"
+#include "ui/detail/DetailSheetState.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/sheets/DetailSheetState.h"
+#include "ui/detail/DetailSheetState.h"
 
 #include "app/Highlight.h"
 

@@ -1,4 +1,4 @@
-#include "ui/sheets/DetailTexts.h"
+#include "ui/detail/DetailTexts.h"
 
 #include "app/AgeLabel.h"
 #include "app/Highlight.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/sheets/DetailSheetState.h"
-#include "ui/sheets/DetailTone.h"
+#include "ui/detail/DetailSheetState.h"
+#include "ui/detail/DetailTone.h"
 
 // The fixed texts of the detail sheet's header, toolbar and list.
 namespace DetailTexts {

@@ -1,6 +1,6 @@
-#include "ui/sheets/DetailTone.h"
+#include "ui/detail/DetailTone.h"
 
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 QColor DetailToneColor::color(DetailTone tone, double opacity) {
     switch (tone) {

@@ -1,9 +1,9 @@
-#include "ui/sheets/DetailToolbar.h"
+#include "ui/detail/DetailToolbar.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "ui/sheets/DockerOffline.h"
+#include "ui/detail/DockerOffline.h"
 
 #include "model/Catalog.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/DockerOfflineText.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/detail/DockerOfflineText.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

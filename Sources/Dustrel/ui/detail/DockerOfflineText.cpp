@@ -1,4 +1,4 @@
-#include "ui/sheets/DockerOfflineText.h"
+#include "ui/detail/DockerOfflineText.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"

@@ -1,17 +1,17 @@
-#include "ui/sheets/EntryLine.h"
+#include "ui/detail/EntryLine.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
-#include "ui/sheets/AgeLabelView.h"
-#include "ui/sheets/CheckBox.h"
-#include "ui/sheets/Chip.h"
-#include "ui/sheets/DateText.h"
-#include "ui/sheets/DetailTone.h"
-#include "ui/sheets/EntryLineText.h"
-#include "ui/sheets/FlowLayout.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/AgeLabelView.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/Chip.h"
+#include "ui/kit/DateText.h"
+#include "ui/detail/DetailTone.h"
+#include "ui/detail/EntryLineText.h"
+#include "ui/kit/FlowLayout.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/sheets/EntryLineText.h"
+#include "ui/detail/EntryLineText.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Models.h"
-#include "ui/sheets/DetailTone.h"
+#include "ui/detail/DetailTone.h"
 
 // What one entry row of the detail sheet says and in which colours, and the
 // verdict marks shared by rows, group headers and the advice summary.

@@ -1,8 +1,8 @@
-#include "ui/sheets/EntryList.h"
+#include "ui/detail/EntryList.h"
 
-#include "ui/sheets/DetailSheetState.h"
-#include "ui/sheets/SectionHeader.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/detail/DetailSheetState.h"
+#include "ui/detail/SectionHeader.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

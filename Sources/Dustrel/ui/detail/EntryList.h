@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/sheets/DetailOrder.h"
-#include "ui/sheets/EntryLine.h"
+#include "ui/detail/DetailOrder.h"
+#include "ui/detail/EntryLine.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,13 +1,13 @@
-#include "ui/sheets/ProjectPanel.h"
+#include "ui/detail/ProjectPanel.h"
 
 #include "app/AgeLabel.h"
 #include "model/PathUtil.h"
-#include "ui/sheets/AgeLabelView.h"
-#include "ui/sheets/AgentBadge.h"
-#include "ui/sheets/ProjectPanelText.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/AgeLabelView.h"
+#include "ui/kit/AgentBadge.h"
+#include "ui/detail/ProjectPanelText.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

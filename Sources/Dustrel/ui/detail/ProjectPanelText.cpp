@@ -1,9 +1,9 @@
-#include "ui/sheets/ProjectPanelText.h"
+#include "ui/detail/ProjectPanelText.h"
 
 #include "app/AgeLabel.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/DateText.h"
+#include "ui/kit/DateText.h"
 
 namespace ProjectPanelText {
 

@@ -1,8 +1,8 @@
-#include "ui/sheets/SectionHeader.h"
+#include "ui/detail/SectionHeader.h"
 
-#include "ui/sheets/DetailTone.h"
-#include "ui/sheets/EntryLineText.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/detail/DetailTone.h"
+#include "ui/detail/EntryLineText.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <cmath>

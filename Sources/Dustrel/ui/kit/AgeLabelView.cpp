@@ -1,11 +1,11 @@
-#include "ui/sheets/AgeLabelView.h"
+#include "ui/kit/AgeLabelView.h"
 
 #include "app/AgeLabel.h"
 #include "model/Localization.h"
 #include "platform/Clock.h"
-#include "ui/sheets/DateText.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/DateText.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "ui/sheets/AgentBadge.h"
+#include "ui/kit/AgentBadge.h"
 
 #include "model/Catalog.h"
 #include "model/Localization.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

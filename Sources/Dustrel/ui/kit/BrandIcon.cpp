@@ -1,8 +1,8 @@
-#include "ui/sheets/BrandIcon.h"
+#include "ui/kit/BrandIcon.h"
 
-#include "ui/sheets/IconCache.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/IconCache.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "ui/shell/Card.h"
+#include "ui/kit/Card.h"
 
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QPainter>
 #include <QPainterPath>

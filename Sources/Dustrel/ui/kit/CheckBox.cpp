@@ -1,7 +1,7 @@
-#include "ui/sheets/CheckBox.h"
+#include "ui/kit/CheckBox.h"
 
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "ui/sheets/Chip.h"
+#include "ui/kit/Chip.h"
 
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/sheets/DateText.h"
+#include "ui/kit/DateText.h"
 
 #include <QLocale>
 #include <QVarLengthArray>

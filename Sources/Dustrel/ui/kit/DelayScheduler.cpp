@@ -1,4 +1,4 @@
-#include "ui/shell/DelayScheduler.h"
+#include "ui/kit/DelayScheduler.h"
 
 #include <QHash>
 #include <QPointer>

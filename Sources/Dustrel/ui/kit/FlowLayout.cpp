@@ -1,4 +1,4 @@
-#include "ui/sheets/FlowLayout.h"
+#include "ui/kit/FlowLayout.h"
 
 #include <QWidget>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "ui/sheets/IconCache.h"
+#include "ui/kit/IconCache.h"
 
 #include "model/PathUtil.h"
-#include "ui/sheets/ViewResources.h"
+#include "ui/kit/ViewResources.h"
 
 #include <QMimeDatabase>
 

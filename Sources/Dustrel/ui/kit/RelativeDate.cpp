@@ -1,4 +1,4 @@
-#include "ui/shell/RelativeDate.h"
+#include "ui/kit/RelativeDate.h"
 
 #include <QLocale>
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
-#include "ui/sheets/SheetParts.h"
+#include "ui/kit/SheetParts.h"
 
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>

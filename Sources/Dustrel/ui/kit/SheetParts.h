@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sheets/SheetTone.h"
+#include "ui/kit/SheetTone.h"
 
 #include <QLabel>
 #include <QPointer>

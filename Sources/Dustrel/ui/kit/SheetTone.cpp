@@ -1,6 +1,6 @@
-#include "ui/sheets/SheetTone.h"
+#include "ui/kit/SheetTone.h"
 
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 QColor SheetTone::color(Tone tone, double opacity) {
     switch (tone) {

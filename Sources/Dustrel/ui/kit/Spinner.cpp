@@ -1,6 +1,6 @@
-#include "ui/sheets/Spinner.h"
+#include "ui/kit/Spinner.h"
 
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,8 +1,8 @@
-#include "ui/sheets/StyledButton.h"
+#include "ui/kit/StyledButton.h"
 
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

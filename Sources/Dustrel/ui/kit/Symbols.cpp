@@ -1,7 +1,7 @@
-#include "ui/sheets/Symbols.h"
+#include "ui/kit/Symbols.h"
 
-#include "ui/sheets/ViewResources.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewResources.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QHash>
 #include <QImage>

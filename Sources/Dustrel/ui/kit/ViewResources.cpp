@@ -1,4 +1,4 @@
-#include "ui/sheets/ViewResources.h"
+#include "ui/kit/ViewResources.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -2,11 +2,11 @@
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/sheets/CheckBox.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "ui/sheets/CleanupSheet.h"
 
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/StyledButton.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/StyledButton.h"
 #include "ui/sheets/TaskRow.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/CleanupSession.h"
-#include "ui/sheets/SheetTone.h"
+#include "ui/kit/SheetTone.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "ui/sheets/TaskRow.h"
 
 #include "model/Bytes.h"
-#include "ui/sheets/BrandIcon.h"
+#include "ui/kit/BrandIcon.h"
 #include "ui/sheets/CleanupSheetText.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
-#include "ui/shell/Breadcrumb.h"
+#include "ui/treemap/Breadcrumb.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/BreadcrumbText.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/BreadcrumbText.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

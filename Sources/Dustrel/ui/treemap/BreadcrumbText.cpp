@@ -1,4 +1,4 @@
-#include "ui/shell/BreadcrumbText.h"
+#include "ui/treemap/BreadcrumbText.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"

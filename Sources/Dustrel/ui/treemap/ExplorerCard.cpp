@@ -1,11 +1,11 @@
-#include "ui/shell/ExplorerCard.h"
+#include "ui/treemap/ExplorerCard.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/Breadcrumb.h"
-#include "ui/shell/Legend.h"
-#include "ui/shell/TreemapView.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/Breadcrumb.h"
+#include "ui/treemap/Legend.h"
+#include "ui/treemap/TreemapView.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "ui/shell/HoverPreview.h"
+#include "ui/treemap/HoverPreview.h"
 
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/PreviewList.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/PreviewList.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "ui/shell/DelayScheduler.h"
+#include "ui/kit/DelayScheduler.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "ui/shell/Legend.h"
+#include "ui/treemap/Legend.h"
 
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/TileStyle.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/TileStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

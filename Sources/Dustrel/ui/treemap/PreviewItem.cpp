@@ -1,9 +1,9 @@
-#include "ui/shell/PreviewItem.h"
+#include "ui/treemap/PreviewItem.h"
 
 #include "model/Bytes.h"
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/PreviewText.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/PreviewText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "ui/shell/PreviewList.h"
+#include "ui/treemap/PreviewList.h"
 
 #include "model/Bytes.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/PreviewItem.h"
-#include "ui/shell/PreviewText.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/PreviewItem.h"
+#include "ui/treemap/PreviewText.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "ui/shell/PreviewText.h"
+#include "ui/treemap/PreviewText.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"

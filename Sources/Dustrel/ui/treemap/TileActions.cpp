@@ -1,4 +1,4 @@
-#include "ui/shell/TileActions.h"
+#include "ui/treemap/TileActions.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/TileLabels.h"
+#include "ui/treemap/TileLabels.h"
 
 #include <algorithm>
 

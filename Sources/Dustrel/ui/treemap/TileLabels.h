@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/Tile.h"
+#include "ui/treemap/Tile.h"
 
 #include <QFont>
 

@@ -1,8 +1,8 @@
-#include "ui/shell/TilePainter.h"
+#include "ui/treemap/TilePainter.h"
 
-#include "ui/sheets/BrandIcon.h"
-#include "ui/sheets/IconCache.h"
-#include "ui/shell/TileLabels.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/IconCache.h"
+#include "ui/treemap/TileLabels.h"
 
 #include <QHash>
 #include <QImage>

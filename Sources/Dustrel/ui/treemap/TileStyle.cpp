@@ -1,4 +1,4 @@
-#include "ui/shell/TileStyle.h"
+#include "ui/treemap/TileStyle.h"
 
 const Color TileStyle::neutralGrey{0x9CA3AF};
 

@@ -1,13 +1,13 @@
-#include "ui/shell/TreemapView.h"
+#include "ui/treemap/TreemapView.h"
 
 #include "app/AppSuggestion.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/TilePainter.h"
-#include "ui/shell/TileStyle.h"
-#include "ui/shell/TreemapLayout.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/TilePainter.h"
+#include "ui/treemap/TileStyle.h"
+#include "ui/treemap/TreemapLayout.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

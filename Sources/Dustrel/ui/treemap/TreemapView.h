@@ -2,9 +2,9 @@
 
 #include "app/AppModel.h"
 #include "model/Theme.h"
-#include "ui/shell/Tile.h"
-#include "ui/shell/TileActions.h"
-#include "ui/shell/TileLabels.h"
+#include "ui/treemap/Tile.h"
+#include "ui/treemap/TileActions.h"
+#include "ui/treemap/TileLabels.h"
 
 #include <QEasingCurve>
 #include <QFont>

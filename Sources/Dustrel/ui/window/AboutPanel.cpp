@@ -1,9 +1,9 @@
-#include "ui/shell/AboutPanel.h"
+#include "ui/window/AboutPanel.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AppIcon.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/kit/AppIcon.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

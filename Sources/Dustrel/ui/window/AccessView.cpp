@@ -1,12 +1,12 @@
-#include "ui/shell/AccessView.h"
+#include "ui/window/AccessView.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/StyledButton.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AppIcon.h"
-#include "ui/shell/Card.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/kit/AppIcon.h"
+#include "ui/kit/Card.h"
 
 #include <QApplication>
 #include <QDesktopServices>

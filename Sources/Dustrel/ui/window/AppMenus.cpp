@@ -1,4 +1,4 @@
-#include "ui/shell/AppMenus.h"
+#include "ui/window/AppMenus.h"
 
 #include "model/Localization.h"
 

@@ -1,10 +1,10 @@
-#include "ui/shell/ContentView.h"
+#include "ui/window/ContentView.h"
 
 #include "platform/Clock.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AccessView.h"
-#include "ui/shell/MainView.h"
-#include "ui/shell/ScanningView.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/AccessView.h"
+#include "ui/dashboard/MainView.h"
+#include "ui/window/ScanningView.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "ui/shell/WindowText.h"
+#include "ui/window/WindowText.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,16 +1,16 @@
-#include "ui/shell/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AboutPanel.h"
-#include "ui/shell/AppIcon.h"
-#include "ui/shell/ContentView.h"
-#include "ui/shell/SettingsView.h"
-#include "ui/shell/SheetPresenter.h"
-#include "ui/shell/WindowText.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/AboutPanel.h"
+#include "ui/kit/AppIcon.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/SettingsView.h"
+#include "ui/window/SheetPresenter.h"
+#include "ui/window/WindowText.h"
 
 #include <QApplication>
 #include <QCloseEvent>

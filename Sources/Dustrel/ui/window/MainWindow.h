@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "ui/shell/AppMenus.h"
+#include "ui/window/AppMenus.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "ui/shell/ScanningView.h"
+#include "ui/window/ScanningView.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/WindowText.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/WindowText.h"
 
 #include <QLabel>
 #include <QPainter>

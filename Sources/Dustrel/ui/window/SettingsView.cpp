@@ -1,11 +1,11 @@
-#include "ui/shell/SettingsView.h"
+#include "ui/window/SettingsView.h"
 
 #include "model/Localization.h"
-#include "ui/sheets/SheetParts.h"
-#include "ui/sheets/Spinner.h"
-#include "ui/sheets/Symbols.h"
-#include "ui/sheets/ViewTheme.h"
-#include "ui/shell/AccessView.h"
+#include "ui/kit/SheetParts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/AccessView.h"
 
 #include <QComboBox>
 #include <QEvent>

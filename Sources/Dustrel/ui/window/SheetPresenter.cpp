@@ -1,9 +1,9 @@
-#include "ui/shell/SheetPresenter.h"
+#include "ui/window/SheetPresenter.h"
 
 #include "ui/sheets/AppSuggestionSheet.h"
 #include "ui/sheets/CleanupSheet.h"
-#include "ui/sheets/DetailSheet.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/detail/DetailSheet.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

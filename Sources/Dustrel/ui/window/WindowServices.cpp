@@ -1,4 +1,4 @@
-#include "ui/shell/WindowServices.h"
+#include "ui/window/WindowServices.h"
 
 #include "model/Localization.h"
 #include "model/PathUtil.h"

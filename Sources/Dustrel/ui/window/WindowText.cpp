@@ -1,8 +1,8 @@
-#include "ui/shell/WindowText.h"
+#include "ui/window/WindowText.h"
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/shell/RelativeDate.h"
+#include "ui/kit/RelativeDate.h"
 
 #include <QKeySequence>
 #include <QLocale>

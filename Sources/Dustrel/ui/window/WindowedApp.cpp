@@ -1,13 +1,13 @@
-#include "ui/shell/WindowedApp.h"
+#include "ui/window/WindowedApp.h"
 
 #include "app/AppModel.h"
 #include "app/BackgroundTask.h"
 #include "model/Localization.h"
 #include "platform/DesktopAppearance.h"
-#include "ui/shell/AppIcon.h"
-#include "ui/shell/MainWindow.h"
-#include "ui/shell/WindowServices.h"
-#include "ui/sheets/ViewTheme.h"
+#include "ui/kit/AppIcon.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/WindowServices.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QApplication>
 #include <QPointer>
