@@ -92,7 +92,8 @@ private slots:
 
     void allReadsPlainWithoutBlockedEntries() {
         const DetailSheetState state{item("x", {entry("/h/a", {}, 1), entry("/h/b", {}, 2)})};
-        const auto* all = find(DetailSelectMenu::entries(state, {}, 30), Kind::all);
+        const auto entries = DetailSelectMenu::entries(state, {}, 30);
+        const auto* all = find(entries, Kind::all);
         QCOMPARE(all->text, QStringLiteral("All"));
         QCOMPARE(all->picks.size(), 2);
     }
