@@ -20,6 +20,18 @@ int count(const GitHistory::State& state, const char* key) {
     return state.facts.value(QLatin1String(key)).toInt();
 }
 
+// A count of commits that no copy on origin holds: a blocker when above 0, and
+// when the probe did not count them at all.
+void appendCommitCount(QStringList& list, const GitHistory::State& state, const char* key,
+                       const char* uncounted, const char* counted) {
+    bool isNumber = false;
+    const int n = state.facts.value(QLatin1String(key)).toInt(&isNumber);
+    if (!isNumber)
+        list << translated(QLatin1String(uncounted));
+    else if (n > 0)
+        list << translatedFormat(QLatin1String(counted), {n, n == 1 ? QString() : QStringLiteral("s")});
+}
+
 // The rev-list arguments for commits that only remote-tracking branches hold:
 // on no local branch, on none of origin's branches (`origin`) and on no tag.
 QString onlyRemoteTracking(const QString& origin) {
@@ -114,25 +126,11 @@ QStringList GitHistory::blockers(const State& state) {
     if (!state.unpushed.isEmpty()) list << translated("Unpushed commits: ") + firstThree(state.unpushed);
     // Commits that no origin branch holds although every branch looks pushed:
     // an upstream that is a local branch, the branch itself, or another remote.
-    if (state.neverPushed.isEmpty() && state.unpushed.isEmpty() &&
-        state.facts.contains(QStringLiteral("R"))) {
-        bool counted = false;
-        const int notOnOrigin = state.facts.value(QStringLiteral("O")).toInt(&counted);
-        if (!counted)
-            list << translated("Commits not on origin");
-        else if (notOnOrigin > 0)
-            list << translatedFormat("%lld commit%@ not on origin",
-                                     {notOnOrigin, notOnOrigin == 1 ? QString() : QStringLiteral("s")});
-    }
-    if (state.facts.contains(QStringLiteral("R"))) {
-        bool counted = false;
-        const int onlyTracking = state.facts.value(QStringLiteral("K")).toInt(&counted);
-        if (!counted)
-            list << translated("Commits only on remote-tracking branches");
-        else if (onlyTracking > 0)
-            list << translatedFormat("%lld commit%@ only on remote-tracking branches",
-                                     {onlyTracking, onlyTracking == 1 ? QString() : QStringLiteral("s")});
-    }
+    if (state.neverPushed.isEmpty() && state.unpushed.isEmpty() && state.facts.contains(QStringLiteral("R")))
+        appendCommitCount(list, state, "O", "Commits not on origin", "%lld commit%@ not on origin");
+    if (state.facts.contains(QStringLiteral("R")))
+        appendCommitCount(list, state, "K", "Commits only on remote-tracking branches",
+                          "%lld commit%@ only on remote-tracking branches");
     return list;
 }
 
