@@ -14,6 +14,7 @@ private slots:
     void summaryOfRemote_data();
     void summaryOfRemote();
     void emptyProbe();
+    void uncountedCommitsBlock();
     void lineBreakInRemote();
 
 private:
@@ -80,6 +81,22 @@ void TestGitHistory::inspection_data() {
                                     << "Not safe to shrink"
                                     << "Has other worktrees"
                                     << " · 3 commits · branch main";
+    // Another remote's branches are no copy of the history.
+    QTest::newRow("commits-only-on-another-remote")
+        << "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup file://$bk;"
+           "git checkout -q -b topic; git commit -q --allow-empty -m a; git commit -q --allow-empty -m b;"
+           "git push -q backup topic; git checkout -q main; git branch -q -D topic"
+        << ""
+        << "Not safe to shrink"
+        << "2 commits only on remote-tracking branches"
+        << " · 3 commits · branch main";
+    QTest::newRow("another-remote-holding-origins-commits")
+        << "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup file://$bk;"
+           "git push -q backup main feature"
+        << ""
+        << "Fully pushed"
+        << ""
+        << " · 3 commits · branch main";
     QTest::newRow("no-remote")
         << "git remote remove origin"
         << ""
@@ -144,6 +161,14 @@ void TestGitHistory::emptyProbe() {
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
     QCOMPARE(after.command, std::optional<QString>(QStringLiteral("kept")));
     QVERIFY(!after.lastUsed);
+}
+
+// A probe cut off before it counted the commits that no copy on origin holds
+// cannot call the history safe.
+void TestGitHistory::uncountedCommitsBlock() {
+    const auto state = GitHistory::parse(QStringLiteral("B=main\nR=x\nC=3\nS=false\nD=0\nT=0\nW=1\n"));
+    QCOMPARE(GitHistory::blockers(state),
+             QStringList({"Commits not on origin", "Commits only on remote-tracking branches"}));
 }
 
 // A remote address is text from the repository's config: its line breaks must

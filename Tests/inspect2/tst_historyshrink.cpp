@@ -37,6 +37,12 @@ void TestHistoryShrink::shrinkKeepsEverythingOnTheRemote() {
     QCOMPARE(repos.git(repository, QStringLiteral("rev-parse HEAD")),
              repos.git(repository, QStringLiteral("rev-parse origin/main")));
     QCOMPARE(repos.git(repository, QStringLiteral("status --porcelain")), QString());
+    // Nothing else keeps the old history.
+    QCOMPARE(repos.git(repository, QStringLiteral("for-each-ref --format='%(refname)'")),
+             QStringLiteral("refs/heads/main\nrefs/remotes/origin/main"));
+    // The newest commit and its empty tree are all that is stored.
+    QCOMPARE(repos.git(repository, QStringLiteral("cat-file --batch-all-objects --batch-check | wc -l")),
+             QStringLiteral("2"));
     for (const QString& sha : localCommits)
         QCOMPARE(Fixture::zsh(repos.remote, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status,
                  0);
@@ -144,6 +150,37 @@ void TestHistoryShrink::commitsOnlyHereSurvive_data() {
            "git -C $bk branch -q -D topic; git checkout -q main"
         << "2 commits not on origin"
         << "Commits not on origin";
+
+    // The cases below change origin, so each gets an origin of its own.
+    const QString ownOrigin =
+        QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
+                       "git remote set-url origin file://$o;");
+    // A forced fetch refspec that maps origin's branches onto local ones: a
+    // fetch that honours it resets the local branch before it is checked.
+    QTest::newRow("fetch-refspec-onto-local-branches")
+        << ownOrigin + "git checkout -q -b feat/x; git commit -q --allow-empty -m pushed;"
+                       "git push -q -u origin feat/x; git commit -q --allow-empty -m only-here;"
+                       "git checkout -q main;"
+                       "git config --add remote.origin.fetch '+refs/heads/feat/*:refs/heads/feat/*'"
+        << "Unpushed commits: feat/x:1"
+        << "Branch feat/x has unpushed commits";
+    // Commits that only a remote-tracking branch holds.
+    QTest::newRow("another-remote-that-is-gone")
+        << "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup file://$bk;"
+           "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git push -q backup topic;"
+           "git checkout -q main; git branch -q -D topic; rm -rf $bk"
+        << "1 commit only on remote-tracking branches"
+        << "Commits only on remote-tracking branches";
+    const QString deletedOnOrigin =
+        ownOrigin +
+        "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git push -q -u origin topic;"
+        "git checkout -q main; git branch -q -D topic; git -C $o branch -q -D topic";
+    QTest::newRow("stale-branch-of-origin") << deletedOnOrigin << ""
+                                            << "Commits only on remote-tracking branches";
+    // Another check refuses first: the stale branch must not be pruned by then.
+    QTest::newRow("stale-branch-of-origin-and-local-tag") << deletedOnOrigin + "; git tag local-only"
+                                                          << ""
+                                                          << "Tag local-only only exists locally";
 }
 
 // The command composed for the repository, run whatever the inspection said:

@@ -59,6 +59,26 @@ void TestRulesPolicy::checkPath_data() {
     QTest::newRow("linux-keyrings") << "~/.local/share/keyrings" << refused("private folder");
     QTest::newRow("linux-keyring-file")
         << "~/.local/share/keyrings/login.keyring" << refused("private folder");
+    QTest::newRow("docker-credentials") << "~/.docker/config.json" << refused("private folder");
+    QTest::newRow("docker-glob") << "~/.docker/conf*" << allowed; // its matches are checked one by one
+    QTest::newRow("docker-buildx-cache") << "~/.docker/buildx/cache" << allowed;
+    QTest::newRow("git-credentials") << "~/.git-credentials" << refused("private folder");
+    QTest::newRow("git-credentials-xdg") << "~/.config/git/credentials" << refused("private folder");
+    QTest::newRow("gh-hosts") << "~/.config/gh/hosts.yml" << refused("private folder");
+    QTest::newRow("npmrc") << "~/.npmrc" << refused("private folder");
+    QTest::newRow("npm-cache") << "~/.npm/_cacache" << allowed;
+    QTest::newRow("cargo-credentials") << "~/.cargo/credentials.toml" << refused("private folder");
+    QTest::newRow("cargo-registry") << "~/.cargo/registry/cache" << allowed;
+    QTest::newRow("pypirc") << "~/.pypirc" << refused("private folder");
+    QTest::newRow("netrc") << "~/.netrc" << refused("private folder");
+    QTest::newRow("gcloud") << "~/.config/gcloud" << refused("private folder");
+    QTest::newRow("gcloud-child") << "~/.config/gcloud/logs" << refused("private folder");
+    QTest::newRow("azure") << "~/.azure" << refused("private folder");
+    QTest::newRow("azure-child") << "~/.azure/msal_token_cache.json" << refused("private folder");
+    QTest::newRow("password-store") << "~/.password-store" << refused("private folder");
+    QTest::newRow("terraform-credentials")
+        << "~/.terraform.d/credentials.tfrc.json" << refused("private folder");
+    QTest::newRow("terraform-plugins") << "~/.terraform.d/plugin-cache" << allowed;
     QTest::newRow("system-simulators") << "/Library/Developer/CoreSimulator" << allowed;
     QTest::newRow("private-var-tmp") << "/private/var/tmp/x" << allowed;
     QTest::newRow("system-root-itself")
@@ -210,6 +230,12 @@ void TestRulesPolicy::checkExpandedPath_data() {
     QTest::newRow("inside-private") << home + "/.ssh/id_ed25519" << refused("private folder");
     QTest::newRow("keyring-file") << home + "/.local/share/keyrings/login.keyring"
                                   << refused("private folder");
+    // Names a glob such as ~/.docker/conf* or ~/.config/gh/h* can match.
+    QTest::newRow("docker-config") << home + "/.docker/config.json" << refused("private folder");
+    QTest::newRow("docker-contexts") << home + "/.docker/contexts" << allowed;
+    QTest::newRow("gh-hosts") << home + "/.config/gh/hosts.yml" << refused("private folder");
+    QTest::newRow("npmrc") << home + "/.npmrc" << refused("private folder");
+    QTest::newRow("gcloud-file") << home + "/.config/gcloud/credentials.db" << refused("private folder");
     QTest::newRow("protected") << home + "/Downloads" << refused("protected folder");
     QTest::newRow("private-name-prefix") << home + "/.kube/config.bak" << allowed;
     QTest::newRow("home-sibling") << "/home/someone2/.ssh" << allowed;

@@ -81,6 +81,20 @@ private slots:
         QCOMPARE(find(items, "sys")->hint, QString("/opt/tool/cache"));
     }
 
+    // ~/.docker/conf* passes the path policy as a glob; what it matches on
+    // disk may still be a credentials file.
+    void globMatchesOfCredentialsAreDropped() {
+        auto s = scanner({location("docker-conf")});
+        s.expanded["docker-conf"] = {h + "/.docker/config.json", h + "/.docker/contexts"};
+        s.sizes[h + "/.docker/config.json"] = 30'000'000;
+        s.sizes[h + "/.docker/contexts"] = 25'000'000;
+        const auto items = s.buildItems();
+        QVERIFY(find(items, "docker-conf"));
+        QCOMPARE(find(items, "docker-conf")->entries.size(), 1);
+        QCOMPARE(find(items, "docker-conf")->entries.first().path, h + "/.docker/contexts");
+        QCOMPARE(find(items, "docker-conf")->size, 25'000'000);
+    }
+
     void ollamaModelsReplacePathEntries() {
         QTemporaryDir tmp;
         const QString store = tmp.path() + "/models";

@@ -20,6 +20,28 @@ int count(const GitHistory::State& state, const char* key) {
     return state.facts.value(QLatin1String(key)).toInt();
 }
 
+// A count of commits that no copy on origin holds: a blocker when above 0, and
+// when the probe did not count them at all.
+void appendCommitCount(QStringList& list, const GitHistory::State& state, const char* key,
+                       const char* uncounted, const char* counted) {
+    bool isNumber = false;
+    const int n = state.facts.value(QLatin1String(key)).toInt(&isNumber);
+    if (!isNumber)
+        list << translated(QLatin1String(uncounted));
+    else if (n > 0)
+        list << translatedFormat(QLatin1String(counted), {n, n == 1 ? QString() : QStringLiteral("s")});
+}
+
+// The rev-list arguments for commits that only remote-tracking branches hold:
+// on no local branch, on none of origin's branches (`origin`) and on no tag.
+QString onlyRemoteTracking(const QString& origin) {
+    return QStringLiteral("--remotes --not --branches --tags ") + origin;
+}
+
+// Where the command fetches origin's branches as they are now, so that the
+// checks can compare with them before any of the user's refs changes.
+const QString originNow = QStringLiteral("refs/dustrel/origin");
+
 } // namespace
 
 QString GitHistory::stateScript(const QString& repository) {
@@ -45,6 +67,11 @@ QString GitHistory::stateScript(const QString& repository) {
         // An upstream can be a local branch, the branch itself or another remote:
         // only origin's branches count as a copy of the history.
         QStringLiteral("fact O \"$(git rev-list --count --branches --not --remotes=origin 2>/dev/null)\""),
+        // Another remote's branches are no copy either, and the cut deletes them.
+        // Origin's own remote-tracking branches stand for origin here; the
+        // command compares with what origin holds at the time it runs.
+        QStringLiteral("fact K \"$(git rev-list --count ") +
+            onlyRemoteTracking(QStringLiteral("--remotes=origin")) + QStringLiteral(" 2>/dev/null)\""),
     };
     return lines.join(QLatin1Char('\n'));
 }
@@ -99,41 +126,48 @@ QStringList GitHistory::blockers(const State& state) {
     if (!state.unpushed.isEmpty()) list << translated("Unpushed commits: ") + firstThree(state.unpushed);
     // Commits that no origin branch holds although every branch looks pushed:
     // an upstream that is a local branch, the branch itself, or another remote.
-    if (state.neverPushed.isEmpty() && state.unpushed.isEmpty() &&
-        state.facts.contains(QStringLiteral("R"))) {
-        bool counted = false;
-        const int notOnOrigin = state.facts.value(QStringLiteral("O")).toInt(&counted);
-        if (!counted)
-            list << translated("Commits not on origin");
-        else if (notOnOrigin > 0)
-            list << translatedFormat("%lld commit%@ not on origin",
-                                     {notOnOrigin, notOnOrigin == 1 ? QString() : QStringLiteral("s")});
-    }
+    if (state.neverPushed.isEmpty() && state.unpushed.isEmpty() && state.facts.contains(QStringLiteral("R")))
+        appendCommitCount(list, state, "O", "Commits not on origin", "%lld commit%@ not on origin");
+    if (state.facts.contains(QStringLiteral("R")))
+        appendCommitCount(list, state, "K", "Commits only on remote-tracking branches",
+                          "%lld commit%@ only on remote-tracking branches");
     return list;
 }
 
 QString GitHistory::shrinkCommand(const QString& repository) {
-    // The fetch names its refspec: the user's own settings (pruneTags, a tag
-    // refspec) could otherwise prune local tags before they are checked. It
-    // prunes remote-tracking branches that are gone from the remote, so a branch
-    // deleted there reads as never pushed instead of as pushed. A local tag must
-    // match a remote tag by name and by object, so a moved tag keeps the history
-    // it points at. Whatever the branches' upstreams say, no commit of a local
-    // branch may be missing from origin's branches or those checked tags.
+    // Origin's branches are fetched into a namespace of their own, with
+    // --refmap= so that no fetch refspec of the user's (one that maps origin
+    // onto local branches, a tag refspec with pruneTags) moves or prunes any
+    // ref of theirs. Every check compares with that namespace; nothing of the
+    // user's changes before all of them have passed, and the namespace goes
+    // away whatever the outcome. An upstream on origin that origin no longer
+    // has reads as never pushed. A local tag must match a remote tag by name
+    // and by object, so a moved tag keeps the history it points at. Whatever
+    // the branches' upstreams say, no commit of a local branch may be missing
+    // from origin's branches or those checked tags, and neither may a commit
+    // that only remote-tracking branches hold (another remote's, or one that
+    // origin deleted).
+    const QString now = originNow;
     const QStringList steps = {
         QStringLiteral("( set -e; cd %1").arg(Shell::quote(repository)),
         QStringLiteral("b=$(git symbolic-ref --short HEAD)"),
-        QStringLiteral("git fetch --quiet --no-tags --prune origin '+refs/heads/*:refs/remotes/origin/*'"),
+        QStringLiteral(
+            "trap 'git for-each-ref --format=\"delete %(refname)\" %1/ | git update-ref --stdin' EXIT")
+            .arg(now),
+        QStringLiteral("git fetch --quiet --no-tags --prune --refmap= origin '+refs/heads/*:%1/*'").arg(now),
         QStringLiteral(
             "[[ -z \"$(git status --porcelain)\" ]] || { print -r -- 'Uncommitted changes' >&2; exit 1; }"),
         QStringLiteral("[[ -z \"$(git stash list)\" ]] || { print -r -- 'Stashed changes' >&2; exit 1; }"),
         QStringLiteral("[[ $(git worktree list | wc -l) -le 1 ]] || { print -r -- 'Other worktrees exist' "
                        ">&2; exit 1; }"),
         QStringLiteral("git for-each-ref --format='%(refname:short)' refs/heads | while read -r br; do"
-                       " up=$(git rev-parse --abbrev-ref \"$br@{u}\" 2>/dev/null)"
+                       " up=$(git rev-parse --symbolic-full-name \"$br@{u}\" 2>/dev/null) || up=;"
+                       " [[ \"$up\" != refs/remotes/origin/* ]] || up=\"%1/${up#refs/remotes/origin/}\";"
+                       " git rev-parse -q --verify \"$up^{commit}\" >/dev/null"
                        " || { print -r -- \"Branch $br was never pushed\" >&2; exit 1; };"
                        " [[ \"$(git rev-list --count \"$up..$br\")\" == 0 ]]"
-                       " || { print -r -- \"Branch $br has unpushed commits\" >&2; exit 1; }; done"),
+                       " || { print -r -- \"Branch $br has unpushed commits\" >&2; exit 1; }; done")
+            .arg(now),
         QStringLiteral("rt=$(git ls-remote --tags origin | while read -r id ref; do"
                        " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)"),
         QStringLiteral(
@@ -141,15 +175,22 @@ QString GitHistory::shrinkCommand(const QString& repository) {
             " t=${ref#refs/tags/};"
             " print -r -- \"$rt\" | grep -qxF -- \"$id $t\""
             " || { print -r -- \"Tag $t only exists locally\" >&2; exit 1; }; done"),
-        QStringLiteral("[[ \"$(git rev-list --count --branches --not --remotes=origin --tags)\" == 0 ]]"
-                       " || { print -r -- 'Commits not on origin' >&2; exit 1; }"),
-        QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse \"refs/remotes/origin/$b\")\" ]]"
-                       " || { print -r -- \"$b is not identical to origin/$b\" >&2; exit 1; }"),
-        QStringLiteral("git fetch --quiet --depth=1 --no-tags origin \"$b\""),
+        QStringLiteral("[[ \"$(git rev-list --count --branches --not --glob='%1/*' --tags)\" == 0 ]]"
+                       " || { print -r -- 'Commits not on origin' >&2; exit 1; }")
+            .arg(now),
+        QStringLiteral("[[ \"$(git rev-list --count %1)\" == 0 ]]"
+                       " || { print -r -- 'Commits only on remote-tracking branches' >&2; exit 1; }")
+            .arg(onlyRemoteTracking(QStringLiteral("--glob='%1/*'").arg(now))),
+        QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse \"%1/$b\")\" ]]"
+                       " || { print -r -- \"$b is not identical to origin/$b\" >&2; exit 1; }")
+            .arg(now),
+        QStringLiteral("git fetch --quiet --depth=1 --no-tags --refmap= origin "
+                       "\"+refs/heads/${b}:refs/remotes/origin/${b}\""),
         QStringLiteral("git remote set-branches origin \"$b\""),
-        QStringLiteral("git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags"
+        QStringLiteral("git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags %1/"
                        " | grep -vxF -e \"refs/heads/$b\" -e \"refs/remotes/origin/$b\""
-                       " | while read -r ref; do git update-ref --no-deref -d \"$ref\"; done"),
+                       " | while read -r ref; do git update-ref --no-deref -d \"$ref\"; done")
+            .arg(now),
         QStringLiteral("git reflog expire --expire=now --all"),
         QStringLiteral("git gc --quiet --prune=now"),
         QStringLiteral(

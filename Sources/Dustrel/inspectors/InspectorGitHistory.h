@@ -7,7 +7,7 @@
 namespace GitHistory {
 
 struct State {
-    QHash<QString, QString> facts; // B, R, C, S, D, T, W, L, O
+    QHash<QString, QString> facts; // B, R, C, S, D, T, W, L, O, K
     QStringList neverPushed;       // N lines, in output order
     QStringList unpushed;          // U lines ("branch:count"), in output order
 };

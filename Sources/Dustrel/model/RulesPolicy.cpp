@@ -83,6 +83,17 @@ const QStringList& RulesPolicy::privateHomePrefixes() {
         QStringLiteral(".kube/config"),
         QStringLiteral(".netrc"),
         QStringLiteral(".password-store"),
+        // Where the usual developer tools keep tokens and passwords on Linux.
+        QStringLiteral(".docker/config.json"),
+        QStringLiteral(".git-credentials"),
+        QStringLiteral(".config/git/credentials"),
+        QStringLiteral(".config/gh/hosts.yml"),
+        QStringLiteral(".npmrc"),
+        QStringLiteral(".cargo/credentials.toml"),
+        QStringLiteral(".pypirc"),
+        QStringLiteral(".config/gcloud"),
+        QStringLiteral(".azure"),
+        QStringLiteral(".terraform.d/credentials.tfrc.json"),
     };
     return prefixes;
 }
