@@ -131,6 +131,7 @@ const Place places[] = {
     {".vscode-server/data/Machine/settings.json", 24, Kind::keep},
     {".config/Code/User/settings.json", 24, Kind::keep},
     {".cargo/bin/rg", 100, Kind::keep},
+    {".cache/helm/plugins/https-github.com-databus23-helm-diff/bin/diff", 60, Kind::keep},
     {".sbt/1.0/global.sbt", 24, Kind::keep},
     {"projects/api/src/main.py", 60, Kind::keep},
 };
