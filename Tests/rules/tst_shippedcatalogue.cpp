@@ -177,6 +177,28 @@ void TestShippedCatalogue::toolchainStoresOfLinuxHomes_data() {
     row("stack-programs", "~/.stack/programs", Safety::review, "children:2");
     row("stack-snapshots", "~/.stack/snapshots", Safety::review, "children:2");
     row("stack-pantry", "~/.stack/pantry", Safety::safe, "none");
+    // Poetry keeps its project environments beside its download cache.
+    row("poetry-virtualenvs", "~/.cache/pypoetry/virtualenvs", Safety::review, "children:1");
+    row("pypoetry-cache", "~/.cache/pypoetry/artifacts", Safety::safe, "none");
+    row("virtualenvwrapper", "~/.virtualenvs", Safety::review, "children:1");
+    row("uv-pythons", "~/.local/share/uv/python", Safety::review, "children:1");
+    row("fnm-versions", "~/.local/share/fnm/node-versions", Safety::review, "children:1");
+    row("volta-images", "~/.volta/tools/image", Safety::review, "children:2");
+    row("volta-inventory", "~/.volta/tools/inventory", Safety::safe, "none");
+    row("nvm-downloads", "~/.nvm/.cache", Safety::safe, "none");
+    // Julia: precompiled images are a cache, packages and artifacts are installed.
+    row("julia-compiled", "~/.julia/compiled", Safety::safe, "children:1");
+    row("julia-packages", "~/.julia/packages", Safety::review, "children:1");
+    row("julia-packages", "~/.julia/artifacts", Safety::review, "children:1");
+    // Coursier: downloaded libraries are a cache; JAVA_HOME may point into the unpacked JDKs.
+    row("coursier-cache", "~/.cache/coursier/v1", Safety::safe, "none");
+    row("coursier-jvms", "~/.cache/coursier/arc", Safety::review, "none");
+    row("ivy-cache", "~/.ivy2/cache", Safety::safe, "none");
+    row("sbt-boot", "~/.sbt/boot", Safety::safe, "none");
+    // The build an editor connects with is in use; older ones are left behind.
+    row("vscode-server-builds", "~/.vscode-server/bin", Safety::review, "children:1");
+    row("vscode-server-builds", "~/.vscode-server/cli/servers", Safety::review, "children:1");
+    row("cypress-binaries", "~/.cache/Cypress", Safety::review, "children:1");
 }
 
 void TestShippedCatalogue::toolchainStoresOfLinuxHomes() {
