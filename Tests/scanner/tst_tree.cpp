@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(node->name, name);
         QCOMPARE(node->name.size(), name.size());
         // Read as a zero-terminated buffer, as file and display calls do.
-        QCOMPARE(QString::fromUtf16(node->name.utf16()), name);
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(node->name.utf16())), name);
         QString changed = node->name;
         changed.append(QLatin1String("!"));
         changed[0] = u'#';

@@ -277,6 +277,7 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     rootSizes = {};
     for (auto it = topChildren.cbegin(); it != topChildren.cend(); ++it) {
         QStringList kept;
+        kept.reserve(it.value().size());
         for (const QString& child : it.value())
             if (dirSizes.contains(child)) kept.append(child);
         childDirs[it.key()] = kept;
