@@ -83,5 +83,7 @@ fi
 # The dashboard's benchmark is built with dustrel itself (target bench_dashboard).
 dashboard=""
 [ -x "$build/bench_dashboard" ] && dashboard="--dashboard $build/bench_dashboard --dashboard-runs ${BENCH_DASHBOARD_RUNS:-3}"
+# Peak memory per folder kept, on homes of many shallow folders (made beside the tree).
+python3 "$here/foldermem.py" --dustrel "$dustrel" --tree "$tree/shallow"
 exec python3 "$here/bench.py" --tree "$tree/home" --dustrel "$dustrel" --floor "$bin/floor" \
     --runs "$runs" --threads "$threads" --cores "$cores" $probe $dashboard

@@ -1,4 +1,5 @@
 #include "model/Catalog.h"
+#include "model/PathUtil.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/FolderTree.h"
 
@@ -55,6 +56,62 @@ private slots:
         QCOMPARE(names(root), QStringList({"a", "b", "c.iso", "z.iso"}));
         QVERIFY(child(root, "c.iso")->isFile);
         QCOMPARE(names(child(root, "b")), QStringList({"x"}));
+    }
+
+    // A node's name may be a view of the end of its path; it must read, compare
+    // and change exactly like a string of its own.
+    void nodeNamesReadAsTheirOwnStrings_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("last component") << h + "/b/x"
+                                        << "x";
+        QTest::newRow("root named Home") << h << "Home";
+        QTest::newRow("end of a component, not all of it") << h + "/bx"
+                                                           << "x";
+        QTest::newRow("model label") << h + "/.ollama/models/manifests/m"
+                                     << "llama3:8b";
+        QTest::newRow("whole path") << "x"
+                                    << "x";
+        QTest::newRow("empty") << h + "/"
+                               << "";
+        QTest::newRow("non-UTF-8 bytes")
+            << h + "/" + PathUtil::decodeName("bad\xff") << PathUtil::decodeName("bad\xff");
+    }
+    void nodeNamesReadAsTheirOwnStrings() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        const auto node = FolderNode::make(path, name, 1, false);
+        QCOMPARE(node->path, path);
+        QCOMPARE(node->name, name);
+        QCOMPARE(node->name.size(), name.size());
+        // Read as a zero-terminated buffer, as file and display calls do.
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(node->name.utf16())), name);
+        QString changed = node->name;
+        changed.append(QLatin1String("!"));
+        changed[0] = u'#';
+        QCOMPARE(node->name, name);
+        QCOMPARE(node->path, path);
+        QCOMPARE(PathUtil::encodeName(node->name), PathUtil::encodeName(name));
+    }
+
+    void nodeBrandsAreSharedNotCopied() {
+        const auto a = FolderNode::make(h + "/a", "a", 1, false);
+        const auto b = FolderNode::make(h + "/b", "b", 1, false);
+        QVERIFY(!a->brand);
+        QCOMPARE(a->brand, std::optional<Brand>());
+        a->brand = Brands::docker();
+        b->brand = a->brand;
+        QVERIFY(a->brand.has_value());
+        QCOMPARE(&*a->brand, &*b->brand);
+        QCOMPARE(b->brand->name, Brands::docker().name);
+        QCOMPARE(b->brand, std::optional(Brands::docker()));
+        QVERIFY(!(b->brand == std::optional(Brands::finder())));
+        b->brand = std::optional(Brands::finder());
+        QCOMPARE(a->brand, std::optional(Brands::docker()));
+        b->brand = std::nullopt;
+        QVERIFY(!b->brand);
+        const std::optional<Brand> back = a->brand;
+        QCOMPARE(back, std::optional(Brands::docker()));
     }
 
     void itemsAndCatalogueClassifyNodes() {

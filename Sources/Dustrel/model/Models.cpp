@@ -96,6 +96,20 @@ size_t qHash(const Brand& b, size_t seed) {
     return seed;
 }
 
+// ---------------------------------------------------------------- FolderNode
+
+QString FolderNode::tailOf(const QString& path, const QString& name) {
+    const qsizetype start = path.size() - name.size();
+    if (name.isEmpty() || start < 1 || path[start - 1] != u'/' || QStringView(path).sliced(start) != name)
+        return name;
+    // A tail keeps the path's terminating zero, so the view is a complete string;
+    // writing to it detaches as to any shared string.
+    QString::DataPointer view = path.data_ptr();
+    view.ptr += start;
+    view.size = name.size();
+    return QString(std::move(view));
+}
+
 // ---------------------------------------------------------------- ProjectInfo
 
 Verdict ProjectInfo::verdict() const {

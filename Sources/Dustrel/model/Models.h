@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -113,10 +114,44 @@ size_t qHash(const Brand& brand, size_t seed = 0);
 class FolderNode;
 using FolderNodePtr = std::shared_ptr<FolderNode>;
 
+// A node's optional brand, held by reference: a tree has hundreds of thousands
+// of nodes and a handful of brands, so a node keeps one pointer, not a copy.
+class NodeBrand {
+public:
+    NodeBrand() = default;
+    NodeBrand(std::nullopt_t) {}
+    NodeBrand(const Brand& brand) : box(new Box{{}, brand}) {}
+    NodeBrand(const std::optional<Brand>& brand) {
+        if (brand) box = new Box{{}, *brand};
+    }
+
+    bool has_value() const { return box.data() != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const Brand& operator*() const { return box->value; }
+    const Brand* operator->() const { return &box->value; }
+    const Brand& value() const { return box->value; }
+    void reset() { box.reset(); }
+    operator std::optional<Brand>() const { return box ? std::optional(box->value) : std::nullopt; }
+
+    friend bool operator==(const NodeBrand& a, const NodeBrand& b) {
+        return a.box == b.box || (a.box && b.box && a.box->value == b.box->value);
+    }
+    friend bool operator==(const NodeBrand& a, const std::optional<Brand>& b) {
+        return a.box ? b && a.box->value == *b : !b;
+    }
+    friend bool operator==(const NodeBrand& a, const Brand& b) { return a.box && a.box->value == b; }
+
+private:
+    struct Box : QSharedData {
+        Brand value;
+    };
+    QExplicitlySharedDataPointer<Box> box;
+};
+
 class FolderNode {
 public:
-    FolderNode(QString path, QString name, qint64 size, bool isFile)
-        : path(std::move(path)), name(std::move(name)), size(size), isFile(isFile) {}
+    FolderNode(QString path, const QString& name, qint64 size, bool isFile)
+        : path(std::move(path)), name(tailOf(this->path, name)), size(size), isFile(isFile) {}
     static FolderNodePtr make(const QString& path, const QString& name, qint64 size, bool isFile) {
         return std::make_shared<FolderNode>(path, name, size, isFile);
     }
@@ -129,9 +164,14 @@ public:
     bool isSynthetic = false;
     Category category = Category::other;
     std::optional<Safety> safety;
-    std::optional<Brand> brand;
+    NodeBrand brand;
 
     const QString& id() const { return path; }
+
+private:
+    // The name as a view of the end of the path when it is the path's last
+    // component, so that the two share one buffer.
+    static QString tailOf(const QString& path, const QString& name);
 };
 
 // ---------------------------------------------------------------- ScanProgress

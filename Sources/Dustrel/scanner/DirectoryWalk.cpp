@@ -68,6 +68,9 @@ struct Task {
     DirNode* parent = nullptr;
     bool jobRoot = false;
     QString jobPath;
+    // The folder's path as its parent recorded it in the tree tables, so the
+    // tables and the tree share that one string; null when not recorded.
+    QString recorded;
     qint64 ownBytes = -1;
 };
 
@@ -103,12 +106,38 @@ private:
 struct Shared {
     std::mutex lock;
     std::condition_variable wake;
+    // Planned jobs are taken in order by index, before any handed-over folder,
+    // so that a home of many small jobs holds no second copy of their list.
+    const std::vector<DirectoryWalk::Job>* jobs = nullptr;
+    size_t nextJob = 0;
     std::deque<Task> queue;
     int idle = 0;
     int workers = 0;
     bool done = false;
     std::atomic<bool> hungry{false};
     LinkRegistry links;
+
+    size_t waiting() const { return queue.size() + (jobs->size() - nextJob); }
+
+    // The next folder to walk; call only when `waiting()` is not 0.
+    Task take() {
+        if (nextJob < jobs->size()) {
+            const DirectoryWalk::Job& job = (*jobs)[nextJob++];
+            Task task;
+            task.path = PathUtil::encodeName(job.path).toStdString();
+            task.level = job.level;
+            task.allow = job.allow;
+            task.inKnown = job.inKnown;
+            task.jobRoot = true;
+            task.jobPath = job.path;
+            task.recorded = job.path;
+            task.ownBytes = job.ownBytes;
+            return task;
+        }
+        Task task = std::move(queue.front());
+        queue.pop_front();
+        return task;
+    }
 };
 
 } // namespace
@@ -130,7 +159,7 @@ public:
             Task task;
             {
                 std::unique_lock guard(shared.lock);
-                while (shared.queue.empty()) {
+                while (shared.waiting() == 0) {
                     if (shared.done) return;
                     if (++shared.idle == shared.workers) {
                         shared.done = true;
@@ -141,10 +170,9 @@ public:
                     shared.wake.wait(guard);
                     --shared.idle;
                 }
-                task = std::move(shared.queue.front());
-                shared.queue.pop_front();
+                task = shared.take();
                 // Workers still waiting ask for more as soon as the queue runs dry.
-                if (shared.queue.empty() && shared.idle > 0)
+                if (shared.waiting() == 0 && shared.idle > 0)
                     shared.hungry.store(true, std::memory_order_relaxed);
             }
             runTask(task);
@@ -167,14 +195,15 @@ private:
         DirNode* parent;
         bool jobRoot;
         const QString* jobPath;
-        qint64 ownBytes; // the folder's own blocks, -1 when not known yet
+        QString recorded; // the path as the tree tables hold it, when they do
+        qint64 ownBytes;  // the folder's own blocks, -1 when not known yet
     };
 
     void runTask(const Task& task) {
         path = task.path;
         visit(AT_FDCWD, path.c_str(),
               Visit{task.level, task.allow, task.inArtifact, task.inKnown, task.parent, task.jobRoot,
-                    &task.jobPath, task.ownBytes});
+                    &task.jobPath, task.recorded, task.ownBytes});
         while (!frames.empty()) {
             const size_t top = frames.size() - 1;
             if (frames[top].next >= frames[top].end) {
@@ -187,7 +216,8 @@ private:
             path.resize(f.pathLen);
             path += '/';
             path += names.data() + nameAt[k];
-            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node, false, nullptr, ownAt[k]};
+            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node,
+                          false,       nullptr, pathAt[k],    ownAt[k]};
             visit(parentFd, names.data() + nameAt[k], v);
             if (walk.sharing && shared.hungry.load(std::memory_order_relaxed)) share();
         }
@@ -226,7 +256,8 @@ private:
         node->jobRoot = v.jobRoot;
         if (v.jobRoot) node->jobPath = *v.jobPath;
         QString folder;
-        if (interestHere || kind || v.level <= walk.maxTreeDepth()) folder = node->path = decode(here);
+        if (interestHere || kind || v.level <= walk.maxTreeDepth())
+            folder = node->path = v.recorded.isNull() ? decode(here) : v.recorded;
 
         // A folder holds blocks of its own, counted as du counts them: even
         // when its entries cannot be read.
@@ -257,10 +288,13 @@ private:
             if (folder.isNull()) folder = decode(here);
             const bool recordChildren = v.level + 1 <= walk.maxTreeDepth();
             QStringList children;
+            if (recordChildren) children.reserve(qsizetype(count));
             for (size_t k = first; k < nameAt.size(); ++k) {
                 const char* child = names.data() + nameAt[k];
                 if (std::strcmp(child, ".git") == 0) out.projects.insert(folder);
-                if (recordChildren) children.append(folder + QLatin1Char('/') + decode(child));
+                if (!recordChildren) continue;
+                pathAt[k] = folder + QLatin1Char('/') + decode(child);
+                children.append(pathAt[k]);
             }
             if (recordChildren) out.childDirs[folder] += children;
         }
@@ -307,6 +341,7 @@ private:
                     if (enterNone || (!walk.fullAccess && WalkRules::isPrivateLibrary(entry))) continue;
                     nameAt.push_back(uint32_t(names.size()));
                     ownAt.push_back(qint64(st.stx_blocks) * 512);
+                    pathAt.emplace_back();
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
@@ -402,6 +437,7 @@ private:
         if (first < nameAt.size()) names.resize(nameAt[first]);
         nameAt.resize(first);
         ownAt.resize(first);
+        pathAt.resize(first);
     }
 
     // The descriptor of frame `i`, reopened one name at a time from the nearest
@@ -459,10 +495,11 @@ private:
                 task.inKnown = f.known;
                 task.parent = f.node;
                 task.ownBytes = ownAt[k];
+                task.recorded = pathAt[k];
                 shared.queue.push_back(std::move(task));
             }
             f.end -= give;
-            shared.hungry.store(size_t(shared.idle) > shared.queue.size(), std::memory_order_relaxed);
+            shared.hungry.store(size_t(shared.idle) > shared.waiting(), std::memory_order_relaxed);
             shared.wake.notify_all();
             return;
         }
@@ -489,7 +526,8 @@ private:
     std::string path;
     std::string names;
     std::vector<uint32_t> nameAt;
-    std::vector<qint64> ownAt; // own blocks of the folder named at the same index
+    std::vector<qint64> ownAt;   // own blocks of the folder named at the same index
+    std::vector<QString> pathAt; // its path in the tree tables, null when not recorded
     std::vector<Frame> frames;
     size_t openCount = 0;
     std::unique_ptr<char[]> buffer;
@@ -517,17 +555,7 @@ void DirectoryWalk::run(const std::vector<Job>& jobs, const Progress& progress) 
     if (jobs.empty() || workers.empty()) return;
     Shared shared;
     shared.workers = int(workers.size());
-    for (const Job& job : jobs) {
-        Task task;
-        task.path = PathUtil::encodeName(job.path).toStdString();
-        task.level = job.level;
-        task.allow = job.allow;
-        task.inKnown = job.inKnown;
-        task.jobRoot = true;
-        task.jobPath = job.path;
-        task.ownBytes = job.ownBytes;
-        shared.queue.push_back(std::move(task));
-    }
+    shared.jobs = &jobs;
     std::vector<std::unique_ptr<WalkWorker>> walkers;
     for (size_t w = 0; w < workers.size(); ++w)
         walkers.push_back(std::make_unique<WalkWorker>(*this, shared, *workers[w], int(w), progress));

@@ -79,5 +79,5 @@ public:
 
 private:
     void walkHomeInParallel(const ProgressCallback& onProgress);
-    void mergeFrom(const DiskScanner& worker);
+    void mergeFrom(DiskScanner&& worker);
 };

@@ -62,15 +62,21 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     std::function<FolderNodePtr(const QString&, const QString&)> build = [&](const QString& path,
                                                                              const QString& name) {
         auto node = FolderNode::make(path, name, dirSizes.value(path), false);
+        // The node's path is the tables' own string and its name a view of it,
+        // so a folder's path is held once however many tables name it.
+        const QStringList dirs = childDirs.value(path);
+        const QList<PathSize> files = childFiles.value(path);
         QList<FolderNodePtr> children;
-        for (const QString& c : childDirs.value(path)) {
+        children.reserve(dirs.size() + files.size());
+        for (const QString& c : dirs) {
             auto child = build(c, lastComponent(c));
-            if (child->size > 0) children.append(child);
+            if (child->size > 0) children.append(std::move(child));
         }
-        for (const auto& [file, size] : childFiles.value(path))
+        for (const auto& [file, size] : files)
             if (size > 0) children.append(FolderNode::make(file, lastComponent(file), size, true));
         FolderTree::sortChildren(children);
-        node->children = children;
+        if (children.size() < children.capacity()) children.squeeze();
+        node->children = std::move(children);
         if (brandByPath.contains(path)) node->brand = brandByPath.value(path);
         return node;
     };

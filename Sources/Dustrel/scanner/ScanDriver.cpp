@@ -110,15 +110,27 @@ void DiskScanner::expandCatalog() {
     }
 }
 
-void DiskScanner::mergeFrom(const DiskScanner& worker) {
-    // Sizes already present win; lists of one folder are joined.
-    auto keepPresent = [](QHash<QString, qint64>& into, const QHash<QString, qint64>& from) {
-        for (auto it = from.cbegin(); it != from.cend(); ++it)
-            if (!into.contains(it.key())) into.insert(it.key(), it.value());
+void DiskScanner::mergeFrom(DiskScanner&& worker) {
+    // Sizes already present win; lists of one folder are joined. A table that is
+    // still empty here takes the worker's whole, and the worker's tables are
+    // emptied as they go, so the merge never holds two copies of a big table.
+    auto keepPresent = [](QHash<QString, qint64>& into, QHash<QString, qint64>& from) {
+        if (into.isEmpty()) {
+            into.swap(from);
+        } else {
+            for (auto it = from.cbegin(); it != from.cend(); ++it)
+                if (!into.contains(it.key())) into.insert(it.key(), it.value());
+        }
+        from = {};
     };
-    auto join = [](auto& into, const auto& from) {
-        for (auto it = from.cbegin(); it != from.cend(); ++it)
-            into[it.key()] += it.value();
+    auto join = [](auto& into, auto& from) {
+        if (into.isEmpty()) {
+            into.swap(from);
+        } else {
+            for (auto it = from.cbegin(); it != from.cend(); ++it)
+                into[it.key()] += it.value();
+        }
+        from = {};
     };
     keepPresent(sizes, worker.sizes);
     keepPresent(dirSizes, worker.dirSizes);
@@ -239,8 +251,10 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     walk.run(jobs, progress);
 
     const qsizetype plannedDenied = denied.size();
-    for (const auto& worker : workers)
-        mergeFrom(*worker);
+    for (auto& worker : workers) {
+        mergeFrom(std::move(*worker));
+        worker.reset();
+    }
     // Which worker walked what depends on timing; path order keeps results repeatable.
     std::stable_sort(artifacts.begin(), artifacts.end(),
                      [](const Artifact& a, const Artifact& b) { return a.path < b.path; });
@@ -258,8 +272,12 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
         return sum;
     };
     homeSize = total(home);
+    // Every job root's size is in dirSizes too; the second table would only
+    // hold memory through the building of the tree.
+    rootSizes = {};
     for (auto it = topChildren.cbegin(); it != topChildren.cend(); ++it) {
         QStringList kept;
+        kept.reserve(it.value().size());
         for (const QString& child : it.value())
             if (dirSizes.contains(child)) kept.append(child);
         childDirs[it.key()] = kept;
