@@ -88,17 +88,16 @@ bool generate(const QString& home, int repos) {
     qputenv("GIT_COMMITTER_EMAIL", "bench@example.invalid");
     for (int i = 0; i < repos; ++i) {
         const QString dir = home + QStringLiteral("/code/app%1").arg(i, 3, 10, QLatin1Char('0'));
-        const auto run = ProcessRunner::run(QStringLiteral("/bin/sh"),
-                                            {QStringLiteral("-c"), QString::fromUtf8(repoScript),
-                                             QStringLiteral("sh"), dir},
-                                            120);
+        const auto run = ProcessRunner::run(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QString::fromUtf8(repoScript), QStringLiteral("sh"), dir}, 120);
         if (!run.exitedWithZero) {
             std::fprintf(stderr, "bench_gitrepos: could not make %s\n", qPrintable(dir));
             return false;
         }
     }
-    for (const char* name : {"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL", "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL",
-                             "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL"})
+    for (const char* name : {"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL", "GIT_AUTHOR_NAME",
+                             "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL"})
         qunsetenv(name);
     if (!stampFile.open(QIODevice::WriteOnly)) return false;
     stampFile.write(stamp.toUtf8());
@@ -126,7 +125,9 @@ Run runOnce(const QString& execLog) {
     AppServices services = AppServices::live();
     QTemporaryDir settings;
     services.accessProbe = [] { return true; };
-    services.checkRules = [](bool) { return QtFuture::makeReadyFuture(std::optional<RulesUpdater::Outcome>()); };
+    services.checkRules = [](bool) {
+        return QtFuture::makeReadyFuture(std::optional<RulesUpdater::Outcome>());
+    };
     services.defaults = UserDefaults(settings.path() + QStringLiteral("/standard.conf"));
     services.secondDefaults = UserDefaults(settings.path() + QStringLiteral("/second.conf"));
 
@@ -153,7 +154,8 @@ Run runOnce(const QString& execLog) {
     const auto inspected = [&] {
         for (const auto& id : std::as_const(toInspect)) {
             const auto at = model.inspections().constFind(id);
-            if (at == model.inspections().constEnd() || at->state.kind == Inspection::State::loading) return false;
+            if (at == model.inspections().constEnd() || at->state.kind == Inspection::State::loading)
+                return false;
         }
         return true;
     };
@@ -194,9 +196,12 @@ int main(int argc, char** argv) {
     QString home = QCoreApplication::applicationDirPath() + QStringLiteral("/gitrepos-home");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--repos")) repos = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--home")) home = QDir(args[i + 1]).absolutePath();
+        if (args[i] == QLatin1String("--repos"))
+            repos = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--home"))
+            home = QDir(args[i + 1]).absolutePath();
     }
     if (!generate(home, repos)) return 1;
 

@@ -207,15 +207,14 @@ namespace {
 
 // The facts as the git command line tells them, one command or pipe per fact.
 ProjectInfo commandLineFacts(const QString& dir) {
-    const QString script =
-        QStringLiteral(R"sh(print -r -- "C=$(git rev-list --count HEAD 2>/dev/null)"
+    const QString script = QStringLiteral(R"sh(print -r -- "C=$(git rev-list --count HEAD 2>/dev/null)"
 print -r -- "R=$(git remote get-url origin 2>/dev/null || git remote | head -1)"
 print -r -- "D=$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')"
 print -r -- "U=$(git rev-list --count @{u}..HEAD 2>/dev/null)"
 print -r -- "L=$(git log -1 --format=%ct 2>/dev/null)"
 print -r -- "F=$(git log --reverse --format=%ct 2>/dev/null | head -1)"
 print -r -- "A=$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')")sh")
-            .arg(GitProbe::agentPattern());
+                               .arg(GitProbe::agentPattern());
     QHash<QString, QString> facts;
     for (const QString& line : Fixture::zsh(dir, script).output.split(QLatin1Char('\n')))
         if (const auto pair = GitProbe::fact(line)) facts.insert(pair->first, pair->second);
@@ -255,11 +254,13 @@ void TestGitFacts::factsMatchTheCommandLine_data() {
     QTest::newRow("pushed") << repos.clone(QString());
     QTest::newRow("unpushed") << repos.clone(agents);
     QTest::newRow("no-remote") << makeRepo(QStringLiteral("fx-no-remote"), agents);
-    QTest::newRow("no-commits") << makeRepo(QStringLiteral("fx-no-commits"), QStringLiteral("echo a > a.txt\n"));
+    QTest::newRow("no-commits") << makeRepo(QStringLiteral("fx-no-commits"),
+                                            QStringLiteral("echo a > a.txt\n"));
     QTest::newRow("detached") << repos.clone(QStringLiteral("git checkout -q --detach HEAD~1\n"));
     QTest::newRow("feature-branch") << repos.clone(QStringLiteral("git checkout -q feature\n") + agents);
     QTest::newRow("shallow") << repos.clone(QString(), QStringLiteral("--depth 2"));
-    QTest::newRow("upstream-gone") << repos.clone(QStringLiteral("git update-ref -d refs/remotes/origin/main\n"));
+    QTest::newRow("upstream-gone") << repos.clone(
+        QStringLiteral("git update-ref -d refs/remotes/origin/main\n"));
     QTest::newRow("partial-clone") << repos.clone(QString(), QStringLiteral("--filter=blob:none"));
     QTest::newRow("dirty") << repos.clone(QStringLiteral(R"(
 for f in a b c; do print $f > $f.txt; done
@@ -316,14 +317,16 @@ void TestGitFacts::programsPerRepository_data() {
     QTest::newRow("ordinary") << QStringLiteral("git commit -q --allow-empty -m one\nprint x > x.txt\n") << 3;
     QTest::newRow("no-commits") << QStringLiteral("print x > x.txt\n") << 2;
     // Only a history longer than the agent history is listed a second time.
-    QTest::newRow("long-history")
-        << QStringLiteral("for i in {1..301}; do git commit -q --allow-empty -m c$i; done\n") << 4;
+    QTest::newRow("long-history") << QStringLiteral(
+                                         "for i in {1..301}; do git commit -q --allow-empty -m c$i; done\n")
+                                  << 4;
 }
 
 void TestGitFacts::programsPerRepository() {
     QFETCH(QString, script);
     QFETCH(int, programs);
-    const QString dir = makeRepo(QStringLiteral("count-") + QString::fromLatin1(QTest::currentDataTag()), script);
+    const QString dir =
+        makeRepo(QStringLiteral("count-") + QString::fromLatin1(QTest::currentDataTag()), script);
     ProcessFakes::ScopedRunner runner(
         [](const QString& program, const QStringList& arguments, double timeout) {
             return Shell::runProcess(program, arguments, timeout);
@@ -361,7 +364,8 @@ void TestGitFacts::withoutGitTheFactsAreUnknown() {
 void TestGitFacts::whenGitFailsTheFactsAreUnknown() {
     // A linked worktree whose repository is gone: git refuses the folder.
     const QString dir = tmp.path() + QStringLiteral("/orphan");
-    Fixture::writeText(dir + QStringLiteral("/.git"), QStringLiteral("gitdir: %1/gone/.git/worktrees/x\n").arg(tmp.path()));
+    Fixture::writeText(dir + QStringLiteral("/.git"),
+                       QStringLiteral("gitdir: %1/gone/.git/worktrees/x\n").arg(tmp.path()));
     Fixture::write(dir + QStringLiteral("/a.txt"), 10);
     const ProjectInfo info = Inspector::projectInfo(dir);
     QVERIFY(info.isGit);
@@ -375,11 +379,12 @@ void TestGitFacts::readStatus_data() {
     QTest::addColumn<int>("uncommitted");
     QTest::addColumn<std::optional<int>>("unpushed");
     QTest::addColumn<bool>("hasCommits");
-    const QString head = QStringLiteral("# branch.oid 0123456789abcdef0123456789abcdef01234567\n# branch.head main\n");
+    const QString head =
+        QStringLiteral("# branch.oid 0123456789abcdef0123456789abcdef01234567\n# branch.head main\n");
     QTest::newRow("clean-no-upstream") << head << 0 << std::optional<int>() << true;
     QTest::newRow("ahead-and-behind")
-        << head + QStringLiteral("# branch.upstream origin/main\n# branch.ab +3 -7\n") << 0 << std::optional<int>(3)
-        << true;
+        << head + QStringLiteral("# branch.upstream origin/main\n# branch.ab +3 -7\n") << 0
+        << std::optional<int>(3) << true;
     QTest::newRow("level") << head + QStringLiteral("# branch.upstream origin/main\n# branch.ab +0 -0\n") << 0
                            << std::optional<int>(0) << true;
     QTest::newRow("upstream-gone") << head + QStringLiteral("# branch.upstream origin/main\n") << 0
@@ -390,8 +395,8 @@ void TestGitFacts::readStatus_data() {
                                  "u UU N... 100644 100644 100644 100644 c c c c both.txt\n"
                                  "? \"name\\nwith break.txt\"\n")
         << 4 << std::optional<int>() << true;
-    QTest::newRow("no-commits") << QStringLiteral("# branch.oid (initial)\n# branch.head main\n? a.txt\n") << 1
-                                << std::optional<int>() << false;
+    QTest::newRow("no-commits") << QStringLiteral("# branch.oid (initial)\n# branch.head main\n? a.txt\n")
+                                << 1 << std::optional<int>() << false;
     QString many = head;
     for (int i = 0; i < 800; ++i)
         many += QStringLiteral("? f%1.txt\n").arg(i);
@@ -425,8 +430,9 @@ void TestGitFacts::readRemote_data() {
                                           << std::optional<QString>("file:///r.git");
     QTest::newRow("origin-without-address")
         << QStringLiteral("origin\t\norigin\thttps://p (push)\n") << std::optional<QString>("origin");
-    QTest::newRow("line-break-in-address") << QStringLiteral("origin\tx\nU=0 (fetch)\norigin\tx\nU=0 (push)\n")
-                                           << std::optional<QString>("xU=0");
+    QTest::newRow("line-break-in-address")
+        << QStringLiteral("origin\tx\nU=0 (fetch)\norigin\tx\nU=0 (push)\n")
+        << std::optional<QString>("xU=0");
 }
 
 void TestGitFacts::readRemote() {

@@ -65,7 +65,8 @@ QString GitProbe::gitProgram() {
 // Every call names the folder with -C instead of changing into it, so git is
 // started directly, without a shell in between.
 QStringList GitProbe::statusArguments(const QString& root) {
-    return {QStringLiteral("-C"), root, QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+    return {QStringLiteral("-C"),       root,
+            QStringLiteral("status"),   QStringLiteral("--porcelain=v2"),
             QStringLiteral("--branch"), QStringLiteral("--ahead-behind")};
 }
 
@@ -116,8 +117,10 @@ std::optional<QString> GitProbe::readRemote(const QString& output) {
     // line without a tab continues an address that holds a line break.
     QStringList entries;
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.contains(QLatin1Char('\t')) || entries.isEmpty()) entries << line;
-        else entries.last() += QLatin1Char('\n') + line;
+        if (line.contains(QLatin1Char('\t')) || entries.isEmpty())
+            entries << line;
+        else
+            entries.last() += QLatin1Char('\n') + line;
     }
     static const QRegularExpression fetch(QStringLiteral("^(.*) \\(fetch\\)(?: \\[[^\\]]*\\])?$"),
                                           QRegularExpression::DotMatchesEverythingOption);

@@ -42,9 +42,9 @@ QStringList recentArguments(const QString& root);
 QStringList timesArguments(const QString& root);
 
 struct Status {
-    int uncommitted = 0;          // changed paths, up to changeLimit
-    std::optional<int> unpushed;  // commits ahead of the upstream; none without one
-    bool hasCommits = false;      // HEAD names a commit
+    int uncommitted = 0;         // changed paths, up to changeLimit
+    std::optional<int> unpushed; // commits ahead of the upstream; none without one
+    bool hasCommits = false;     // HEAD names a commit
 };
 Status readStatus(const QString& output);
 
@@ -55,9 +55,9 @@ std::optional<QString> readRemote(const QString& output);
 
 struct History {
     int commits = 0;
-    OptDate firstCommit; // the last one git lists
-    OptDate lastCommit;  // the first one git lists
-    int aiCommits = 0;   // lines of the agent history that carry an agent's mark
+    OptDate firstCommit;  // the last one git lists
+    OptDate lastCommit;   // the first one git lists
+    int aiCommits = 0;    // lines of the agent history that carry an agent's mark
     bool complete = true; // every commit was listed
 };
 // The output of `recentArguments`.
