@@ -33,6 +33,7 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_detailsheet bench_dashboard
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench_detailsheet
 	@bench/run.sh $(BUILD)/dustrel
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_gitrepos && $(BUILD)/bench_gitrepos
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

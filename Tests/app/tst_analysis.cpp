@@ -406,6 +406,34 @@ private slots:
         QVERIFY(!world->inspectedIDs().contains("B")); // no further step started
     }
 
+    void gitMissingIsExposedOnce() {
+        ProjectInfo noGit;
+        noGit.isGit = true;
+        noGit.gitFacts = ProjectInfo::GitFacts::gitMissing;
+        world->results = {Make::result({project("p1", QString("/h/p1")), project("p2", QString("/h/p2")),
+                                        project("p3", QString("/h/p3"))})};
+        world->facts["/h/p1"] = noGit;
+        world->facts["/h/p2"] = noGit;
+        AppModel model(services());
+        QSignalSpy spy(&model, &AppModel::gitMissingChanged);
+        scanInto(model, 0);
+        settle();
+        QVERIFY(model.gitMissing());
+        QCOMPARE(spy.count(), 1); // one notice for all repositories
+        QVERIFY(!find(model, "p1")->project->gitKnown());
+        QVERIFY(find(model, "p3")->project->gitKnown()); // no repository: nothing unknown
+
+        // The next scan finds git again.
+        ProjectInfo known;
+        known.isGit = true;
+        world->facts["/h/p1"] = known;
+        world->facts["/h/p2"] = known;
+        scanInto(model, 1);
+        settle();
+        QVERIFY(!model.gitMissing());
+        QCOMPARE(spy.count(), 2);
+    }
+
     void idleEntries() {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1'900'000'000, Qt::UTC);
         Clock::setNow([now] { return now; });

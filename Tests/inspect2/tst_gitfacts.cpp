@@ -1,6 +1,9 @@
 #include "Fixture.h"
+#include "GitRepos.h"
+#include "ProcessFakes.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorProjectInfo.h"
+#include "model/PathUtil.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,14 +22,27 @@ private slots:
     void rootWithShellCharacters();
     void credentialsAreDropped_data();
     void credentialsAreDropped();
+    void factsMatchTheCommandLine_data();
+    void factsMatchTheCommandLine();
+    void programsPerRepository_data();
+    void programsPerRepository();
+    void withoutGitTheFactsAreUnknown();
+    void whenGitFailsTheFactsAreUnknown();
+    void readStatus_data();
+    void readStatus();
+    void readRemote_data();
+    void readRemote();
+    void onlyTheAgentHistoryIsSearched();
 
 private:
     QTemporaryDir tmp;
+    GitRepos repos;
     QString makeRepo(const QString& name, const QString& script);
 };
 
 void TestGitFacts::initTestCase() {
     QVERIFY(tmp.isValid());
+    QVERIFY(repos.setUp());
     Fixture::useTestGitConfig(tmp.path());
 }
 
@@ -185,6 +201,264 @@ void TestGitFacts::credentialsAreDropped() {
     const QString dir = makeRepo(QStringLiteral("cred-") + QString::fromLatin1(QTest::currentDataTag()),
                                  QStringLiteral("git remote add origin '%1'\n").arg(url));
     QCOMPARE(Inspector::projectInfo(dir).remote, std::optional<QString>(shown));
+}
+
+namespace {
+
+// The facts as the git command line tells them, one command or pipe per fact.
+ProjectInfo commandLineFacts(const QString& dir) {
+    const QString script = QStringLiteral(R"sh(print -r -- "C=$(git rev-list --count HEAD 2>/dev/null)"
+print -r -- "R=$(git remote get-url origin 2>/dev/null || git remote | head -1)"
+print -r -- "D=$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')"
+print -r -- "U=$(git rev-list --count @{u}..HEAD 2>/dev/null)"
+print -r -- "L=$(git log -1 --format=%ct 2>/dev/null)"
+print -r -- "F=$(git log --reverse --format=%ct 2>/dev/null | head -1)"
+print -r -- "A=$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')")sh")
+                               .arg(GitProbe::agentPattern());
+    QHash<QString, QString> facts;
+    for (const QString& line : Fixture::zsh(dir, script).output.split(QLatin1Char('\n')))
+        if (const auto pair = GitProbe::fact(line)) facts.insert(pair->first, pair->second);
+    const auto number = [&](const char* key) -> std::optional<int> {
+        bool ok = false;
+        const int value = facts.value(QLatin1String(key)).toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    };
+    ProjectInfo info;
+    info.isGit = true;
+    info.commits = number("C");
+    if (facts.contains(QStringLiteral("R")))
+        info.remote = GitProbe::withoutCredentials(facts.value(QStringLiteral("R")));
+    info.uncommitted = number("D").value_or(0);
+    info.unpushed = number("U");
+    info.lastCommit = GitProbe::secondsDate(facts.value(QStringLiteral("L")));
+    info.firstCommit = GitProbe::secondsDate(facts.value(QStringLiteral("F")));
+    info.aiCommits = number("A").value_or(0);
+    return info;
+}
+
+// Commits whose messages carry agents' marks, and ones that only look alike.
+const char* agentCommits = R"(
+git commit -q --allow-empty -m "agent work
+
+Co-authored-by: Claude <noreply@example.invalid>
+Generated with [Claude Code]"
+git commit -q --allow-empty -m "plain work mentioning a pilot"
+GIT_AUTHOR_EMAIL=bot@cursoragent.invalid git commit -q --allow-empty -m "by an agent"
+)";
+
+} // namespace
+
+void TestGitFacts::factsMatchTheCommandLine_data() {
+    QTest::addColumn<QString>("dir");
+    const QString agents = QString::fromLatin1(agentCommits);
+    QTest::newRow("pushed") << repos.clone(QString());
+    QTest::newRow("unpushed") << repos.clone(agents);
+    QTest::newRow("no-remote") << makeRepo(QStringLiteral("fx-no-remote"), agents);
+    QTest::newRow("no-commits") << makeRepo(QStringLiteral("fx-no-commits"),
+                                            QStringLiteral("echo a > a.txt\n"));
+    QTest::newRow("detached") << repos.clone(QStringLiteral("git checkout -q --detach HEAD~1\n"));
+    QTest::newRow("feature-branch") << repos.clone(QStringLiteral("git checkout -q feature\n") + agents);
+    QTest::newRow("shallow") << repos.clone(QString(), QStringLiteral("--depth 2"));
+    QTest::newRow("upstream-gone") << repos.clone(
+        QStringLiteral("git update-ref -d refs/remotes/origin/main\n"));
+    QTest::newRow("partial-clone") << repos.clone(QString(), QStringLiteral("--filter=blob:none"));
+    QTest::newRow("dirty") << repos.clone(QStringLiteral(R"(
+for f in a b c; do print $f > $f.txt; done
+git add a.txt b.txt c.txt && git commit -q -m files
+print changed > a.txt
+git mv b.txt renamed.txt
+git rm -q c.txt
+print staged > new.txt && git add new.txt
+mkdir -p untracked/deep && print u > untracked/deep/u.txt
+print "line
+break" > $'name\nwith break.txt'
+)"));
+    QTest::newRow("other-remote-only")
+        << makeRepo(QStringLiteral("fx-other-remote"),
+                    QStringLiteral("git commit -q --allow-empty -m one\n"
+                                   "git remote add zeta https://example.invalid/z.git\n"
+                                   "git remote add beta https://user:token@example.invalid/b.git\n"));
+    QTest::newRow("origin-without-address")
+        << makeRepo(QStringLiteral("fx-origin-push-only"),
+                    QStringLiteral("git commit -q --allow-empty -m one\n"
+                                   "git config remote.origin.pushurl https://example.invalid/p.git\n"));
+
+    // A folder and files whose names are not UTF-8, reached through the scanner's byte mapping.
+    const QByteArray rawName = QByteArrayLiteral("caf\xe9-repo");
+    const auto made = Fixture::zsh(tmp.path(), QStringLiteral(R"(set -e
+mkdir $'caf\xe9-repo' && cd $'caf\xe9-repo'
+git init -q .
+print one > $'caf\xe9.txt' && git add -A && git commit -q -m one
+print two > $'na\xefve.txt'
+print more >> $'caf\xe9.txt'
+)"));
+    if (made.status != 0) qWarning("%s", qPrintable(made.output));
+    QTest::newRow("non-utf8-names") << tmp.path() + QLatin1Char('/') + PathUtil::decodeName(rawName);
+}
+
+void TestGitFacts::factsMatchTheCommandLine() {
+    QFETCH(QString, dir);
+    const ProjectInfo expected = commandLineFacts(dir);
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    QVERIFY(info.isGit);
+    QVERIFY(info.gitKnown());
+    QCOMPARE(info.commits, expected.commits);
+    QCOMPARE(info.remote, expected.remote);
+    QCOMPARE(info.uncommitted, expected.uncommitted);
+    QCOMPARE(info.unpushed, expected.unpushed);
+    QCOMPARE(info.lastCommit, expected.lastCommit);
+    QCOMPARE(info.firstCommit, expected.firstCommit);
+    QCOMPARE(info.aiCommits, expected.aiCommits);
+}
+
+void TestGitFacts::programsPerRepository_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("programs");
+    QTest::newRow("ordinary") << QStringLiteral("git commit -q --allow-empty -m one\nprint x > x.txt\n") << 3;
+    QTest::newRow("no-commits") << QStringLiteral("print x > x.txt\n") << 2;
+    // Only a history longer than the agent history is listed a second time.
+    QTest::newRow("long-history") << QStringLiteral(
+                                         "for i in {1..301}; do git commit -q --allow-empty -m c$i; done\n")
+                                  << 4;
+}
+
+void TestGitFacts::programsPerRepository() {
+    QFETCH(QString, script);
+    QFETCH(int, programs);
+    const QString dir =
+        makeRepo(QStringLiteral("count-") + QString::fromLatin1(QTest::currentDataTag()), script);
+    ProcessFakes::ScopedRunner runner(
+        [](const QString& program, const QStringList& arguments, double timeout) {
+            return Shell::runProcess(program, arguments, timeout);
+        });
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    QVERIFY(info.gitKnown());
+    QCOMPARE(runner.calls().size(), programs);
+    for (const auto& call : runner.calls()) {
+        QCOMPARE(call.executable, GitProbe::gitProgram()); // git itself, no shell in between
+        QVERIFY(call.timeout > 0 && call.timeout <= 20);
+    }
+}
+
+void TestGitFacts::withoutGitTheFactsAreUnknown() {
+    const QString dir = repos.clone(QStringLiteral("git commit -q --allow-empty -m mine\nprint x > x.txt\n"));
+    QTemporaryDir noTools;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", noTools.path().toUtf8());
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    qputenv("PATH", path);
+    QVERIFY(info.isGit);
+    QCOMPARE(info.gitFacts, ProjectInfo::GitFacts::gitMissing);
+    QVERIFY(!info.gitKnown());
+    // The defaults stay, and say nothing.
+    QVERIFY(!info.remote);
+    QVERIFY(!info.unpushed);
+    QVERIFY(!info.commits);
+    QCOMPARE(info.uncommitted, 0);
+    // With git on the search path the same clone has its facts.
+    const ProjectInfo found = Inspector::projectInfo(dir);
+    QCOMPARE(found.gitFacts, ProjectInfo::GitFacts::known);
+    QCOMPARE(found.unpushed, std::optional<int>(1));
+}
+
+void TestGitFacts::whenGitFailsTheFactsAreUnknown() {
+    // A linked worktree whose repository is gone: git refuses the folder.
+    const QString dir = tmp.path() + QStringLiteral("/orphan");
+    Fixture::writeText(dir + QStringLiteral("/.git"),
+                       QStringLiteral("gitdir: %1/gone/.git/worktrees/x\n").arg(tmp.path()));
+    Fixture::write(dir + QStringLiteral("/a.txt"), 10);
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    QVERIFY(info.isGit);
+    QCOMPARE(info.gitFacts, ProjectInfo::GitFacts::failed);
+    QVERIFY(!info.remote);
+    QVERIFY(!info.commits);
+}
+
+void TestGitFacts::readStatus_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("uncommitted");
+    QTest::addColumn<std::optional<int>>("unpushed");
+    QTest::addColumn<bool>("hasCommits");
+    const QString head =
+        QStringLiteral("# branch.oid 0123456789abcdef0123456789abcdef01234567\n# branch.head main\n");
+    QTest::newRow("clean-no-upstream") << head << 0 << std::optional<int>() << true;
+    QTest::newRow("ahead-and-behind")
+        << head + QStringLiteral("# branch.upstream origin/main\n# branch.ab +3 -7\n") << 0
+        << std::optional<int>(3) << true;
+    QTest::newRow("level") << head + QStringLiteral("# branch.upstream origin/main\n# branch.ab +0 -0\n") << 0
+                           << std::optional<int>(0) << true;
+    QTest::newRow("upstream-gone") << head + QStringLiteral("# branch.upstream origin/main\n") << 0
+                                   << std::optional<int>() << true;
+    QTest::newRow("every-kind-of-change")
+        << head + QStringLiteral("1 .M N... 100644 100644 100644 a a a.txt\n"
+                                 "2 R. N... 100644 100644 100644 b b R100 new.txt\told.txt\n"
+                                 "u UU N... 100644 100644 100644 100644 c c c c both.txt\n"
+                                 "? \"name\\nwith break.txt\"\n")
+        << 4 << std::optional<int>() << true;
+    QTest::newRow("no-commits") << QStringLiteral("# branch.oid (initial)\n# branch.head main\n? a.txt\n")
+                                << 1 << std::optional<int>() << false;
+    QString many = head;
+    for (int i = 0; i < 800; ++i)
+        many += QStringLiteral("? f%1.txt\n").arg(i);
+    QTest::newRow("counted-up-to-500") << many << 500 << std::optional<int>() << true;
+}
+
+void TestGitFacts::readStatus() {
+    QFETCH(QString, output);
+    QFETCH(int, uncommitted);
+    QFETCH(std::optional<int>, unpushed);
+    QFETCH(bool, hasCommits);
+    const GitProbe::Status status = GitProbe::readStatus(output);
+    QCOMPARE(status.uncommitted, uncommitted);
+    QCOMPARE(status.unpushed, unpushed);
+    QCOMPARE(status.hasCommits, hasCommits);
+}
+
+void TestGitFacts::readRemote_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<std::optional<QString>>("remote");
+    QTest::newRow("none") << QString() << std::optional<QString>();
+    QTest::newRow("origin-among-others")
+        << QStringLiteral("alpha\thttps://a (fetch)\nalpha\thttps://a (push)\n"
+                          "origin\thttps://o (push)\norigin\thttps://o (fetch)\n")
+        << std::optional<QString>("https://o");
+    QTest::newRow("first-by-name") << QStringLiteral("beta\thttps://b (fetch)\nbeta\thttps://b (push)\n"
+                                                     "zeta\thttps://z (fetch)\nzeta\thttps://z (push)\n")
+                                   << std::optional<QString>("beta");
+    QTest::newRow("partial-clone-filter") << QStringLiteral("origin\tfile:///r.git (fetch) [blob:none]\n"
+                                                            "origin\tfile:///r.git (push)\n")
+                                          << std::optional<QString>("file:///r.git");
+    QTest::newRow("origin-without-address")
+        << QStringLiteral("origin\t\norigin\thttps://p (push)\n") << std::optional<QString>("origin");
+    QTest::newRow("line-break-in-address")
+        << QStringLiteral("origin\tx\nU=0 (fetch)\norigin\tx\nU=0 (push)\n")
+        << std::optional<QString>("xU=0");
+}
+
+void TestGitFacts::readRemote() {
+    QFETCH(QString, output);
+    QFETCH(std::optional<QString>, remote);
+    QCOMPARE(GitProbe::readRemote(output), remote);
+}
+
+void TestGitFacts::onlyTheAgentHistoryIsSearched() {
+    // 302 commits: the two oldest carry agent trailers, which lie beyond the newest 300.
+    const QString dir = makeRepo(QStringLiteral("long-history"), QStringLiteral(R"(
+for i in {1..302}; do
+  msg="c$i"
+  (( i <= 2 || i == 302 )) && msg="c$i
+
+Co-authored-by: Copilot <x@example.invalid>"
+  GIT_COMMITTER_DATE="@$((1700000000 + i)) +0000" git commit -q --allow-empty -m "$msg"
+done
+)"));
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    QCOMPARE(info.commits, 302);
+    QCOMPARE(info.aiCommits, 1); // the newest commit's trailer only
+    QCOMPARE(info.firstCommit, QDateTime::fromSecsSinceEpoch(1700000001, Qt::UTC));
+    QCOMPARE(info.lastCommit, QDateTime::fromSecsSinceEpoch(1700000302, Qt::UTC));
+    const ProjectInfo expected = commandLineFacts(dir);
+    QCOMPARE(info.aiCommits, expected.aiCommits);
 }
 
 QTEST_GUILESS_MAIN(TestGitFacts)

@@ -58,6 +58,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess WRITE setHasFullDiskAccess NOTIFY
                    hasFullDiskAccessChanged)
     Q_PROPERTY(bool limitedMode READ limitedMode WRITE setLimitedMode NOTIFY limitedModeChanged)
+    Q_PROPERTY(bool gitMissing READ gitMissing NOTIFY gitMissingChanged)
 
 public:
     explicit AppModel(AppServices services = AppServices::live(), QObject* parent = nullptr);
@@ -89,6 +90,9 @@ public:
     qint64 idleDays() const { return idleDays_; }
     bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
     bool limitedMode() const { return limitedMode_; }
+    // True when the last scan's analysis found repositories but no git program
+    // on the search path: their git facts are unknown.
+    bool gitMissing() const { return gitMissing_; }
 
     // Writers the views and the rendering modes use.
     void setResult(const OptScanResult& value);
@@ -181,6 +185,7 @@ signals:
     void idleDaysChanged();
     void hasFullDiskAccessChanged();
     void limitedModeChanged();
+    void gitMissingChanged();
     // Something changed in place that the property signals do not name (the
     // shared folder nodes after a removal): views redraw everything.
     void modelChanged();
@@ -216,6 +221,7 @@ private:
     qint64 idleDays_ = 180;
     bool hasFullDiskAccess_ = false;
     bool limitedMode_ = false;
+    bool gitMissing_ = false;
 
     // Counts published scans. Background work remembers the generation it was
     // started for and writes back only while it is still the current one.

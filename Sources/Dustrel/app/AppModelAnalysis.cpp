@@ -68,13 +68,19 @@ void AppModel::analyzeInBackground() {
             main.post([self, projects, facts, toInspect, scan] {
                 if (!self->isCurrentScan(scan)) return;
                 bool changed = false;
+                bool gitMissing = false;
                 for (qsizetype i = 0; i < projects.size(); ++i) {
+                    gitMissing |= facts[i] && facts[i]->gitFacts == ProjectInfo::GitFacts::gitMissing;
                     if (const auto at = self->index(projects[i].id)) {
                         self->result_->items[*at].project = facts[i];
                         changed = true;
                     }
                 }
                 if (changed) emit self->resultChanged();
+                if (gitMissing != self->gitMissing_) {
+                    self->gitMissing_ = gitMissing;
+                    emit self->gitMissingChanged();
+                }
                 self->measureProjects(scan, toInspect);
             });
         });

@@ -4,7 +4,10 @@
 #include "model/PathUtil.h"
 #include "model/Shell.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -22,25 +25,12 @@ const char* const aiPattern = "co-authored-by: *(claude|codex|cursor|copilot|gem
                               "|cursoragent"
                               "|copilot";
 
-std::optional<int> intValue(const QHash<QString, QString>& facts, const QString& key) {
-    bool ok = false;
-    const int value = facts.value(key).toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 } // namespace
 
 std::optional<std::pair<QString, QString>> GitProbe::fact(const QString& line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0 || eq == line.size() - 1) return std::nullopt;
     return std::make_pair(line.left(eq), line.mid(eq + 1));
-}
-
-QHash<QString, QString> GitProbe::facts(const QString& output) {
-    QHash<QString, QString> map;
-    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (const auto pair = fact(line)) map.insert(pair->first, pair->second);
-    return map;
 }
 
 OptDate GitProbe::secondsDate(const QString& text) {
@@ -68,31 +58,130 @@ QString GitProbe::factFunction() {
     return QStringLiteral("fact() { local v=${2//$'\\n'/}; v=${v//$'\\r'/}; print -r -- \"$1=$v\"; }");
 }
 
-QString GitProbe::script(const QString& root) {
-    const QStringList lines = {
-        QStringLiteral("cd %1 || exit 1").arg(Shell::quote(root)),
-        factFunction(),
-        QStringLiteral("fact C \"$(git rev-list --count HEAD 2>/dev/null)\""),
-        QStringLiteral("fact R \"$(git remote get-url origin 2>/dev/null || git remote | head -1)\""),
-        QStringLiteral("fact D \"$(git status --porcelain 2>/dev/null | head -500 | wc -l | tr -d ' ')\""),
-        QStringLiteral("fact U \"$(git rev-list --count @{u}..HEAD 2>/dev/null)\""),
-        QStringLiteral("fact L \"$(git log -1 --format=%ct 2>/dev/null)\""),
-        QStringLiteral("fact F \"$(git log --reverse --format=%ct 2>/dev/null | head -1)\""),
-        QStringLiteral("fact A \"$(git log -300 --format='%an %ae%n%b' 2>/dev/null | grep -ciE '%1')\"")
-            .arg(QLatin1String(aiPattern)),
-    };
-    return lines.join(QLatin1Char('\n'));
+QString GitProbe::gitProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("git"));
 }
 
-void GitProbe::apply(ProjectInfo& info, const QHash<QString, QString>& facts) {
-    info.commits = intValue(facts, QStringLiteral("C"));
-    if (facts.contains(QStringLiteral("R")))
-        info.remote = withoutCredentials(facts.value(QStringLiteral("R")));
-    info.uncommitted = intValue(facts, QStringLiteral("D")).value_or(0);
-    info.unpushed = intValue(facts, QStringLiteral("U"));
-    info.lastCommit = secondsDate(facts.value(QStringLiteral("L")));
-    info.firstCommit = secondsDate(facts.value(QStringLiteral("F")));
-    info.aiCommits = intValue(facts, QStringLiteral("A")).value_or(0);
+// Every call names the folder with -C instead of changing into it, so git is
+// started directly, without a shell in between.
+QStringList GitProbe::statusArguments(const QString& root) {
+    return {QStringLiteral("-C"),       root,
+            QStringLiteral("status"),   QStringLiteral("--porcelain=v2"),
+            QStringLiteral("--branch"), QStringLiteral("--ahead-behind")};
+}
+
+QStringList GitProbe::remoteArguments(const QString& root) {
+    return {QStringLiteral("-C"), root, QStringLiteral("remote"), QStringLiteral("-v")};
+}
+
+// A signature check configured for the log would print its own lines.
+QStringList GitProbe::recentArguments(const QString& root) {
+    return {QStringLiteral("-C"),
+            root,
+            QStringLiteral("log"),
+            QStringLiteral("--no-show-signature"),
+            QStringLiteral("-z"),
+            QStringLiteral("-n"),
+            QString::number(agentHistory + 1),
+            QStringLiteral("--format=%ct%n%an %ae%n%b")};
+}
+
+QStringList GitProbe::timesArguments(const QString& root) {
+    return {QStringLiteral("-C"), root, QStringLiteral("log"), QStringLiteral("--no-show-signature"),
+            QStringLiteral("--format=%ct")};
+}
+
+GitProbe::Status GitProbe::readStatus(const QString& output) {
+    Status status;
+    for (const QStringView line : QStringView(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1Char('#'))) {
+            // Every other line is one path; a name with a line break in it is written quoted.
+            status.uncommitted = std::min(status.uncommitted + 1, changeLimit);
+        } else if (line.startsWith(QLatin1String("# branch.oid "))) {
+            status.hasCommits = line != QLatin1String("# branch.oid (initial)");
+        } else if (line.startsWith(QLatin1String("# branch.ab +"))) {
+            // "# branch.ab +AHEAD -BEHIND", only when the upstream exists.
+            const QStringView counts = line.mid(13);
+            bool ok = false;
+            const int ahead = counts.left(counts.indexOf(QLatin1Char(' '))).toInt(&ok);
+            if (ok) status.unpushed = ahead;
+        }
+    }
+    // Without a commit there is nothing to be ahead with.
+    if (!status.hasCommits) status.unpushed.reset();
+    return status;
+}
+
+std::optional<QString> GitProbe::readRemote(const QString& output) {
+    // "name<TAB>address (fetch)" and "name<TAB>address (push)" per remote; a
+    // line without a tab continues an address that holds a line break.
+    QStringList entries;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.contains(QLatin1Char('\t')) || entries.isEmpty())
+            entries << line;
+        else
+            entries.last() += QLatin1Char('\n') + line;
+    }
+    static const QRegularExpression fetch(QStringLiteral("^(.*) \\(fetch\\)(?: \\[[^\\]]*\\])?$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QStringList names;
+    std::optional<QString> originAddress;
+    for (const QString& entry : std::as_const(entries)) {
+        const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+        const QString name = entry.left(tab);
+        if (name.isEmpty()) continue;
+        if (!names.contains(name)) names << name;
+        if (name != QLatin1String("origin")) continue;
+        const auto match = fetch.match(entry.mid(tab + 1));
+        if (match.hasMatch() && !originAddress) originAddress = match.captured(1);
+    }
+    QString remote;
+    if (names.contains(QLatin1String("origin")))
+        // A remote without an address of its own is reached by its name.
+        remote = originAddress.value_or(QStringLiteral("origin"));
+    else if (!names.isEmpty())
+        remote = names.first();
+    remote.remove(QLatin1Char('\n'));
+    remote.remove(QLatin1Char('\r'));
+    if (remote.isEmpty()) return std::nullopt;
+    return remote;
+}
+
+QString GitProbe::agentPattern() {
+    return QString::fromLatin1(aiPattern);
+}
+
+bool GitProbe::isAgentLine(const QString& line) {
+    // One compiled pattern per thread: the facts of several projects are read at once.
+    thread_local const QRegularExpression pattern(QString::fromLatin1(aiPattern),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(line).hasMatch();
+}
+
+GitProbe::History GitProbe::readRecent(const QString& output) {
+    History history;
+    QStringList records = output.split(QChar(0));
+    if (!records.isEmpty() && records.last().isEmpty()) records.removeLast();
+    history.complete = records.size() <= agentHistory;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QStringList lines = records[i].split(QLatin1Char('\n'));
+        const OptDate when = secondsDate(lines.first());
+        if (i == 0) history.lastCommit = when;
+        history.firstCommit = when;
+        if (i >= agentHistory) continue;
+        for (qsizetype l = 1; l < lines.size(); ++l)
+            history.aiCommits += isAgentLine(lines[l]) ? 1 : 0;
+    }
+    history.commits = int(std::min<qsizetype>(records.size(), agentHistory));
+    return history;
+}
+
+void GitProbe::readTimes(History& history, const QString& output) {
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    history.commits = int(lines.size());
+    history.lastCommit = lines.isEmpty() ? std::nullopt : secondsDate(lines.first());
+    history.firstCommit = lines.isEmpty() ? std::nullopt : secondsDate(lines.last());
+    history.complete = true;
 }
 
 QStringList GitProbe::agentTools(const QString& root, const QList<AIMarker>& markers,
@@ -106,15 +195,63 @@ QStringList GitProbe::agentTools(const QString& root, const QList<AIMarker>& mar
     return tools;
 }
 
+namespace {
+
+// The git facts of a repository: the status first (it also tells whether git
+// works here at all), then the remotes, then the history. Three programs for
+// most projects, a fourth only for a history longer than the agent history.
+// The calls share one time limit.
+void gatherGitFacts(ProjectInfo& info, const QString& root) {
+    const QString git = GitProbe::gitProgram();
+    if (git.isEmpty()) {
+        info.gitFacts = ProjectInfo::GitFacts::gitMissing;
+        return;
+    }
+    info.gitFacts = ProjectInfo::GitFacts::failed;
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    const auto run = [&](const QStringList& arguments) -> std::optional<QString> {
+        const double left = deadline.remainingTime() / 1000.0;
+        if (left <= 0) return std::nullopt;
+        const Shell::RunResult result = Shell::run(git, arguments, left);
+        if (!result.ok) return std::nullopt;
+        return result.output;
+    };
+    const auto status = run(GitProbe::statusArguments(root));
+    if (!status) return;
+    const GitProbe::Status changes = GitProbe::readStatus(*status);
+    const auto remotes = run(GitProbe::remoteArguments(root));
+    if (!remotes) return;
+    GitProbe::History history;
+    if (changes.hasCommits) {
+        const auto recent = run(GitProbe::recentArguments(root));
+        if (!recent) return;
+        history = GitProbe::readRecent(*recent);
+        if (!history.complete) {
+            const auto times = run(GitProbe::timesArguments(root));
+            if (!times) return;
+            GitProbe::readTimes(history, *times);
+        }
+        info.commits = history.commits;
+        info.firstCommit = history.firstCommit;
+        info.lastCommit = history.lastCommit;
+        info.aiCommits = history.aiCommits;
+    }
+    if (const auto remote = GitProbe::readRemote(*remotes))
+        info.remote = GitProbe::withoutCredentials(*remote);
+    info.uncommitted = changes.uncommitted;
+    info.unpushed = changes.unpushed;
+    info.gitFacts = ProjectInfo::GitFacts::known;
+}
+
+} // namespace
+
 ProjectInfo Inspector::projectInfo(const QString& root) {
     const Rules rules = Rules::current();
     ProjectInfo info;
     info.aiTools = GitProbe::agentTools(root, rules.aiMarkers, rules.aiLocations);
     if (!exists(root + QStringLiteral("/.git"))) return info;
     info.isGit = true;
-    const auto result =
-        Shell::run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), GitProbe::script(root)}, 20);
-    GitProbe::apply(info, GitProbe::facts(result.output));
+    gatherGitFacts(info, root);
     if (info.aiCommits > 0 && info.aiTools.isEmpty()) info.aiTools << QStringLiteral("AI commits");
     return info;
 }

@@ -6,14 +6,12 @@
 #include <optional>
 #include <utility>
 
-// The git probe behind a project's facts, kept apart from running it so the
-// script and the reading of its output can be checked on their own.
+// The git calls behind a project's facts, kept apart from running them so the
+// arguments and the reading of their output can be checked on their own.
 namespace GitProbe {
 
 // One "K=value" line of a git script: key and value, or nothing when either is empty.
 std::optional<std::pair<QString, QString>> fact(const QString& line);
-// Every usable line of the output; a later key replaces an earlier one.
-QHash<QString, QString> facts(const QString& output);
 // Seconds since 1970 (possibly fractional) as a date.
 OptDate secondsDate(const QString& text);
 // A remote address without the user name or token an https address may carry.
@@ -22,10 +20,57 @@ QString withoutCredentials(const QString& url);
 // The zsh function `fact KEY VALUE` that the git scripts print their facts
 // with: one "KEY=VALUE" line, line breaks removed from the value.
 QString factFunction();
-// The probe script run in the project root.
-QString script(const QString& root);
-// The fields of a git project read from the probe's output.
-void apply(ProjectInfo& info, const QHash<QString, QString>& facts);
+
+// Changed paths are counted up to this many.
+constexpr int changeLimit = 500;
+// The newest this many commits are searched for coding agents' marks.
+constexpr int agentHistory = 300;
+
+// The git program on the search path the application inherited; empty when there is none.
+QString gitProgram();
+
+// `git status` in porcelain v2 with the branch header: the changed, staged and
+// untracked paths, the commits ahead of the upstream and whether HEAD has a commit.
+QStringList statusArguments(const QString& root);
+// `git remote -v`: every remote with its addresses, sorted by name.
+QStringList remoteArguments(const QString& root);
+// `git log -z` of the newest commits, each as its commit time, a line with the
+// author's name and e-mail, and the message body. One commit more than the
+// agent history is asked for, to tell whether the history goes on.
+QStringList recentArguments(const QString& root);
+// `git log` of every commit's time, newest first.
+QStringList timesArguments(const QString& root);
+
+struct Status {
+    int uncommitted = 0;         // changed paths, up to changeLimit
+    std::optional<int> unpushed; // commits ahead of the upstream; none without one
+    bool hasCommits = false;     // HEAD names a commit
+};
+Status readStatus(const QString& output);
+
+// The remote the project is pushed to: the fetch address of "origin" (its name
+// when it has no address), else the name of the first remote; nothing without
+// remotes. Line breaks in an address are dropped.
+std::optional<QString> readRemote(const QString& output);
+
+struct History {
+    int commits = 0;
+    OptDate firstCommit;  // the last one git lists
+    OptDate lastCommit;   // the first one git lists
+    int aiCommits = 0;    // lines of the agent history that carry an agent's mark
+    bool complete = true; // every commit was listed
+};
+// The output of `recentArguments`.
+History readRecent(const QString& output);
+// The output of `timesArguments`: the count and both dates (the agent count stays).
+void readTimes(History& history, const QString& output);
+
+// The extended regular expression of those marks.
+QString agentPattern();
+// Whether one line of a commit's author line or body carries a coding agent's
+// mark (case does not matter).
+bool isAgentLine(const QString& line);
+
 // The coding agents whose marker files exist in the root or whose path fragment it contains.
 QStringList agentTools(const QString& root, const QList<AIMarker>& markers,
                        const QList<AILocation>& locations);

@@ -185,6 +185,13 @@ struct ScanProgress {
 // ---------------------------------------------------------------- ProjectInfo
 
 struct ProjectInfo {
+    // Whether git could tell the facts of a repository.
+    enum class GitFacts : quint8 {
+        known,      // git answered, or the folder is no repository
+        failed,     // git ran but gave no answer (refused the folder, damaged, too slow)
+        gitMissing, // no git program on the search path
+    };
+
     QStringList aiTools;
     bool isGit = false;
     std::optional<int> commits;
@@ -194,7 +201,12 @@ struct ProjectInfo {
     std::optional<int> unpushed;
     OptDate firstCommit;
     OptDate lastCommit;
+    // Unless `known`, the git fields above keep their defaults and mean nothing:
+    // the remote, the changes and the unpushed commits are unknown, not absent or 0.
+    GitFacts gitFacts = GitFacts::known;
 
+    // False for a repository whose git facts are unknown.
+    bool gitKnown() const { return gitFacts == GitFacts::known; }
     Verdict verdict() const;
 };
 
