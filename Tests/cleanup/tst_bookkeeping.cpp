@@ -343,6 +343,13 @@ private slots:
             << std::optional<ProjectInfo>(facts(1, std::nullopt, true, std::nullopt, 0))
             << "~/code/app\n\n⚠️ 1 uncommitted change, no remote: the history exists only on this Mac." +
                    restore;
+        ProjectInfo unknown = facts(0, std::nullopt, true, std::nullopt, 0);
+        unknown.gitFacts = ProjectInfo::GitFacts::gitMissing;
+        QTest::newRow("git missing: no claim of safety")
+            << std::optional<qint64>() << std::optional<ProjectInfo>(unknown)
+            << "~/code/app\n\n⚠️ Git could not tell whether its changes and commits exist anywhere "
+               "else." +
+                   restore;
     }
     void trashProjectTexts() {
         QFETCH(std::optional<qint64>, projectSize);

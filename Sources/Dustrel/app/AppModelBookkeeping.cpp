@@ -58,6 +58,10 @@ const QStringList& protectedSuffixes() {
 }
 
 QString riskParagraph(const ProjectInfo& facts) {
+    if (facts.isGit && !facts.gitKnown())
+        return QStringLiteral("\n\n⚠️ ") +
+               translated(
+                   QStringLiteral("Git could not tell whether its changes and commits exist anywhere else."));
     const bool onlyHere = facts.isGit && !facts.remote;
     const bool unpushed = facts.unpushed && *facts.unpushed > 0;
     if (!(facts.uncommitted > 0 || unpushed || (onlyHere && facts.commits && *facts.commits > 0))) return {};

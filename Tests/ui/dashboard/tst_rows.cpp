@@ -1,7 +1,7 @@
-#include "ui/kit/CheckBox.h"
-#include "ui/kit/ViewTheme.h"
 #include "ui/dashboard/RecommendationRow.h"
 #include "ui/dashboard/RowFacts.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "DashFixture.h"
 #include "RenderCheck.h"
@@ -54,6 +54,13 @@ private slots:
             << p(facts({"Claude"}, true, std::nullopt, 3)) << 0LL << 180LL
             << QStringList{"AI prototype", "Local only", "3 uncommitted"}
             << QList<Tone>{Tone::agent, Tone::review, Tone::review} << QString();
+        for (const auto gitFacts : {ProjectInfo::GitFacts::gitMissing, ProjectInfo::GitFacts::failed}) {
+            ProjectInfo unknown = facts({}, true, std::nullopt, 0);
+            unknown.gitFacts = gitFacts;
+            QTest::newRow(gitFacts == ProjectInfo::GitFacts::gitMissing ? "git missing: no git claims"
+                                                                        : "git failed: no git claims")
+                << p(unknown) << 0LL << 180LL << QStringList{} << QList<Tone>{} << QString();
+        }
         QTest::newRow("maintained") << p(facts({"Codex"}, true, remote, 0, 200)) << 0LL << 180LL
                                     << QStringList{"Maintained"} << QList<Tone>{Tone::blue} << QString();
         QTest::newRow("keep gives no verdict chip") << p(facts({}, false, std::nullopt, 0)) << 0LL << 180LL

@@ -15,6 +15,8 @@ RowFacts::Facts RowFacts::facts(const CleanupItem& item, qint64 idleBytes, qint6
             out.chips.append({translated(QStringLiteral("AI prototype")), Tone::agent});
         if (verdict == Verdict::review)
             out.chips.append({translated(QStringLiteral("Maintained")), Tone::blue});
+        // Without git's answers a missing remote or a zero count is no fact.
+        if (!p.gitKnown()) return out;
         if (p.isGit && !p.remote) out.chips.append({translated(QStringLiteral("Local only")), Tone::review});
         if (p.uncommitted >= 1)
             out.chips.append({translatedFormat(QStringLiteral("%lld uncommitted"), {qint64(p.uncommitted)}),

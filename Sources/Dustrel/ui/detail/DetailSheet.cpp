@@ -74,9 +74,9 @@ QString projectKey(const CleanupItem& item) {
                       item.lastTouched ? item.lastTouched->toString(Qt::ISODateWithMs) : QString()};
     if (const auto& p = item.project) {
         parts << p->aiTools.join(QLatin1Char(',')) << QString::number(p->isGit)
-              << QString::number(p->commits.value_or(-1)) << QString::number(p->aiCommits)
-              << p->remote.value_or(QStringLiteral("\x01")) << QString::number(p->uncommitted)
-              << QString::number(p->unpushed.value_or(-1))
+              << QString::number(int(p->gitFacts)) << QString::number(p->commits.value_or(-1))
+              << QString::number(p->aiCommits) << p->remote.value_or(QStringLiteral("\x01"))
+              << QString::number(p->uncommitted) << QString::number(p->unpushed.value_or(-1))
               << (p->firstCommit ? p->firstCommit->toString(Qt::ISODateWithMs) : QString())
               << (p->lastCommit ? p->lastCommit->toString(Qt::ISODateWithMs) : QString());
     } else {

@@ -50,6 +50,10 @@ QString reason(const ProjectInfo& info) {
     if (!info.aiTools.isEmpty())
         parts << QStringLiteral("made with ") + info.aiTools.join(QStringLiteral(", "));
     const QString separator = QStringLiteral(" · ");
+    if (info.isGit && !info.gitKnown()) {
+        if (parts.isEmpty()) return QStringLiteral("Git repository");
+        return capitalized(parts.join(separator)) + QStringLiteral(" · git repository");
+    }
     if (info.isGit) {
         if (info.commits)
             parts << QString::number(*info.commits) + QStringLiteral(" commit") +
@@ -108,7 +112,7 @@ QList<Fact> facts(const CleanupItem& item) {
         lastCommit = QStringLiteral("Not a git repo");
     list << Fact{QStringLiteral("LAST COMMIT"), lastCommit};
 
-    if (info && info->isGit) {
+    if (info && info->isGit && info->gitKnown()) {
         QString commits = QString::number(info->commits.value_or(0));
         if (info->aiCommits >= 1)
             commits +=

@@ -54,6 +54,12 @@ private slots:
             << git(12, "git@github.com:me/app.git", {"Codex"})
             << "Made with Codex · 12 commits · pushed to github.com/me/app";
         QTest::newRow("zero commits") << git(0, "https://host/a/b.git") << "0 commits · pushed to host/a/b";
+        ProjectInfo unknown = git(std::nullopt, std::nullopt);
+        unknown.gitFacts = ProjectInfo::GitFacts::gitMissing;
+        QTest::newRow("git missing") << unknown << "Git repository";
+        unknown.aiTools = QStringList{"Codex"};
+        unknown.gitFacts = ProjectInfo::GitFacts::failed;
+        QTest::newRow("git failed, agents") << unknown << "Made with Codex · git repository";
     }
     void reasons() {
         QFETCH(ProjectInfo, info);
@@ -170,6 +176,13 @@ private slots:
         QCOMPARE(factOf(list, "REMOTE").tone, Tone::primary);
         QCOMPARE(valueOf(list, "LAST COMMIT"), AgeLabel::text(*item.project->lastCommit));
         QCOMPARE(list.size(), 9);
+
+        // Without git's answers the panel makes no claim about commits or remotes.
+        item.project->gitFacts = ProjectInfo::GitFacts::gitMissing;
+        list = facts(item);
+        QCOMPARE(valueOf(list, "REMOTE"), QStringLiteral("<absent>"));
+        QCOMPARE(valueOf(list, "COMMITS"), QStringLiteral("<absent>"));
+        QCOMPARE(valueOf(list, "NOT SAVED ELSEWHERE"), QStringLiteral("<absent>"));
     }
 
     void revealsOnlyAProjectFolder() {
