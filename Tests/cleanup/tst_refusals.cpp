@@ -119,8 +119,10 @@ private slots:
         QVERIFY(path != plain);
         const Tree before = snapshot(home);
 
+        // What each way answered; looked at after the disk, which tells more.
+        std::optional<Shell::RunResult> outcome;
         if (way == "single deletion") {
-            QVERIFY(!Cleaner::remove(path).ok);
+            outcome = Cleaner::remove(path);
         } else if (way.startsWith("explorer deletion")) {
             // Live services, every question answered with its first button.
             AppServices s = AppServices::live();
@@ -136,14 +138,14 @@ private slots:
             QTRY_VERIFY(!model.deleting());
         } else {
             const CleanupItem i = itemOfKind(way, {entry(path, 10)});
-            const Shell::RunResult outcome = Cleaner::run(i, AppModel::commandLines(i));
-            QVERIFY2(!outcome.ok, qPrintable(outcome.output));
+            outcome = Cleaner::run(i, AppModel::commandLines(i));
         }
 
         QVERIFY2(QFileInfo(plain).isDir(), "the folder itself went");
         const Tree after = snapshot(home);
         QVERIFY2(after == before, qPrintable(difference(before, after)));
         QCOMPARE(trashNames(), QStringList());
+        if (outcome) QVERIFY2(!outcome->ok, qPrintable(outcome->output));
     }
 
     // The Trash route refuses exactly what the rm route refuses, with its own
