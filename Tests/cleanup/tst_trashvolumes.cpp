@@ -27,15 +27,10 @@ uid_t someoneElse() {
     return ::getuid() == 4242 ? 4243 : 4242;
 }
 
+// What a folder holds, hidden names included; a link is followed.
 QStringList namesIn(const QByteArray& folder) {
-    QStringList names;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) return names;
-    while (const dirent* d = ::readdir(dir))
-        if (qstrcmp(d->d_name, ".") && qstrcmp(d->d_name, "..")) names << QString::fromUtf8(d->d_name);
-    ::closedir(dir);
-    names.sort();
-    return names;
+    return QDir(PathUtil::decodeName(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
