@@ -178,6 +178,9 @@ void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool f
 
 bool AppModel::isProtected(const FolderNode& node) {
     if (node.isSynthetic) return true;
+    // The list below is compared as text: "~/Documents/" or "~//" would slip
+    // past it and name the very folder it keeps.
+    if (!Cleaner::isRemovableTarget(node.path)) return true;
     const QString home = PathUtil::home();
     for (const QString& suffix : protectedSuffixes())
         if (node.path == home + suffix) return true;
