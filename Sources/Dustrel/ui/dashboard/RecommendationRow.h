@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "ui/dashboard/RowFacts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,6 +29,13 @@ public:
     static int heightFor(const CleanupItem& item, const AppModel& model);
     QSize sizeHint() const override;
 
+    // Where the row draws, in its own coordinates, for tests: the text and size
+    // columns, the facts chips and the facts line's texts as shown.
+    QRectF textColumn() const;
+    QRectF sizeColumn() const;
+    QList<QRectF> chipRects() const;
+    QStringList factsTexts() const;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
@@ -40,6 +48,15 @@ protected:
 private:
     struct Geometry;
     Geometry geometry() const;
+    struct PlacedChip {
+        QRectF rect;
+        QString text;
+        RowFacts::Tone tone;
+    };
+    static qreal factsTop(const Geometry& g);
+    QList<PlacedChip> placedChips(const Geometry& g, qreal y) const;
+    QRectF idleTextArea(const Geometry& g, qreal y) const;
+    QString shownIdleText(const Geometry& g) const;
     void sync();
 
     QPointer<AppModel> model;
