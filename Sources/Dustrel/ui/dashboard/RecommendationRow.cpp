@@ -11,6 +11,8 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
@@ -378,17 +380,32 @@ bool RecommendationRow::event(QEvent* e) {
 }
 
 void RecommendationRow::enterEvent(QEnterEvent*) {
-    hovering = true;
-    if (model) {
-        const DynamicColor& tone = shown.safety == Safety::review ? Theme::review() : Theme::safe();
-        model->setHighlight(QStringLiteral("row"), {shown}, tone.resolve(ViewTheme::appearance()));
-    }
-    update();
+    setHovering(true);
 }
 
 void RecommendationRow::leaveEvent(QEvent*) {
-    hovering = false;
-    if (model) model->clearHighlight(QStringLiteral("row"));
+    setHovering(false);
+}
+
+void RecommendationRow::followPointer() {
+    // Qt sends enter and leave only when the pointer moves; a row moved under a still pointer asks.
+    const QPoint global = QCursor::pos();
+    const QWidget* under = QApplication::widgetAt(global);
+    const bool over = isVisible() && rect().contains(mapFromGlobal(global)) &&
+                      (under == this || isAncestorOf(under));
+    if (over != hovering) setHovering(over);
+}
+
+void RecommendationRow::setHovering(bool on) {
+    hovering = on;
+    if (model) {
+        if (on) {
+            const DynamicColor& tone = shown.safety == Safety::review ? Theme::review() : Theme::safe();
+            model->setHighlight(QStringLiteral("row"), {shown}, tone.resolve(ViewTheme::appearance()));
+        } else {
+            model->clearHighlight(QStringLiteral("row"));
+        }
+    }
     update();
 }
 

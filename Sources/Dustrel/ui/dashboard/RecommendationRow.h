@@ -23,6 +23,8 @@ public:
     const CleanupItem& item() const { return shown; }
     CheckBox* checkBox() const { return check; }
     bool isHovering() const { return hovering; }
+    // Takes the hover state from where the pointer is now (after the row moved under it).
+    void followPointer();
     bool showsSpinner() const;
 
     // The row's height for `item` as the model shows it now (the list lays out rows before making them).
@@ -58,6 +60,7 @@ private:
     QRectF idleTextArea(const Geometry& g, qreal y) const;
     QString shownIdleText(const Geometry& g) const;
     void sync();
+    void setHovering(bool on);
 
     QPointer<AppModel> model;
     CleanupItem shown;

@@ -486,6 +486,11 @@ private:
             headers[i]->setGeometry(0, y, width(), h);
             headers[i]->raise();
         }
+        // The rows moved under the pointer: the one it now rests on is hovered. Leaving first,
+        // so the row entered keeps its highlight.
+        for (const bool wasHovering : {true, false})
+            for (RecommendationRow* row : std::as_const(rows))
+                if (row->isHovering() == wasHovering) row->followPointer();
     }
 
     QPointer<AppModel> model;
