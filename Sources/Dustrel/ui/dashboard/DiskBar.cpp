@@ -5,6 +5,7 @@
 #include "ui/dashboard/DiskLegend.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,12 +30,24 @@ public:
         fit();
     }
     void fit() { resize(legend->sizeHint() + QSize(0, int(arrowHeight))); }
+    void setArrowX(qreal x) {
+        arrowX = x;
+        // Without a compositor the translucent corners would show black: cut the window to its shape.
+        setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    }
     qreal arrowX = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath path = outline();
+        p.fillPath(path, ViewTheme::color(Theme::card()));
+        p.strokePath(path, QPen(ViewTheme::color(Theme::border()), 1));
+    }
+
+private:
+    QPainterPath outline() const {
         const QRectF panel = QRectF(rect()).adjusted(0.5, arrowHeight + 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(panel, panelRadius, panelRadius);
@@ -44,12 +57,9 @@ protected:
         arrow.lineTo(x, 0.5);
         arrow.lineTo(x + arrowHalf, panel.top() + 1);
         arrow.closeSubpath();
-        path = path.united(arrow);
-        p.fillPath(path, ViewTheme::color(Theme::card()));
-        p.strokePath(path, QPen(ViewTheme::color(Theme::border()), 1));
+        return path.united(arrow);
     }
 
-private:
     DiskLegend* legend;
 };
 
@@ -233,6 +243,11 @@ void DiskBar::mouseMoveEvent(QMouseEvent* event) {
     pointerAt(event->position());
 }
 
+void DiskBar::resizeEvent(QResizeEvent*) {
+    // The segments move under a pointer that stays still: the hovered one follows.
+    if (hover.hovering) pointerAt(mapFromGlobal(QCursor::pos()));
+}
+
 void DiskBar::leaveEvent(QEvent*) {
     if (!hover.hovering) return;
     apply(hover.leaveBar());
@@ -287,7 +302,7 @@ void DiskBar::syncLegend() {
         topLeft.setX(
             std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() - window->width())));
     }
-    window->arrowX = anchor.x() - topLeft.x();
+    window->setArrowX(anchor.x() - topLeft.x());
     window->move(topLeft);
     if (!window->isVisible()) {
         window->show();

@@ -1,6 +1,7 @@
 #include "ui/dashboard/RecommendationRow.h"
 
 #include "model/Localization.h"
+#include "ui/dashboard/RowFacts.h"
 #include "ui/kit/AgeLabelView.h"
 #include "ui/kit/AgentBadge.h"
 #include "ui/kit/BrandIcon.h"
@@ -9,8 +10,9 @@
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
-#include "ui/dashboard/RowFacts.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
@@ -195,6 +197,61 @@ RecommendationRow::Geometry RecommendationRow::geometry() const {
     return g;
 }
 
+qreal RecommendationRow::factsTop(const Geometry& g) {
+    return g.text.top() + titleLineHeight() + columnGap + QFontMetricsF(hintFont()).height() + columnGap;
+}
+
+QList<RecommendationRow::PlacedChip> RecommendationRow::placedChips(const Geometry& g, qreal y) const {
+    QStringList texts;
+    for (const auto& chip : g.facts.chips)
+        texts.append(chip.text);
+    const qreal h = factsHeight(g.facts);
+    QList<PlacedChip> out;
+    const auto row = Chip::fitRow(texts, true, g.text.width(), chipGap);
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        QRectF r(g.text.left() + row[i].rect.left(), y, row[i].rect.width(), h);
+        if (isRightToLeft()) r.moveRight(g.text.right() - row[i].rect.left());
+        out.append({r, row[i].text, g.facts.chips[i].tone});
+    }
+    return out;
+}
+
+QRectF RecommendationRow::idleTextArea(const Geometry& g, qreal y) const {
+    const qreal symbol = Symbols::side(10.5);
+    const qreal width = std::max<qreal>(0, g.text.width() - symbol - idleGap);
+    const qreal left = isRightToLeft() ? g.text.left() : g.text.left() + symbol + idleGap;
+    return QRectF(left, y, width, factsHeight(g.facts));
+}
+
+QString RecommendationRow::shownIdleText(const Geometry& g) const {
+    return RowFacts::fitIdleText(g.facts, idleTextArea(g, 0).width(), QFontMetricsF(idleFont()));
+}
+
+QRectF RecommendationRow::textColumn() const {
+    return geometry().text;
+}
+
+QList<QRectF> RecommendationRow::chipRects() const {
+    const Geometry g = geometry();
+    QList<QRectF> out;
+    for (const auto& chip : placedChips(g, factsTop(g)))
+        out.append(chip.rect);
+    return out;
+}
+
+QStringList RecommendationRow::factsTexts() const {
+    const Geometry g = geometry();
+    QStringList out;
+    for (const auto& chip : placedChips(g, factsTop(g)))
+        out.append(chip.text);
+    if (g.facts.chips.isEmpty() && !g.facts.idleText.isEmpty()) out.append(shownIdleText(g));
+    return out;
+}
+
+QRectF RecommendationRow::sizeColumn() const {
+    return geometry().sizeColumn;
+}
+
 void RecommendationRow::resizeEvent(QResizeEvent*) {
     sync();
 }
@@ -242,14 +299,8 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
 
     // Facts.
     if (!g.facts.chips.isEmpty()) {
-        const qreal h = factsHeight(g.facts);
-        qreal cx = rtl ? g.text.right() : g.text.left();
-        for (const auto& chip : g.facts.chips) {
-            const qreal w = Chip::sizeFor(chip.text, true).width();
-            if (rtl) cx -= w;
-            Chip::paint(p, QRectF(cx, y, w, h), chip.text, RowFacts::color(chip.tone), true);
-            cx += rtl ? -chipGap : w + chipGap;
-        }
+        for (const auto& [rect, chip, tone] : placedChips(g, y))
+            Chip::paint(p, rect, chip, RowFacts::color(tone), true);
     } else if (!g.facts.idleText.isEmpty()) {
         const qreal h = factsHeight(g.facts);
         const qreal symbol = Symbols::side(10.5);
@@ -259,10 +310,8 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
                        QStringLiteral("clock.badge.exclamationmark"), tone, 10.5);
         p.setFont(idleFont());
         p.setPen(tone);
-        const qreal textW = g.text.width() - symbol - idleGap;
-        const QRectF area(rtl ? g.text.left() : sx + symbol + idleGap, y, std::max<qreal>(0, textW), h);
-        p.drawText(area, lead | Qt::AlignVCenter,
-                   QFontMetricsF(idleFont()).elidedText(g.facts.idleText, Qt::ElideRight, area.width()));
+        const QRectF area = idleTextArea(g, y);
+        p.drawText(area, lead | Qt::AlignVCenter, shownIdleText(g));
     }
 
     // Size column, aligned to its trailing edge.
@@ -331,17 +380,32 @@ bool RecommendationRow::event(QEvent* e) {
 }
 
 void RecommendationRow::enterEvent(QEnterEvent*) {
-    hovering = true;
-    if (model) {
-        const DynamicColor& tone = shown.safety == Safety::review ? Theme::review() : Theme::safe();
-        model->setHighlight(QStringLiteral("row"), {shown}, tone.resolve(ViewTheme::appearance()));
-    }
-    update();
+    setHovering(true);
 }
 
 void RecommendationRow::leaveEvent(QEvent*) {
-    hovering = false;
-    if (model) model->clearHighlight(QStringLiteral("row"));
+    setHovering(false);
+}
+
+void RecommendationRow::followPointer() {
+    // Qt sends enter and leave only when the pointer moves; a row moved under a still pointer asks.
+    const QPoint global = QCursor::pos();
+    const QWidget* under = QApplication::widgetAt(global);
+    const bool over = isVisible() && rect().contains(mapFromGlobal(global)) &&
+                      (under == this || isAncestorOf(under));
+    if (over != hovering) setHovering(over);
+}
+
+void RecommendationRow::setHovering(bool on) {
+    hovering = on;
+    if (model) {
+        if (on) {
+            const DynamicColor& tone = shown.safety == Safety::review ? Theme::review() : Theme::safe();
+            model->setHighlight(QStringLiteral("row"), {shown}, tone.resolve(ViewTheme::appearance()));
+        } else {
+            model->clearHighlight(QStringLiteral("row"));
+        }
+    }
     update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "ui/dashboard/RowFacts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,11 +23,20 @@ public:
     const CleanupItem& item() const { return shown; }
     CheckBox* checkBox() const { return check; }
     bool isHovering() const { return hovering; }
+    // Takes the hover state from where the pointer is now (after the row moved under it).
+    void followPointer();
     bool showsSpinner() const;
 
     // The row's height for `item` as the model shows it now (the list lays out rows before making them).
     static int heightFor(const CleanupItem& item, const AppModel& model);
     QSize sizeHint() const override;
+
+    // Where the row draws, in its own coordinates, for tests: the text and size
+    // columns, the facts chips and the facts line's texts as shown.
+    QRectF textColumn() const;
+    QRectF sizeColumn() const;
+    QList<QRectF> chipRects() const;
+    QStringList factsTexts() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -40,7 +50,17 @@ protected:
 private:
     struct Geometry;
     Geometry geometry() const;
+    struct PlacedChip {
+        QRectF rect;
+        QString text;
+        RowFacts::Tone tone;
+    };
+    static qreal factsTop(const Geometry& g);
+    QList<PlacedChip> placedChips(const Geometry& g, qreal y) const;
+    QRectF idleTextArea(const Geometry& g, qreal y) const;
+    QString shownIdleText(const Geometry& g) const;
     void sync();
+    void setHovering(bool on);
 
     QPointer<AppModel> model;
     CleanupItem shown;

@@ -2,13 +2,13 @@
 
 #include "model/Localization.h"
 #include "platform/Clock.h"
+#include "ui/dashboard/RecommendationRow.h"
+#include "ui/dashboard/RecommendationSections.h"
+#include "ui/dashboard/ScriptPreview.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
-#include "ui/dashboard/RecommendationRow.h"
-#include "ui/dashboard/RecommendationSections.h"
-#include "ui/dashboard/ScriptPreview.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -309,13 +309,15 @@ private:
 class NoMatch : public QWidget {
 public:
     NoMatch(AppModel* model, QWidget* parent) : QWidget(parent) {
-        auto* stack = new QVBoxLayout(this);
+        stack = new QVBoxLayout(this);
         stack->setSpacing(8);
+        stack->setContentsMargins(16, 16, 16, 16);
         stack->addStretch(1);
+        // The message takes the list's whole width and wraps in it.
         text = SheetParts::label(QString(), ViewTheme::font(13), ViewTheme::secondaryLabel(), this);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        stack->addWidget(text, 0, Qt::AlignHCenter);
+        stack->addWidget(text);
         auto* all = new StyledButton(translated(QStringLiteral("Show all projects")),
                                      StyledButton::Style::outline, this);
         QObject::connect(all, &QPushButton::clicked, this, [m = QPointer<AppModel>(model)] {
@@ -323,9 +325,16 @@ public:
         });
         stack->addWidget(all, 0, Qt::AlignHCenter);
         stack->addStretch(1);
-        setFixedHeight(std::max(160, stack->sizeHint().height()));
+    }
+    // Shows `message` at `width`, tall enough for every line of it.
+    void setMessage(const QString& message, int width) {
+        text->setText(message);
+        setFixedHeight(std::max(160, stack->totalHeightForWidth(width)));
     }
     QLabel* text = nullptr;
+
+private:
+    QVBoxLayout* stack = nullptr;
 };
 
 // ---------------------------------------------------------------- the list
@@ -373,7 +382,7 @@ public:
                 RecommendationSections::projectsView(model->projectItems(), model->projectFilter());
             if (view.message) {
                 message = noMatch;
-                noMatch->text->setText(*view.message);
+                noMatch->setMessage(*view.message, width());
                 noMatch->setGeometry(0, y, width(), noMatch->height());
                 y += noMatch->height();
             }
@@ -409,8 +418,9 @@ public:
     ProjectsHeader* projectsHeader = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (message) message->setGeometry(0, message->y(), width(), message->height());
+    void resizeEvent(QResizeEvent* e) override {
+        // The message's height follows its wrapping, and the rows under it move with it.
+        if (message && e->size().width() != e->oldSize().width()) return rebuild();
         place();
     }
     void paintEvent(QPaintEvent* e) override {
@@ -476,6 +486,11 @@ private:
             headers[i]->setGeometry(0, y, width(), h);
             headers[i]->raise();
         }
+        // The rows moved under the pointer: the one it now rests on is hovered. Leaving first,
+        // so the row entered keeps its highlight.
+        for (const bool wasHovering : {true, false})
+            for (RecommendationRow* row : std::as_const(rows))
+                if (row->isHovering() == wasHovering) row->followPointer();
     }
 
     QPointer<AppModel> model;

@@ -26,12 +26,38 @@ RowFacts::Facts RowFacts::facts(const CleanupItem& item, qint64 idleBytes, qint6
     if (idleBytes <= 0) return out;
     // The wording names the threshold, not the entries' measured ages.
     const QString threshold = IdleLabel::text(idleDays);
-    if (idleBytes < item.size || item.entries.size() >= 2)
-        out.idleText =
-            translatedFormat(QStringLiteral("%@ untouched %@"), {Bytes::format(idleBytes), threshold});
-    else
+    out.idleThreshold = threshold;
+    if (idleBytes < item.size || item.entries.size() >= 2) {
+        out.idleFigure = Bytes::format(idleBytes);
+        out.idleText = translatedFormat(QStringLiteral("%@ untouched %@"), {out.idleFigure, threshold});
+    } else
         out.idleText = translatedFormat(QStringLiteral("Untouched %@"), {threshold});
     return out;
+}
+
+QString RowFacts::fitIdleText(const Facts& facts, qreal width, const QFontMetricsF& metrics) {
+    const QString& text = facts.idleText;
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const qsizetype figureAt = facts.idleFigure.isEmpty() ? 0 : text.indexOf(facts.idleFigure);
+    const qsizetype thresholdAt = facts.idleThreshold.isEmpty() ? -1 : text.lastIndexOf(facts.idleThreshold);
+    const qsizetype headEnd = figureAt < 0 ? -1 : figureAt + facts.idleFigure.size();
+    if (headEnd >= 0 && thresholdAt >= headEnd) {
+        const QString head = text.left(headEnd).trimmed();
+        const QString middle = text.mid(headEnd, thresholdAt - headEnd).trimmed();
+        const QString tail = text.mid(thresholdAt);
+        const QString space = QStringLiteral(" ");
+        const auto joined = [&](const QString& mid) {
+            QStringList parts{head, mid, tail};
+            parts.removeAll(QString());
+            return parts.join(space);
+        };
+        const qreal room = width - metrics.horizontalAdvance(joined(QString())) -
+                           (head.isEmpty() ? 1 : 2) * metrics.horizontalAdvance(space);
+        const QString shortened = metrics.elidedText(middle, Qt::ElideRight, std::max<qreal>(0, room));
+        const QString line = joined(shortened.isEmpty() ? QStringLiteral("…") : shortened);
+        if (metrics.horizontalAdvance(line) <= width) return line;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 bool RowFacts::hasSize(const CleanupItem& item) {

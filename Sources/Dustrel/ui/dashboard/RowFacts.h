@@ -3,6 +3,7 @@
 #include "model/Models.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QStringList>
 #include <optional>
 
@@ -21,12 +22,19 @@ struct FactChip {
 // The facts line: chips for a project, or the idle wording for anything else.
 struct Facts {
     QList<FactChip> chips;
-    QString idleText; // shown after a clock symbol; empty: none
+    QString idleText;      // shown after a clock symbol; empty: none
+    QString idleFigure;    // the idle bytes as written in idleText; empty when it names none
+    QString idleThreshold; // the idle age as written in idleText
     bool isEmpty() const { return chips.isEmpty() && idleText.isEmpty(); }
 };
 
 // `idleBytes` is the model's idle share of the item; projects never use it.
 Facts facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays);
+
+// The idle wording as it fits in `width`: whole when it can be, else the words between
+// the figure and the threshold give way first, so both stay readable; cut at the end
+// only when even they do not fit.
+QString fitIdleText(const Facts& facts, qreal width, const QFontMetricsF& metrics);
 
 // An item smaller than one byte has nothing to free: it shows a dash and cannot
 // be selected (one test for both, so a negative size after corrections is never

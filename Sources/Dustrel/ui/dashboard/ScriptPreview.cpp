@@ -1,6 +1,7 @@
 #include "ui/dashboard/ScriptPreview.h"
 
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@ ScriptPreview::ScriptPreview(const QString& script, QWidget* parent)
     view->setPlainText(script);
     layout->addWidget(view);
     resize(760, 560);
+    WindowKeys::closeOnEscape(this);
 }
 
 ScriptPreview* ScriptPreview::open(const QString& script) {

@@ -28,6 +28,31 @@ QSizeF Chip::sizeFor(const QString& text, bool small) {
     return QSizeF(metrics.horizontalAdvance(text) + 2 * pad.width(), metrics.height() + 2 * pad.height());
 }
 
+QList<Chip::Placed> Chip::fitRow(const QStringList& texts, bool small, qreal width, qreal gap) {
+    QList<Placed> row;
+    const QFontMetricsF metrics(chipFont(small));
+    const qreal pad = 2 * padding(small).width();
+    // Less than a letter and the ellipsis is not worth showing.
+    const qreal least = pad + metrics.horizontalAdvance(QStringLiteral("M…"));
+    qreal x = 0;
+    for (const QString& text : texts) {
+        const QSizeF size = sizeFor(text, small);
+        const qreal room = width - x;
+        if (size.width() <= room) {
+            row.append({QRectF(x, 0, size.width(), size.height()), text});
+            x += size.width() + gap;
+            continue;
+        }
+        if (room >= least) {
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, room - pad);
+            const qreal w = std::min(room, metrics.horizontalAdvance(shown) + pad);
+            row.append({QRectF(x, 0, w, size.height()), shown});
+        }
+        break;
+    }
+    return row;
+}
+
 void Chip::paint(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
                  bool small) {
     const QSizeF size = sizeFor(text, small);

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 namespace {
-constexpr qreal square = 8, gap = 5, spacing = 12;
+constexpr qreal square = 8, gap = 5, spacing = 12, lineGap = 4;
 
 QFont labelFont() {
     return ViewTheme::font(11);
@@ -31,8 +31,33 @@ QList<Legend::Swatch> Legend::swatches(ColorMode mode) {
     return list;
 }
 
+QList<Legend::Placed> Legend::place(ColorMode mode, qreal width) {
+    const QFontMetricsF metrics(labelFont());
+    const qreal lineH = std::max(square, metrics.height());
+    const qreal lead = square + gap;
+    QList<Placed> out;
+    qreal x = 0, y = 0;
+    for (const auto& swatch : swatches(mode)) {
+        QString label = swatch.label;
+        qreal w = lead + metrics.horizontalAdvance(label);
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += lineH + lineGap;
+        }
+        if (w > width) {
+            label = metrics.elidedText(label, Qt::ElideRight, std::max<qreal>(0, width - lead));
+            w = std::min(width, lead + metrics.horizontalAdvance(label));
+        }
+        out.append({QRectF(x, y, w, lineH), label});
+        x += w + spacing;
+    }
+    return out;
+}
+
 Legend::Legend(ColorMode mode, QWidget* parent) : QWidget(parent), current(mode) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void Legend::setMode(ColorMode mode) {
@@ -54,20 +79,24 @@ QSize Legend::minimumSizeHint() const {
     return QSize(0, sizeHint().height());
 }
 
+int Legend::heightForWidth(int width) const {
+    const auto placed = place(current, width);
+    return placed.isEmpty() ? 0 : qCeil(placed.last().rect.bottom());
+}
+
 void Legend::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF metrics(labelFont());
     p.setFont(labelFont());
-    const qreal mid = height() / 2.0;
-    qreal x = 0;
-    for (const auto& swatch : swatches(current)) {
+    const auto all = swatches(current);
+    const auto placed = place(current, width());
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const QRectF r = placed[i].rect;
+        const qreal mid = r.center().y();
         p.setPen(Qt::NoPen);
-        p.setBrush(ViewTheme::color(swatch.color));
-        p.drawRoundedRect(QRectF(x, mid - square / 2, square, square), 2, 2);
-        x += square + gap;
+        p.setBrush(ViewTheme::color(all[i].color));
+        p.drawRoundedRect(QRectF(r.left(), mid - square / 2, square, square), 2, 2);
         p.setPen(ViewTheme::secondaryLabel());
-        p.drawText(QPointF(x, mid - metrics.height() / 2 + metrics.ascent()), swatch.label);
-        x += metrics.horizontalAdvance(swatch.label) + spacing;
+        p.drawText(r.adjusted(square + gap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, placed[i].label);
     }
 }

@@ -126,6 +126,15 @@ void MainWindow::showSettings(AppModel* model) {
         window->setWindowTitle(translated(QStringLiteral("Settings")));
         window->setAutoFillBackground(true);
         window->adjustSize();
+        // Over the window it was asked from, not wherever the window manager would put it.
+        const QWidget* over = qobject_cast<MainWindow*>(QApplication::activeWindow());
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (!over && w->isVisible() && qobject_cast<const MainWindow*>(w)) over = w;
+        if (over) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(over->frameGeometry().center());
+            window->move(frame.topLeft());
+        }
         settingsWindow = window;
     }
     settingsWindow->show();

@@ -5,6 +5,7 @@
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/window/AccessView.h"
 
 #include <QComboBox>
@@ -136,6 +137,7 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent) : QWidget(parent), 
          {&AppModel::idleDaysChanged, &AppModel::rulesVersionChanged, &AppModel::checkingRulesChanged,
           &AppModel::rulesStatusChanged, &AppModel::hasFullDiskAccessChanged})
         connect(model, signal, this, &SettingsView::refresh);
+    WindowKeys::closeOnEscape(this);
     refresh();
 }
 
@@ -165,4 +167,12 @@ void SettingsView::refresh() {
     status->setHidden(!model->rulesStatus());
     granted->setHidden(!model->hasFullDiskAccess());
     openSettings->setHidden(model->hasFullDiskAccess());
+    // As a window of its own, the form grows with a status line rather than squeezing it in.
+    if (isWindow()) fitHeight();
+}
+
+void SettingsView::fitHeight() {
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) resize(width(), needed);
 }

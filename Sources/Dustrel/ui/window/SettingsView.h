@@ -11,6 +11,7 @@ class Spinner;
 
 // The settings: how long until things count as untouched, the catalogue's
 // version with a manual check, and whether the program has full disk access.
+// Escape and Ctrl+W close it when it is a window.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ public:
 
 private:
     void refresh();
+    void fitHeight();
 
     AppModel* model;
     QComboBox* picker;
