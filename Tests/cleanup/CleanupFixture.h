@@ -145,6 +145,18 @@ inline Tree without(Tree tree, const QList<QByteArray>& gone) {
     return tree;
 }
 
+// `after` without the names that appeared below the home's ".cache" folder: the
+// desktop's own tools write there while they run (gio, where gvfs is installed,
+// makes ~/.cache/gvfs*). Only new names go; whatever was there before is still
+// compared, so a removal or a change anywhere shows.
+inline Tree withoutNewCaches(Tree after, const Tree& before) {
+    for (auto it = after.begin(); it != after.end();) {
+        const bool cache = it.key() == ".cache" || it.key().startsWith(".cache/");
+        it = cache && !before.contains(it.key()) ? after.erase(it) : std::next(it);
+    }
+    return after;
+}
+
 // Readable differences for a failure message.
 inline QString difference(const Tree& expected, const Tree& actual) {
     QStringList lines;

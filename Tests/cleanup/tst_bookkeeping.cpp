@@ -393,6 +393,71 @@ private slots:
         QCOMPARE(model.selection(), Selection{"other"});
     }
 
+    // Handed the result's own item: the bookkeeping changes the list it lives
+    // in (the small item before it leaves), and only this project goes.
+    void trashProjectWithTheResultsOwnItem() {
+        auto answers = std::make_shared<Answers>();
+        answers->replies = {0};
+        AppServices s = answering(answers);
+        QStringList moved;
+        s.moveToTrash = [&](const QString& p) {
+            moved << p;
+            return Shell::RunResult{true, QString()};
+        };
+        AppModel model(s);
+        {
+            ScanResult r;
+            r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
+            CleanupItem p = item("p", {}, 3'000'000);
+            p.projectRoot = h() + "/code/app";
+            p.projectSize = 8'000'000;
+            r.items = {item("small", {entry(h() + "/s", 500'000)}, 500'000), p,
+                       item("b", {entry(h() + "/b", 2'000'000)}, 2'000'000),
+                       item("c", {entry(h() + "/c", 2'000'000)}, 2'000'000)};
+            model.setResult(r);
+        }
+        model.setSelection({"small", "p", "b", "c"});
+        model.trashProject(model.result()->items.at(1));
+        QCOMPARE(moved, QStringList{h() + "/code/app"});
+        QStringList left;
+        for (const CleanupItem& i : model.result()->items)
+            left << i.id;
+        QCOMPARE(left, QStringList({"b", "c"}));
+        QCOMPARE(model.selection(), Selection({"b", "c"}));
+        QCOMPARE(model.result()->root->size, qint64(12'000'000));
+    }
+
+    // The question runs its own event loop, in which the caller's item may
+    // change or go; what is moved and corrected is the item as it was asked about.
+    void trashProjectKeepsNoCallerItemAcrossTheQuestion() {
+        auto held = std::make_shared<CleanupItem>(item("p", {}, 3'000'000));
+        held->projectRoot = h() + "/code/app";
+        held->projectSize = 8'000'000;
+        AppServices s = quietServices();
+        s.alert = [held](const AlertSpec&) {
+            *held = item("other", {}, 1);
+            held->projectRoot = h() + "/elsewhere";
+            return 0;
+        };
+        QStringList moved;
+        s.moveToTrash = [&](const QString& p) {
+            moved << p;
+            return Shell::RunResult{true, QString()};
+        };
+        AppModel model(s);
+        ScanResult r;
+        r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
+        r.items = {*held, item("other", {entry(h() + "/o", 2'000'000)}, 2'000'000)};
+        model.setResult(r);
+        model.setSelection({"p", "other"});
+        model.trashProject(*held);
+        QCOMPARE(moved, QStringList{h() + "/code/app"});
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.result()->items.first().id, QString("other"));
+        QCOMPARE(model.selection(), Selection{"other"});
+        QCOMPARE(model.result()->root->size, qint64(12'000'000));
+    }
+
     void trashProjectRefusesHome() {
         auto answers = std::make_shared<Answers>();
         answers->replies = {0, 0};
