@@ -150,19 +150,19 @@ private slots:
             const QString script = outside.filePath("cleanup.sh");
             QVERIFY(writeFile(bytes(script), model.script().toUtf8()));
             QVERIFY(ProcessRunner::run("/bin/zsh", {script}, 120).started);
-        } else {
-            for (const CleanupItem& i : items) {
-                // A folder with a file system inside cannot go completely.
-                const Shell::RunResult outcome = Cleaner::run(i, AppModel::commandLines(i));
-                QVERIFY2(!outcome.ok, qPrintable(i.id));
-            }
         }
+        // A folder with a file system inside cannot go completely: no item succeeds.
+        QStringList succeeded;
+        if (way == "runner")
+            for (const CleanupItem& i : items)
+                if (Cleaner::run(i, AppModel::commandLines(i)).ok) succeeded << i.id;
 
         const Tree after = snapshot(h());
         for (const QByteArray& p : precious)
             QVERIFY2(after.contains(p), p.constData());
         const Tree expected = without(before, gone);
         QVERIFY2(after == expected, qPrintable(difference(expected, after)));
+        QCOMPARE(succeeded, QStringList());
     }
 };
 
