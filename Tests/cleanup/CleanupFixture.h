@@ -172,6 +172,19 @@ inline QString difference(const Tree& expected, const Tree& actual) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The exported script of a model whose result holds `items`, all selected.
+inline QString scriptOf(const QList<CleanupItem>& items) {
+    AppModel model(quietServices());
+    ScanResult r;
+    r.items = items;
+    Selection all;
+    for (const CleanupItem& i : items)
+        all.insert(i.id);
+    model.setResult(r);
+    model.setSelection(all);
+    return model.script();
+}
+
 // Removes everything in `folder`, leaving the folder; names that are not UTF-8
 // included. Never leaves the folder's volume.
 inline void emptyFolder(const QString& folder) {

@@ -66,6 +66,22 @@ ProjectInfo facts(int uncommitted, std::optional<int> unpushed, bool isGit, std:
     return f;
 }
 
+// Trash moves succeed and are written down.
+void recordTrashMoves(AppServices& s, QStringList& moved) {
+    s.moveToTrash = [&moved](const QString& p) {
+        moved << p;
+        return Shell::RunResult{true, QString()};
+    };
+}
+
+// The project item of the folder ~/code/app, 8 MB, 3 MB of it in artefacts.
+CleanupItem appProject(QList<CleanupEntry> entries = {}) {
+    CleanupItem p = item("p", std::move(entries), 3'000'000);
+    p.projectRoot = h() + "/code/app";
+    p.projectSize = 8'000'000;
+    return p;
+}
+
 } // namespace
 
 class BookkeepingTest : public QObject {
@@ -368,18 +384,13 @@ private slots:
         answers->replies = {0};
         AppServices s = answering(answers);
         QStringList moved;
-        s.moveToTrash = [&](const QString& p) {
-            moved << p;
-            return Shell::RunResult{true, QString()};
-        };
+        recordTrashMoves(s, moved);
         AppModel model(s);
         auto app = node(h() + "/code/app", 8'000'000);
         auto code = node(h() + "/code", 9'000'000, {app});
         ScanResult r;
         r.root = node(h(), 10'000'000, {code});
-        CleanupItem p = item("p", {entry(h() + "/code/app/node_modules", 3'000'000)}, 3'000'000);
-        p.projectRoot = h() + "/code/app";
-        p.projectSize = 8'000'000;
+        const CleanupItem p = appProject({entry(h() + "/code/app/node_modules", 3'000'000)});
         r.items = {p, item("other", {entry(h() + "/o", 2'000'000)}, 2'000'000)};
         model.setResult(r);
         model.setSelection({"p", "other"});
@@ -400,18 +411,12 @@ private slots:
         answers->replies = {0};
         AppServices s = answering(answers);
         QStringList moved;
-        s.moveToTrash = [&](const QString& p) {
-            moved << p;
-            return Shell::RunResult{true, QString()};
-        };
+        recordTrashMoves(s, moved);
         AppModel model(s);
         {
             ScanResult r;
             r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
-            CleanupItem p = item("p", {}, 3'000'000);
-            p.projectRoot = h() + "/code/app";
-            p.projectSize = 8'000'000;
-            r.items = {item("small", {entry(h() + "/s", 500'000)}, 500'000), p,
+            r.items = {item("small", {entry(h() + "/s", 500'000)}, 500'000), appProject(),
                        item("b", {entry(h() + "/b", 2'000'000)}, 2'000'000),
                        item("c", {entry(h() + "/c", 2'000'000)}, 2'000'000)};
             model.setResult(r);
@@ -430,9 +435,7 @@ private slots:
     // The question runs its own event loop, in which the caller's item may
     // change or go; what is moved and corrected is the item as it was asked about.
     void trashProjectKeepsNoCallerItemAcrossTheQuestion() {
-        auto held = std::make_shared<CleanupItem>(item("p", {}, 3'000'000));
-        held->projectRoot = h() + "/code/app";
-        held->projectSize = 8'000'000;
+        auto held = std::make_shared<CleanupItem>(appProject());
         AppServices s = quietServices();
         s.alert = [held](const AlertSpec&) {
             *held = item("other", {}, 1);
@@ -440,10 +443,7 @@ private slots:
             return 0;
         };
         QStringList moved;
-        s.moveToTrash = [&](const QString& p) {
-            moved << p;
-            return Shell::RunResult{true, QString()};
-        };
+        recordTrashMoves(s, moved);
         AppModel model(s);
         ScanResult r;
         r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});

@@ -256,19 +256,9 @@ private slots:
         QVERIFY(QDir::setCurrent(home + "/cwd"));
 
         if (way == "script") {
-            AppServices s = quietServices();
-            AppModel model(s);
-            ScanResult r;
-            r.items = f.items;
-            r.items.append(refusedItem(home));
-            Selection all;
-            for (const CleanupItem& i : r.items)
-                all.insert(i.id);
-            model.setResult(r);
-            model.setSelection(all);
             QTemporaryDir outside;
             const QString scriptPath = outside.filePath("cleanup.sh");
-            QVERIFY(writeFile(bytes(scriptPath), model.script().toUtf8()));
+            QVERIFY(writeFile(bytes(scriptPath), scriptOf(f.items + QList{refusedItem(home)}).toUtf8()));
             ProcessRunner::Options options;
             options.mergeErrors = true;
             const ProcessRunner::Outcome ran = ProcessRunner::run("/bin/zsh", {scriptPath}, 120, options);

@@ -138,17 +138,9 @@ private slots:
         const Tree before = snapshot(h());
 
         if (way == "script") {
-            AppModel model(quietServices());
-            ScanResult r;
-            r.items = items;
-            Selection all;
-            for (const CleanupItem& i : items)
-                all.insert(i.id);
-            model.setResult(r);
-            model.setSelection(all);
             QTemporaryDir outside;
             const QString script = outside.filePath("cleanup.sh");
-            QVERIFY(writeFile(bytes(script), model.script().toUtf8()));
+            QVERIFY(writeFile(bytes(script), scriptOf(items).toUtf8()));
             QVERIFY(ProcessRunner::run("/bin/zsh", {script}, 120).started);
         }
         // A folder with a file system inside cannot go completely: no item succeeds.
