@@ -66,12 +66,16 @@ ProjectInfo facts(int uncommitted, std::optional<int> unpushed, bool isGit, std:
     return f;
 }
 
-// Trash moves succeed and are written down.
-void recordTrashMoves(AppServices& s, QStringList& moved) {
+// Every question answered with its first button; Trash moves succeed and are
+// written down.
+AppServices confirmingTrash(QStringList& moved) {
+    AppServices s = quietServices();
+    s.alert = [](const AlertSpec&) { return 0; };
     s.moveToTrash = [&moved](const QString& p) {
         moved << p;
         return Shell::RunResult{true, QString()};
     };
+    return s;
 }
 
 // The project item of the folder ~/code/app, 8 MB, 3 MB of it in artefacts.
@@ -380,12 +384,8 @@ private slots:
     }
 
     void trashProjectMovesAndCorrects() {
-        auto answers = std::make_shared<Answers>();
-        answers->replies = {0};
-        AppServices s = answering(answers);
         QStringList moved;
-        recordTrashMoves(s, moved);
-        AppModel model(s);
+        AppModel model(confirmingTrash(moved));
         auto app = node(h() + "/code/app", 8'000'000);
         auto code = node(h() + "/code", 9'000'000, {app});
         ScanResult r;
@@ -407,12 +407,8 @@ private slots:
     // Handed the result's own item: the bookkeeping changes the list it lives
     // in (the small item before it leaves), and only this project goes.
     void trashProjectWithTheResultsOwnItem() {
-        auto answers = std::make_shared<Answers>();
-        answers->replies = {0};
-        AppServices s = answering(answers);
         QStringList moved;
-        recordTrashMoves(s, moved);
-        AppModel model(s);
+        AppModel model(confirmingTrash(moved));
         {
             ScanResult r;
             r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
@@ -436,14 +432,13 @@ private slots:
     // change or go; what is moved and corrected is the item as it was asked about.
     void trashProjectKeepsNoCallerItemAcrossTheQuestion() {
         auto held = std::make_shared<CleanupItem>(appProject());
-        AppServices s = quietServices();
+        QStringList moved;
+        AppServices s = confirmingTrash(moved);
         s.alert = [held](const AlertSpec&) {
             *held = item("other", {}, 1);
             held->projectRoot = h() + "/elsewhere";
             return 0;
         };
-        QStringList moved;
-        recordTrashMoves(s, moved);
         AppModel model(s);
         ScanResult r;
         r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
