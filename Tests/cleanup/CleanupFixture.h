@@ -145,6 +145,18 @@ inline Tree without(Tree tree, const QList<QByteArray>& gone) {
     return tree;
 }
 
+// `after` without the names that appeared below the home's ".cache" folder: the
+// desktop's own tools write there while they run (gio, where gvfs is installed,
+// makes ~/.cache/gvfs*). Only new names go; whatever was there before is still
+// compared, so a removal or a change anywhere shows.
+inline Tree withoutNewCaches(Tree after, const Tree& before) {
+    for (auto it = after.begin(); it != after.end();) {
+        const bool cache = it.key() == ".cache" || it.key().startsWith(".cache/");
+        it = cache && !before.contains(it.key()) ? after.erase(it) : std::next(it);
+    }
+    return after;
+}
+
 // Readable differences for a failure message.
 inline QString difference(const Tree& expected, const Tree& actual) {
     QStringList lines;
@@ -158,6 +170,19 @@ inline QString difference(const Tree& expected, const Tree& actual) {
         if (!expected.contains(it.key()))
             lines << QStringLiteral("unexpected %1").arg(QString::fromUtf8(it.key().toPercentEncoding("/ ")));
     return lines.join(QLatin1Char('\n'));
+}
+
+// The exported script of a model whose result holds `items`, all selected.
+inline QString scriptOf(const QList<CleanupItem>& items) {
+    AppModel model(quietServices());
+    ScanResult r;
+    r.items = items;
+    Selection all;
+    for (const CleanupItem& i : items)
+        all.insert(i.id);
+    model.setResult(r);
+    model.setSelection(all);
+    return model.script();
 }
 
 // Removes everything in `folder`, leaving the folder; names that are not UTF-8

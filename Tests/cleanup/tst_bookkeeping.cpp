@@ -66,6 +66,26 @@ ProjectInfo facts(int uncommitted, std::optional<int> unpushed, bool isGit, std:
     return f;
 }
 
+// Every question answered with its first button; Trash moves succeed and are
+// written down.
+AppServices confirmingTrash(QStringList& moved) {
+    AppServices s = quietServices();
+    s.alert = [](const AlertSpec&) { return 0; };
+    s.moveToTrash = [&moved](const QString& p) {
+        moved << p;
+        return Shell::RunResult{true, QString()};
+    };
+    return s;
+}
+
+// The project item of the folder ~/code/app, 8 MB, 3 MB of it in artefacts.
+CleanupItem appProject(QList<CleanupEntry> entries = {}) {
+    CleanupItem p = item("p", std::move(entries), 3'000'000);
+    p.projectRoot = h() + "/code/app";
+    p.projectSize = 8'000'000;
+    return p;
+}
+
 } // namespace
 
 class BookkeepingTest : public QObject {
@@ -371,22 +391,13 @@ private slots:
     }
 
     void trashProjectMovesAndCorrects() {
-        auto answers = std::make_shared<Answers>();
-        answers->replies = {0};
-        AppServices s = answering(answers);
         QStringList moved;
-        s.moveToTrash = [&](const QString& p) {
-            moved << p;
-            return Shell::RunResult{true, QString()};
-        };
-        AppModel model(s);
+        AppModel model(confirmingTrash(moved));
         auto app = node(h() + "/code/app", 8'000'000);
         auto code = node(h() + "/code", 9'000'000, {app});
         ScanResult r;
         r.root = node(h(), 10'000'000, {code});
-        CleanupItem p = item("p", {entry(h() + "/code/app/node_modules", 3'000'000)}, 3'000'000);
-        p.projectRoot = h() + "/code/app";
-        p.projectSize = 8'000'000;
+        const CleanupItem p = appProject({entry(h() + "/code/app/node_modules", 3'000'000)});
         r.items = {p, item("other", {entry(h() + "/o", 2'000'000)}, 2'000'000)};
         model.setResult(r);
         model.setSelection({"p", "other"});
@@ -398,6 +409,55 @@ private slots:
         QVERIFY(code->children.isEmpty());
         QCOMPARE(model.result()->items.size(), 1);
         QCOMPARE(model.selection(), Selection{"other"});
+    }
+
+    // Handed the result's own item: the bookkeeping changes the list it lives
+    // in (the small item before it leaves), and only this project goes.
+    void trashProjectWithTheResultsOwnItem() {
+        QStringList moved;
+        AppModel model(confirmingTrash(moved));
+        {
+            ScanResult r;
+            r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
+            r.items = {item("small", {entry(h() + "/s", 500'000)}, 500'000), appProject(),
+                       item("b", {entry(h() + "/b", 2'000'000)}, 2'000'000),
+                       item("c", {entry(h() + "/c", 2'000'000)}, 2'000'000)};
+            model.setResult(r);
+        }
+        model.setSelection({"small", "p", "b", "c"});
+        model.trashProject(model.result()->items.at(1));
+        QCOMPARE(moved, QStringList{h() + "/code/app"});
+        QStringList left;
+        for (const CleanupItem& i : model.result()->items)
+            left << i.id;
+        QCOMPARE(left, QStringList({"b", "c"}));
+        QCOMPARE(model.selection(), Selection({"b", "c"}));
+        QCOMPARE(model.result()->root->size, qint64(12'000'000));
+    }
+
+    // The question runs its own event loop, in which the caller's item may
+    // change or go; what is moved and corrected is the item as it was asked about.
+    void trashProjectKeepsNoCallerItemAcrossTheQuestion() {
+        auto held = std::make_shared<CleanupItem>(appProject());
+        QStringList moved;
+        AppServices s = confirmingTrash(moved);
+        s.alert = [held](const AlertSpec&) {
+            *held = item("other", {}, 1);
+            held->projectRoot = h() + "/elsewhere";
+            return 0;
+        };
+        AppModel model(s);
+        ScanResult r;
+        r.root = node(h(), 20'000'000, {node(h() + "/code", 9'000'000)});
+        r.items = {*held, item("other", {entry(h() + "/o", 2'000'000)}, 2'000'000)};
+        model.setResult(r);
+        model.setSelection({"p", "other"});
+        model.trashProject(*held);
+        QCOMPARE(moved, QStringList{h() + "/code/app"});
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.result()->items.first().id, QString("other"));
+        QCOMPARE(model.selection(), Selection{"other"});
+        QCOMPARE(model.result()->root->size, qint64(12'000'000));
     }
 
     void trashProjectRefusesHome() {

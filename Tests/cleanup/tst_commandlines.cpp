@@ -2,6 +2,7 @@
 
 #include "model/Bytes.h"
 #include "platform/Clock.h"
+#include "scanner/ArtifactItems.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,7 +87,7 @@ private slots:
             << flagged({entry(h + "/q\"$`\\ 'x")}, false, false)
             << QStringList{rmRf + "\"$HOME/q\\\"\\$\\`\\\\ 'x\""};
         QTest::newRow("a byte that is not UTF-8") << flagged({entry(PathUtil::decodeName(bytes(h) + "/a\xff"
-                                                                                                   "b"))},
+                                                                                                    "b"))},
                                                              false, false)
                                                   << QStringList{rmRf + "\"$HOME/a\"$'\\xff'\"b\""};
 
@@ -121,7 +122,7 @@ private slots:
             << withTool({entry(h + "/a")}, QStringLiteral("go"), QStringLiteral("go clean -modcache"),
                         QStringLiteral("rm -rf \"$HOME/go/pkg/mod\""))
             << QStringList{"if command -v go >/dev/null 2>&1; then", "  go clean -modcache", "else",
-                           "  rm -rf \"$HOME/go/pkg/mod\"", "fi"};
+                           "  " + rmRf + "\"$HOME/go/pkg/mod\"", "fi"};
         QTest::newRow("command without tool: its run alone")
             << withTool({entry(h + "/a")}, std::nullopt, QStringLiteral("echo 'Open the app and clear it'"))
             << QStringList{"echo 'Open the app and clear it'"};
@@ -134,6 +135,50 @@ private slots:
         QFETCH(CleanupItem, item);
         QFETCH(QStringList, lines);
         QCOMPARE(AppModel::commandLines(item), lines);
+    }
+
+    // A ready-made command — of a catalogue, shipped or downloaded, or made by the
+    // scanner — removes with the same options as the lines written here.
+    void readyMadeRemovalsStayOnTheirFileSystem_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("line");
+        const QString h = home();
+        QTest::newRow("several paths") << "rm -rf \"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\""
+                                       << rmRf + "\"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\"";
+        QTest::newRow("after &&") << "chmod -R u+w \"$HOME/go/pkg/mod\" && rm -rf \"$HOME/go/pkg/mod\""
+                                  << "chmod -R u+w \"$HOME/go/pkg/mod\" && " + rmRf + "\"$HOME/go/pkg/mod\"";
+        QTest::newRow("after || and ;") << "true || rm -rf \"$HOME/a\"; rm -rf \"$HOME/b\""
+                                        << "true || " + rmRf + "\"$HOME/a\"; " + rmRf + "\"$HOME/b\"";
+        QTest::newRow("without -rf") << "rm -r \"$HOME/a\""
+                                     << "rm --one-file-system --preserve-root=all -r \"$HOME/a\"";
+        QTest::newRow("agent worktrees")
+            << ArtifactItems::worktreeRemoval(h + "/app/.claude/worktrees", h + "/app")
+            << rmRf + "\"$HOME/app/.claude/worktrees\" && git -C \"$HOME/app\" worktree prune";
+        QTest::newRow("already confined") << rmRf + "\"$HOME/a\"" << rmRf + "\"$HOME/a\"";
+        QTest::newRow("rm as an argument") << "docker volume rm x && ollama rm m"
+                                           << "docker volume rm x && ollama rm m";
+        QTest::newRow("inside double quotes")
+            << "rm -rf \"$HOME/a; rm -rf b\"" << rmRf + "\"$HOME/a; rm -rf b\"";
+        QTest::newRow("inside single quotes") << "echo 'x; rm -rf b'"
+                                              << "echo 'x; rm -rf b'";
+        QTest::newRow("inside C quotes") << "echo $'it\\'s; rm -rf b'"
+                                         << "echo $'it\\'s; rm -rf b'";
+        QTest::newRow("an escaped separator") << "echo a\\; rm -rf b"
+                                              << "echo a\\; rm -rf b";
+        QTest::newRow("an escaped quote in double quotes")
+            << "rm -rf \"$HOME/a\\\"; rm -rf b\"" << rmRf + "\"$HOME/a\\\"; rm -rf b\"";
+    }
+    void readyMadeRemovalsStayOnTheirFileSystem() {
+        QFETCH(QString, command);
+        QFETCH(QString, line);
+        const QString h = home();
+        QCOMPARE(AppModel::commandLines(flagged({withCommand(h + "/a", command)}, false, false)),
+                 QStringList{line});
+        QCOMPARE(AppModel::commandLines(withTool({}, std::nullopt, command)), QStringList{line});
+        QCOMPARE(AppModel::commandLines(
+                     withTool({}, QStringLiteral("uv"), QStringLiteral("uv cache clean"), command)),
+                 QStringList({"if command -v uv >/dev/null 2>&1; then", "  uv cache clean", "else",
+                              "  " + line, "fi"}));
     }
 
     void scriptHasHeaderBlocksAndFooter() {

@@ -207,6 +207,37 @@ private slots:
         mounted.clear();
     }
 
+    // The comparison lets the desktop's caches appear and still sees every
+    // removal, change and new name elsewhere.
+    void desktopCachesAreNoDifference_data() {
+        QTest::addColumn<Tree>("before");
+        QTest::addColumn<Tree>("after");
+        QTest::addColumn<bool>("same");
+        const Tree home{{"work", "folder"}, {"work/data", "file 1"}};
+        Tree cached = home;
+        cached.insert(".cache", "folder");
+        cached.insert(".cache/gvfs-metadata", "folder");
+        cached.insert(".cache/gvfs-metadata/home", "file 2");
+        QTest::newRow("gio made its cache") << home << cached << true;
+        Tree removed = cached;
+        removed.remove("work/data");
+        QTest::newRow("a removal beside it still shows") << home << removed << false;
+        Tree elsewhere = home;
+        elsewhere.insert("cwd/pwned", "file 3");
+        QTest::newRow("a new name elsewhere still shows") << home << elsewhere << false;
+        Tree changed = cached;
+        changed.insert(".cache/gvfs-metadata/home", "file 4");
+        QTest::newRow("a change in a cache that was there still shows") << cached << changed << false;
+        Tree emptied = home;
+        QTest::newRow("a removal in a cache that was there still shows") << cached << emptied << false;
+    }
+    void desktopCachesAreNoDifference() {
+        QFETCH(Tree, before);
+        QFETCH(Tree, after);
+        QFETCH(bool, same);
+        QCOMPARE(withoutNewCaches(after, before) == before, same);
+    }
+
     void removesExactlyTheChosenPaths_data() {
         QTest::addColumn<QString>("way");
         QTest::newRow("exported script under zsh") << "script";
@@ -225,19 +256,9 @@ private slots:
         QVERIFY(QDir::setCurrent(home + "/cwd"));
 
         if (way == "script") {
-            AppServices s = quietServices();
-            AppModel model(s);
-            ScanResult r;
-            r.items = f.items;
-            r.items.append(refusedItem(home));
-            Selection all;
-            for (const CleanupItem& i : r.items)
-                all.insert(i.id);
-            model.setResult(r);
-            model.setSelection(all);
             QTemporaryDir outside;
             const QString scriptPath = outside.filePath("cleanup.sh");
-            QVERIFY(writeFile(bytes(scriptPath), model.script().toUtf8()));
+            QVERIFY(writeFile(bytes(scriptPath), scriptOf(f.items + QList{refusedItem(home)}).toUtf8()));
             ProcessRunner::Options options;
             options.mergeErrors = true;
             const ProcessRunner::Outcome ran = ProcessRunner::run("/bin/zsh", {scriptPath}, 120, options);
@@ -300,7 +321,7 @@ private slots:
             QVERIFY(answers->isEmpty());
         }
 
-        const Tree after = snapshot(home);
+        const Tree after = withoutNewCaches(snapshot(home), before);
         const Tree expected = expectedAfter(before, f);
         QVERIFY2(after == expected, qPrintable(difference(expected, after)));
         QVERIFY(QFileInfo::exists(home + "/cwd/docker:container:abc"));

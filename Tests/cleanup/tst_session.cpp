@@ -4,8 +4,10 @@
 #include "platform/ProcessRunner.h"
 #include "platform/Trash.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 
@@ -302,6 +304,67 @@ private slots:
         QCOMPARE(model.result()->root->size, qint64(4'000'000));
     }
 
+    // The folder of a contents-only clean stays, and so do its own blocks: the
+    // corrected sizes are those a scan of the disk finds afterwards.
+    void aContentsOnlyCleanAgreesWithAFreshScan_data() {
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<bool>("newerScan");
+        QTest::newRow("deleted") << false << false;
+        QTest::newRow("moved to the Trash") << true << false;
+        QTest::newRow("deleted while a newer scan came in") << false << true;
+    }
+    void aContentsOnlyCleanAgreesWithAFreshScan() {
+        QFETCH(bool, trash);
+        QFETCH(bool, newerScan);
+        const QString kept = h() + "/kept-cache";
+        QVERIFY(QDir().mkpath(kept + "/sub"));
+        QVERIFY(writeFile(bytes(kept) + "/a", QByteArray(40'000, 'a')));
+        QVERIFY(writeFile(bytes(kept) + "/sub/b", QByteArray(40'000, 'b')));
+        const QList<qint64> before = DiskScanner::quickSizes({h(), kept});
+
+        CleanupItem contents = item("contents", {entry(kept, before.at(1))}, before.at(1));
+        contents.contentsOnly = true;
+        contents.moveToTrash = trash;
+        const auto scanned = [home = h(), kept, before, contents] {
+            ScanResult r;
+            r.root = node(home, before.at(0), {node(kept, before.at(1))});
+            r.scannedBytes = before.at(0);
+            r.items = {contents};
+            return r;
+        };
+        auto go = std::make_shared<QSemaphore>();
+        // A check that fails early still lets the clean end.
+        const auto unblock = qScopeGuard([go] { go->release(); });
+        AppServices s = services();
+        s.clean = [go](const CleanupItem& i, const QStringList& lines) {
+            go->acquire();
+            return Cleaner::run(i, lines);
+        };
+        s.checkRules = [](bool) { return QtFuture::makeReadyFuture(std::optional<RulesUpdater::Outcome>()); };
+        s.scan = [scanned](const QString&, bool, const Rules&, const DiskScanner::ProgressCallback&) {
+            return scanned();
+        };
+        AppModel model(s);
+        model.setResult(scanned());
+        model.beginCleanup({contents});
+        model.runCleanup();
+        if (newerScan) {
+            model.scan();
+            QTRY_VERIFY(!model.isScanning());
+        }
+        go->release();
+        QTRY_VERIFY(model.session()->phase == CleanupSession::Phase::finished);
+        QCOMPARE(int(model.session()->tasks.first().status), int(CleanupTask::Status::done));
+
+        const QList<qint64> fresh = DiskScanner::quickSizes({h(), kept});
+        QVERIFY(fresh.at(1) > 0);
+        QCOMPARE(model.result()->root->size, fresh.at(0));
+        QCOMPARE(model.result()->scannedBytes, fresh.at(0));
+        QCOMPARE(model.result()->root->children.size(), 1);
+        QCOMPARE(model.result()->root->children.first()->size, fresh.at(1));
+        QVERIFY(QDir().rmdir(kept));
+    }
+
     // ---------------------------------------------------------------- Cleaner
 
     void childProcesses_data() {
@@ -316,6 +379,15 @@ private slots:
         QTest::newRow("a failing condition does not")
             << "if command -v no-such-tool-here >/dev/null 2>&1; then\n  x\nelse\n  echo fallback\nfi" << true
             << "fallback";
+        QTest::newRow("a failure before && fails the item")
+            << "false && echo never\necho later" << false << "later";
+        QTest::newRow("a failure before || that the rest recovers does not")
+            << "false || echo recovered" << true << "recovered";
+        QTest::newRow("a failing list in a tool's fallback fails the item")
+            << "if command -v no-such-tool-here >/dev/null 2>&1; then\n  x\nelse\n  false && echo "
+               "never\nfi\necho "
+               "later"
+            << false << "later";
         QTest::newRow("a prompt reads the end of input, and fails")
             << "read -r answer; echo \"got[$answer]\"" << false << "got[]";
         QTest::newRow("no terminal to prompt on")
@@ -371,6 +443,71 @@ private slots:
             "/usr/bin/env", {"HOME=/nonexistent-root-home", "/bin/zsh", "-c", rootText}, 20);
         QVERIFY(ran.exitedWithZero);
         QVERIFY(!QFileInfo::exists(h() + "/admin-target"));
+    }
+
+    // What pkexec would run, run by zsh with someone else's HOME.
+    void administratorTextCountsEveryLine_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("all succeed") << QStringList{"true", "sudo true && true"} << true;
+        QTest::newRow("a failure before &&") << QStringList{"sudo false && true", "true"} << false;
+        QTest::newRow("a failure in the fallback")
+            << QStringList{"if command -v no-such-tool-here >/dev/null 2>&1; then", "  x", "else",
+                           "  false && true", "fi"}
+            << false;
+        QTest::newRow("a recovered failure") << QStringList{"false || true"} << true;
+    }
+    void administratorTextCountsEveryLine() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, ok);
+        Cleaner::setElevateForTesting([](const QString& text) {
+            const ProcessRunner::Outcome ran = ProcessRunner::run(
+                "/usr/bin/env", {"HOME=/nonexistent-root-home", "/bin/zsh", "-c", text}, 20);
+            return Shell::RunResult{ran.exitedWithZero, QString::fromUtf8(ran.output)};
+        });
+        CleanupItem admin = item("admin");
+        admin.needsAdmin = true;
+        QCOMPARE(Cleaner::run(admin, lines).ok, ok);
+        Cleaner::setElevateForTesting({});
+    }
+
+    // The fallback of a missing tool whose first step fails removed nothing: the
+    // task failed, the item stays chosen, nothing counts as freed.
+    void aFallbackWhoseFirstStepFailsFailsTheTask() {
+        QTemporaryDir tools;
+        QVERIFY(writeFile(
+            bytes(tools.filePath("chmod")),
+            "#!/bin/sh\necho \"chmod: changing permissions: Operation not permitted\" >&2\nexit 1\n"));
+        QVERIFY(::chmod(bytes(tools.filePath("chmod")).constData(), 0755) == 0);
+        Shell::setToolPathForTesting(tools.path());
+        QVERIFY(QDir().mkpath(h() + "/go/pkg/mod/example.com/m"));
+        QVERIFY(writeFile(bytes(h()) + "/go/pkg/mod/example.com/m/go.mod", "module example.com/m\n"));
+
+        AppServices s = services();
+        s.clean = [](const CleanupItem& i, const QStringList& lines) { return Cleaner::run(i, lines); };
+        AppModel model(s);
+        CleanupItem modules = item("go-modcache", {entry(h() + "/go/pkg/mod", 26'000'000)}, 26'000'000);
+        modules.command =
+            ToolCommand{QStringLiteral("no-such-tool-here"), QStringLiteral("go clean -modcache"),
+                        QStringLiteral("chmod -R u+w \"$HOME/go/pkg/mod\" && rm -rf \"$HOME/go/pkg/mod\"")};
+        ScanResult r;
+        r.root = node(h(), 30'000'000);
+        r.scannedBytes = 30'000'000;
+        r.items = {modules};
+        model.setResult(r);
+        model.setSelection({modules.id});
+        model.beginCleanup({modules});
+        runToEnd(model);
+        Shell::setToolPathForTesting(std::nullopt);
+
+        const CleanupTask& done = model.session()->tasks.first();
+        QCOMPARE(int(done.status), int(CleanupTask::Status::failed));
+        QVERIFY2(done.output.contains("Operation not permitted"), qPrintable(done.output));
+        QCOMPARE(model.session()->cleaned(), qint64(0));
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.selection(), Selection{modules.id});
+        QCOMPARE(model.result()->scannedBytes, qint64(30'000'000));
+        QVERIFY(QFileInfo::exists(h() + "/go/pkg/mod/example.com/m/go.mod"));
     }
 
     void administratorTrashItemMovesAsTheUser() {

@@ -9,6 +9,7 @@
 #include "app/ProjectChoices.h"
 #include "model/Models.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -193,7 +194,9 @@ signals:
 private:
     void finish(const ScanResult& scanned);
     void inspectNow(const CleanupItem& item, std::function<void()> done = {});
-    void applyCleaned(const CleanupItem& item, quint64 scan);
+    // Corrects the result for a cleaned item; `kept` holds the sizes measured
+    // after the clean of the folders a contents-only clean left in place.
+    void applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& kept);
     void assertMainThread() const;
 
     AppServices svc;
@@ -249,6 +252,7 @@ private:
     // The size the result counts for `path`: its folder node, else an entry of an
     // item at exactly that path; nothing when the result does not list it.
     std::optional<qint64> listedSize(const QString& path) const;
-    // Takes `path` out of the result at the size the result records, if it lists it.
-    void takeOutListed(const QString& path, bool keepFolder);
+    // Takes `path` out of the result at the size the result records, if it lists
+    // it; a kept folder keeps `keptSize` of it.
+    void takeOutListed(const QString& path, bool keepFolder, qint64 keptSize = 0);
 };

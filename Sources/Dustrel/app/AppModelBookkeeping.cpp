@@ -134,8 +134,9 @@ std::optional<qint64> AppModel::listedSize(const QString& path) const {
     return std::nullopt;
 }
 
-void AppModel::takeOutListed(const QString& path, bool keepFolder) {
-    if (const std::optional<qint64> size = listedSize(path)) takeOut(path, *size, keepFolder, true);
+void AppModel::takeOutListed(const QString& path, bool keepFolder, qint64 keptSize) {
+    if (const std::optional<qint64> size = listedSize(path))
+        takeOut(path, keepFolder ? qMax<qint64>(*size - keptSize, 0) : *size, keepFolder, true);
 }
 
 void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems) {
@@ -262,8 +263,11 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
     });
 }
 
-void AppModel::trashProject(const CleanupItem& item) {
+void AppModel::trashProject(const CleanupItem& requested) {
     assertMainThread();
+    // The caller's item may be one of the result's own, which the question's
+    // event loop and the bookkeeping below change or drop: work on a copy.
+    const CleanupItem item = requested;
     if (!item.projectRoot || deleting_ || (session_ && session_->phase == CleanupSession::Phase::running))
         return;
     const QString root = *item.projectRoot;

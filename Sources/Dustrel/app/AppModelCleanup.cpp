@@ -61,7 +61,7 @@ void AppModel::runCleanup() {
     };
     const quint64 scan = generation;
     BackgroundTask::start([main = mainThread, self = this, clean = svc.clean, volumeFree = svc.volumeFree,
-                           jobs, home, sessionTask, sessionID, scan] {
+                           quickSizes = svc.quickSizes, jobs, home, sessionTask, sessionID, scan] {
         for (const Job& job : jobs) {
             // With the model or the program gone, nothing further is started; the
             // step under way when that happened ran to its end.
@@ -74,13 +74,24 @@ void AppModel::runCleanup() {
             });
             const Shell::RunResult outcome =
                 clean ? clean(job.item, job.lines) : Shell::RunResult{false, QString()};
+            // A folder whose contents went stays, with its own blocks: measured
+            // now, so that the corrected sizes agree with a scan of the disk.
+            QHash<QString, qint64> kept;
+            if (outcome.ok && job.item.contentsOnly && job.item.removesPaths() && quickSizes) {
+                QStringList folders;
+                for (const CleanupEntry& entry : job.item.entries)
+                    if (!entry.blocked) folders.append(entry.path);
+                const QList<qint64> sizes = quickSizes(folders);
+                for (qsizetype i = 0; i < folders.size() && i < sizes.size(); ++i)
+                    kept.insert(folders.at(i), sizes.at(i));
+            }
             main.post([=] {
                 if (CleanupTask* task = sessionTask(self, job.position)) {
                     task->status = outcome.ok ? CleanupTask::Status::done : CleanupTask::Status::failed;
                     task->output = outcome.output;
                     emit self->sessionChanged();
                 }
-                if (outcome.ok) self->applyCleaned(job.item, scan);
+                if (outcome.ok) self->applyCleaned(job.item, scan, kept);
             });
         }
         if (!main.alive() || BackgroundTask::stopping()) return;
@@ -100,7 +111,7 @@ void AppModel::runCleanup() {
     });
 }
 
-void AppModel::applyCleaned(const CleanupItem& item, quint64 scan) {
+void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& kept) {
     assertMainThread();
     if (!result_) return;
     if (!isCurrentScan(scan)) {
@@ -109,7 +120,7 @@ void AppModel::applyCleaned(const CleanupItem& item, quint64 scan) {
         // are its own measurement. Only the cleaned paths it still lists come out.
         if (item.removesPaths())
             for (const CleanupEntry& entry : item.entries)
-                if (!entry.blocked) takeOutListed(entry.path, item.contentsOnly);
+                if (!entry.blocked) takeOutListed(entry.path, item.contentsOnly, kept.value(entry.path));
         return;
     }
     if (item.removesPaths()) {
@@ -117,7 +128,7 @@ void AppModel::applyCleaned(const CleanupItem& item, quint64 scan) {
             if (entry.blocked) continue;
             if (item.contentsOnly) {
                 // The folder stays; only what was inside it went.
-                lowerTree(entry.path, entry.size, true);
+                lowerTree(entry.path, qMax<qint64>(entry.size - kept.value(entry.path), 0), true);
                 emit resultChanged();
                 emit modelChanged();
             } else {

@@ -15,10 +15,9 @@ namespace {
 
 // rm never leaves the volume of its argument: a folder mounted inside a chosen
 // folder, or mounted as one of its entries, is left alone (and the line fails).
-const QString removeCommand = QStringLiteral("rm -rf --one-file-system --preserve-root=all ");
-
+// Ready-made commands, the catalogue's included, are held to the same.
 QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
-    if (entry.command) return *entry.command;
+    if (entry.command) return Shell::confineRemovals(*entry.command);
     const QString q = Shell::quote(entry.path);
     // Home itself, "/", a folder above home or a text that is no absolute path
     // never becomes a removal; the line says so and fails.
@@ -36,8 +35,8 @@ QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
     const QString sudo = entry.path.startsWith(home + QLatin1Char('/')) ? QString() : QStringLiteral("sudo ");
     if (item.contentsOnly)
         return sudo + QStringLiteral("find ") + q + QStringLiteral(" -mindepth 1 -maxdepth 1 -exec ") +
-               removeCommand + QStringLiteral("{} +");
-    return sudo + removeCommand + q;
+               Shell::removeCommand() + QStringLiteral("{} +");
+    return sudo + Shell::removeCommand() + q;
 }
 
 // A title on one line: a line break in a comment would end the comment and
@@ -60,12 +59,14 @@ QStringList AppModel::commandLines(const CleanupItem& item) {
 
     if (!item.command || item.command->run.isEmpty()) return entryLines;
     const ToolCommand& command = *item.command;
-    if (!command.tool) return {command.run};
+    const QString run = Shell::confineRemovals(command.run);
+    if (!command.tool) return {run};
 
     QStringList lines{QStringLiteral("if command -v ") + *command.tool +
                           QStringLiteral(" >/dev/null 2>&1; then"),
-                      QStringLiteral("  ") + command.run, QStringLiteral("else")};
-    const QStringList fallback = command.fallback ? QStringList{*command.fallback} : entryLines;
+                      QStringLiteral("  ") + run, QStringLiteral("else")};
+    const QStringList fallback =
+        command.fallback ? QStringList{Shell::confineRemovals(*command.fallback)} : entryLines;
     for (const QString& line : fallback)
         lines.append(QStringLiteral("  ") + line);
     lines.append(QStringLiteral("fi"));

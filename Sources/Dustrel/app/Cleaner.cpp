@@ -7,6 +7,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,6 +54,31 @@ Ran execDetailed(const QString& executable, const QStringList& arguments) {
 const QString failureTrap = QStringLiteral("cleanup_status=0\nTRAPZERR() { cleanup_status=1 }");
 const QString failureExit = QStringLiteral("exit $cleanup_status");
 
+qsizetype leadingSpaces(const QString& line) {
+    qsizetype indent = 0;
+    while (indent < line.size() && line.at(indent) == QLatin1Char(' '))
+        ++indent;
+    return indent;
+}
+
+// The lines that open, divide and close the branch on a missing tool: parts of
+// one command, with no status of their own.
+const QRegularExpression
+    branchLine(QStringLiteral(R"(\A *(if command -v \S+ >/dev/null 2>&1; then|else|fi) *\z)"));
+
+// The lines, each followed by a check of its own status. zsh runs no ZERR trap
+// for a command that fails before the end of an && or || list ("chmod … && rm
+// …" whose chmod fails), so the trap alone would miss it.
+QString checkedLines(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines) {
+        out.append(line);
+        if (line.trimmed().isEmpty() || branchLine.match(line).hasMatch()) continue;
+        out.append(line.left(leadingSpaces(line)) + QStringLiteral("(( $? == 0 )) || cleanup_status=1"));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 // The path as one literal zsh word, with no expansion at all.
 QString literalWord(const QString& text) {
     QString escaped = text;
@@ -63,9 +89,7 @@ QString literalWord(const QString& text) {
 // The line without its leading "sudo " (after the indentation of a fallback
 // body), the one place the lines carry that prefix.
 QString withoutSudoPrefix(const QString& line) {
-    qsizetype indent = 0;
-    while (indent < line.size() && line.at(indent) == QLatin1Char(' '))
-        ++indent;
+    const qsizetype indent = leadingSpaces(line);
     if (QStringView(line).mid(indent).startsWith(QLatin1String("sudo ")))
         return line.left(indent) + line.mid(indent + 5);
     return line;
@@ -169,7 +193,7 @@ bool Cleaner::isRemovableTarget(const QString& path) {
 QString Cleaner::userScript(const QStringList& lines) {
     return QStringLiteral("export PATH=\"") + Shell::toolPath() +
            QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') +
-           lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + failureExit;
+           checkedLines(lines) + QLatin1Char('\n') + failureExit;
 }
 
 QString Cleaner::adminScript(const QStringList& lines) {
@@ -178,7 +202,7 @@ QString Cleaner::adminScript(const QStringList& lines) {
     for (const QString& line : lines)
         body.append(withoutSudoPrefix(line));
     return QStringLiteral("export HOME=") + literalWord(PathUtil::home()) + QLatin1Char('\n') + failureTrap +
-           QLatin1Char('\n') + body.join(QLatin1Char('\n')) + QLatin1Char('\n') + failureExit;
+           QLatin1Char('\n') + checkedLines(body) + QLatin1Char('\n') + failureExit;
 }
 
 QString Cleaner::lastLines(const QByteArray& output, int count) {
@@ -212,7 +236,7 @@ Shell::RunResult Cleaner::remove(const QString& path) {
         return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
     const QString q = Shell::quote(path);
     // rm stays on the volume of the path: a folder mounted below it is left alone.
-    const QString rm = QStringLiteral("rm -rf --one-file-system --preserve-root=all ") + q;
+    const QString rm = Shell::removeCommand() + q;
     return exec(QStringLiteral("/bin/zsh"),
                 {QStringLiteral("-c"), rm + QStringLiteral(" 2>/dev/null || { find ") + q +
                                            QStringLiteral(" -xdev -type d -exec chmod u+w {} + && ") + rm +

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,83 @@ QString Shell::quote(const QString& path) {
     }
     word += inQuotes ? QLatin1Char('"') : QLatin1Char('\'');
     return word;
+}
+
+namespace {
+
+// rm's options that keep it on the file system of each argument and off "/".
+const QString& confiningOptions() {
+    static const QString options = QStringLiteral("--one-file-system --preserve-root=all ");
+    return options;
+}
+
+} // namespace
+
+QString Shell::removeCommand() {
+    return QStringLiteral("rm -rf ") + confiningOptions();
+}
+
+QString Shell::confineRemovals(const QString& command) {
+    const QString& options = confiningOptions();
+    enum class Quoting { none, doubleQuotes, singleQuotes, dollarQuotes };
+    Quoting quoting = Quoting::none;
+    bool atCommand = true;    // where a command word may begin
+    bool afterDollar = false; // an unquoted, unescaped "$" came last: "$'" opens C-style quotes
+    QString out;
+    out.reserve(command.size() + options.size());
+    const QStringView text(command);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (quoting == Quoting::none && atCommand) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('{') ||
+                c == QLatin1Char('(') || c == QLatin1Char('!')) {
+                out += c;
+                ++i;
+                continue;
+            }
+            atCommand = false;
+            if (text.mid(i).startsWith(QLatin1String("rm "))) {
+                qsizetype after = i + 3;
+                if (text.mid(after).startsWith(QLatin1String("-rf "))) after += 4;
+                out += text.mid(i, after - i);
+                if (!text.mid(after).startsWith(options)) out += options;
+                i = after;
+                continue;
+            }
+        }
+        // A backslash outside single quotes takes the next character with it.
+        if (c == QLatin1Char('\\') && quoting != Quoting::singleQuotes) {
+            out += text.mid(i, 2);
+            i += 2;
+            afterDollar = false;
+            continue;
+        }
+        out += c;
+        ++i;
+        const bool dollarBefore = std::exchange(afterDollar, false);
+        switch (quoting) {
+        case Quoting::doubleQuotes:
+            if (c == QLatin1Char('"')) quoting = Quoting::none;
+            break;
+        case Quoting::singleQuotes:
+        case Quoting::dollarQuotes:
+            if (c == QLatin1Char('\'')) quoting = Quoting::none;
+            break;
+        case Quoting::none:
+            if (c == QLatin1Char('"'))
+                quoting = Quoting::doubleQuotes;
+            else if (c == QLatin1Char('\''))
+                quoting = dollarBefore ? Quoting::dollarQuotes : Quoting::singleQuotes;
+            else if (c == QLatin1Char('$'))
+                afterDollar = true;
+            else if (c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('|') ||
+                     c == QLatin1Char('\n'))
+                atCommand = true;
+            break;
+        }
+    }
+    return out;
 }
 
 Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {

@@ -28,6 +28,17 @@ struct RunResult {
 // between the quoted pieces, so the word is plain text and names the real file.
 QString quote(const QString& path);
 
+// "rm -rf" that stays on the file system of each argument and never removes a
+// mount point or "/", followed by a space: every removal the program writes
+// begins with it.
+QString removeCommand();
+
+// A command text whose every `rm` command (the command word of a simple command,
+// not a word inside quotes nor an argument such as `ollama rm`) carries the
+// options of removeCommand(), so that no removal crosses into a folder mounted
+// below its arguments. Text that already carries them is left as it is.
+QString confineRemovals(const QString& command);
+
 // Runs `executable` with `arguments`, standard input the null device, standard
 // error discarded; blocks until the child ends or `timeout` seconds pass. The
 // arguments become bytes through PathUtil::encodeName, so a path from a scan
