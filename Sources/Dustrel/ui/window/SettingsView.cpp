@@ -23,7 +23,7 @@ const QList<SettingsView::IdleOption>& SettingsView::idleOptions() {
                                               {QStringLiteral("3 months"), 90},
                                               {QStringLiteral("6 months"), 180},
                                               {QStringLiteral("1 year"), 365},
-                                              {QStringLiteral("2 years"), 730}};
+                                              {QStringLiteral("2 years"), AppModel::longestIdleDays}};
     return options;
 }
 
