@@ -2,10 +2,17 @@
 #include "app/FolderTrail.h"
 #include "model/PathUtil.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +76,14 @@ private slots:
             << QByteArray("idleDays=true\n") << QByteArray() << qint64(180) << false;
         QTest::newRow("list reads as absent")
             << QByteArray("idleDays=1, 2\n") << QByteArray("idleDays=x\n") << qint64(180) << false;
+        QTest::newRow("the longest idle age the picker offers")
+            << QByteArray("idleDays=730\n") << QByteArray() << qint64(730) << false;
+        QTest::newRow("longer than the picker offers reads as absent")
+            << QByteArray("idleDays=731\n") << QByteArray("idleDays=90\n") << qint64(90) << false;
+        QTest::newRow("largest 64-bit number reads as absent")
+            << QByteArray("idleDays=9223372036854775807\n") << QByteArray() << qint64(180) << false;
+        QTest::newRow("negative reads as absent")
+            << QByteArray("idleDays=-30\n") << QByteArray() << qint64(180) << false;
         QTest::newRow("limited mode of another type reads as false")
             << QByteArray("limitedMode=1\n") << QByteArray() << qint64(180) << false;
     }
@@ -87,6 +102,66 @@ private slots:
         // A value from the second domain is never copied into the standard one.
         if (!standard.contains("idleDays"))
             QVERIFY(!UserDefaults(config->path() + "/standard.conf").contains("idleDays"));
+    }
+
+    void settingsThatAreNotFilesReadAsAbsent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QString("fifo");
+        QTest::newRow("symbolic link to a FIFO") << QString("link");
+        QTest::newRow("folder") << QString("folder");
+    }
+
+    void settingsThatAreNotFilesReadAsAbsent() {
+        QFETCH(QString, kind);
+        const QString standard = config->path() + "/standard.conf";
+        const QString pipe = kind == "link" ? config->path() + "/pipe" : standard;
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(standard));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            if (kind == "link") QVERIFY(QFile::link(pipe, standard));
+        }
+        writeText(config->path() + "/second.conf", "idleDays=45\n");
+
+        // Reading a FIFO blocks until a writer comes. This thread keeps offering
+        // one (and a reader, for a blocked writer) until the settings calls are
+        // done, so the test never hangs; a writer that gets in shows that the
+        // settings opened the FIFO.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::atomic<bool> done = false;
+        QVariant read;
+        bool contained = true;
+        std::thread settings([&] {
+            const UserDefaults domain(standard);
+            read = domain.value("idleDays");
+            contained = domain.contains("idleDays");
+            domain.setValue("idleDays", 30);
+            domain.remove("limitedMode");
+            done = true;
+        });
+        int opened = 0;
+        while (!done && kind != "folder") {
+            const QByteArray name = QFile::encodeName(pipe);
+            if (const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+                ++opened;
+                ::close(writer);
+            }
+            if (const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK); reader >= 0)
+                ::close(reader);
+            std::this_thread::yield();
+        }
+        settings.join();
+        QCOMPARE(opened, 0);
+        QVERIFY(!read.isValid());
+        QVERIFY(!contained);
+        // Nothing was written over it.
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(standard).constData(), &info), 0);
+        QCOMPARE(S_ISFIFO(info.st_mode), kind != "folder");
+
+        AppModel model(services());
+        QCOMPARE(model.idleDays(), qint64(45));
+        QVERIFY(!model.limitedMode());
     }
 
     void everyAssignmentOfIdleDaysIsStored() {

@@ -352,7 +352,8 @@ private slots:
         QTest::newRow("history only here")
             << std::optional<qint64>()
             << std::optional<ProjectInfo>(facts(3, std::nullopt, true, std::nullopt, 4))
-            << "~/code/app\n\n⚠️ 3 uncommitted changes, no remote: the history exists only on this Mac." +
+            << "~/code/app\n\n⚠️ 3 uncommitted changes, no remote: the history exists only on this "
+               "computer." +
                    restore;
         QTest::newRow("no remote, no commits: no risk")
             << std::optional<qint64>()
@@ -361,7 +362,8 @@ private slots:
         QTest::newRow("a change without remote lists it anyway")
             << std::optional<qint64>()
             << std::optional<ProjectInfo>(facts(1, std::nullopt, true, std::nullopt, 0))
-            << "~/code/app\n\n⚠️ 1 uncommitted change, no remote: the history exists only on this Mac." +
+            << "~/code/app\n\n⚠️ 1 uncommitted change, no remote: the history exists only on this "
+               "computer." +
                    restore;
         ProjectInfo unknown = facts(0, std::nullopt, true, std::nullopt, 0);
         unknown.gitFacts = ProjectInfo::GitFacts::gitMissing;

@@ -154,8 +154,8 @@ void TestProjectNeeds::collectsPins() {
     QCOMPARE(needs.ndkVersions, (QMap<QString, QStringList>{{"26.1.10909125", {"MyApp"}}}));
     QCOMPARE(needs.buildToolsVersions, (QMap<QString, QStringList>{{"34.0.0-rc1", {"MyApp"}}}));
     QCOMPARE(needs.gradleVersions, (QMap<QString, QStringList>{{"8.5", {"MyApp"}}, {"8.7", {"lib"}}}));
-    QCOMPARE(needs.noAndroidText(), QString("No Android project on this Mac pins it"));
-    QCOMPARE(ProjectNeeds{}.noAndroidText(), QString("No Android project found on this Mac"));
+    QCOMPARE(needs.noAndroidText(), QString("No Android project on this computer pins it"));
+    QCOMPARE(ProjectNeeds{}.noAndroidText(), QString("No Android project found on this computer"));
 }
 
 void TestProjectNeeds::nodePins_data() {

@@ -31,7 +31,7 @@ const QString dists = "/h/.gradle/wrapper/dists/";
 const QString caches = "/h/.gradle/caches/";
 
 QString notUsed(const QString& v) {
-    return QString("No project on this Mac uses Gradle %1. Downloaded again by the wrapper if one does.")
+    return QString("No project on this computer uses Gradle %1. Downloaded again by the wrapper if one does.")
         .arg(v);
 }
 
@@ -56,11 +56,11 @@ void TestToolchains::gradleVersions_data() {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("nothing-pinned")
         << QStringList{}
-        << QStringList{
-               line(Verdict::safe, "Gradle 8.5 distribution", notUsed("8.5")),
-               line(Verdict::review, "Gradle 8.7 distribution", "Newest Gradle distribution on this Mac."),
-               line(Verdict::review, "Gradle 8.7 caches", "Newest Gradle cache on this Mac."),
-               line(Verdict::safe, "Gradle 8.6 caches", notUsed("8.6"))};
+        << QStringList{line(Verdict::safe, "Gradle 8.5 distribution", notUsed("8.5")),
+                       line(Verdict::review, "Gradle 8.7 distribution",
+                            "Newest Gradle distribution on this computer."),
+                       line(Verdict::review, "Gradle 8.7 caches", "Newest Gradle cache on this computer."),
+                       line(Verdict::safe, "Gradle 8.6 caches", notUsed("8.6"))};
     QTest::newRow("one-pin") << QStringList{"shop", "app", "blog"}
                              << QStringList{line(Verdict::keep, "Gradle 8.5 distribution",
                                                  "Gradle 8.5 is used by shop, app and 1 more."),
@@ -145,8 +145,9 @@ void TestToolchains::nodeVersions_data() {
     QTest::newRow("label-alias-and-no-pins")
         << QByteArray("lts/iron") << QStringList{} << QStringList{"v16.20.2", "v20.11.1"}
         << QStringList{
-               line(Verdict::review, "Node 16.20.2",
-                    "No .nvmrc on this Mac asks for Node 16. Reinstall with `nvm install 16` if needed."),
+               line(
+                   Verdict::review, "Node 16.20.2",
+                   "No .nvmrc on this computer asks for Node 16. Reinstall with `nvm install 16` if needed."),
                line(Verdict::keep, "Node 20.11.1", newest)};
     QTest::newRow("pinned-major")
         << QByteArray() << QStringList{"web", "api"} << QStringList{"v18.2.0", "v18.10.0", "v21.0.0"}

@@ -164,7 +164,7 @@ void TestAndroidSDK::sdkRoot() {
 void TestAndroidSDK::packagesAgainstPins() {
     const auto entries = Inspector::androidSDK(CleanupItem(), InspectContext{{project}});
     const QString noPin =
-        QStringLiteral("No Android project on this Mac pins it. Gradle or SDK Manager reinstalls "
+        QStringLiteral("No Android project on this computer pins it. Gradle or SDK Manager reinstalls "
                        "it if a build ever needs it.");
     const QList<Row> expected = {
         {"NDK 25.1.8937393", Verdict::keep, "Pinned by app (ndkVersion)."},
@@ -179,7 +179,8 @@ void TestAndroidSDK::packagesAgainstPins() {
         {"Build-tools 30.0.3", Verdict::safe,
          "Older build-tools. The Android Gradle Plugin downloads the version it needs automatically."},
         {"SDK Platform · Android 12L · API 32", Verdict::safe,
-         "No project on this Mac compiles against API 32. Your apps still run on Android 32 devices without "
+         "No project on this computer compiles against API 32. Your apps still run on Android 32 devices "
+         "without "
          "it."},
         {"SDK Platform · Android 13 · API 33", Verdict::keep, "compileSdk of app."},
         {"SDK Platform · Android 14 · API 34", Verdict::keep,
@@ -223,10 +224,10 @@ void TestAndroidSDK::packagesWithoutAndroidProjects() {
     for (const Row& row : rows(entries))
         byLabel.insert(row.label, row);
     QCOMPARE(byLabel["NDK 26.0.10792818"].verdict, Verdict::safe);
-    QCOMPARE(
-        byLabel["NDK 26.0.10792818"].reason,
-        QStringLiteral("No Android project found on this Mac. Gradle or SDK Manager reinstalls it if a build "
-                       "ever needs it."));
+    QCOMPARE(byLabel["NDK 26.0.10792818"].reason,
+             QStringLiteral(
+                 "No Android project found on this computer. Gradle or SDK Manager reinstalls it if a build "
+                 "ever needs it."));
     QCOMPARE(byLabel["CMake 3.22.1"].verdict, Verdict::safe);
     QCOMPARE(byLabel["Build-tools 34.0.0"].verdict, Verdict::keep);
     QCOMPARE(byLabel["SDK Platform · Android 14 · API 34"].verdict, Verdict::keep);

@@ -25,6 +25,14 @@ std::optional<qint64> integerSetting(const UserDefaults& domain, const QString& 
     }
 }
 
+// An idle age the settings picker could have stored (0 included); anything
+// longer or negative reads as absent, so no threshold sum or product overflows.
+std::optional<qint64> idleSetting(const UserDefaults& domain, const QString& key) {
+    const std::optional<qint64> days = integerSetting(domain, key);
+    if (days && (*days < 0 || *days > AppModel::longestIdleDays)) return std::nullopt;
+    return days;
+}
+
 std::optional<bool> booleanSetting(const UserDefaults& domain, const QString& key) {
     const QVariant value = domain.value(key);
     if (value.typeId() == QMetaType::Bool) return value.toBool();
@@ -41,8 +49,8 @@ AppModel::AppModel(AppServices services, QObject* parent) : QObject(parent), svc
     rulesVersion_ = svc.currentRules().version;
     const QString idleKey = QStringLiteral("idleDays");
     // A value of the second domain is used as it is, never copied over.
-    idleDays_ = integerSetting(svc.defaults, idleKey)
-                    .value_or(integerSetting(svc.secondDefaults, idleKey).value_or(180));
+    idleDays_ =
+        idleSetting(svc.defaults, idleKey).value_or(idleSetting(svc.secondDefaults, idleKey).value_or(180));
     hasFullDiskAccess_ = svc.accessProbe();
     limitedMode_ = booleanSetting(svc.defaults, QStringLiteral("limitedMode")).value_or(false);
 }

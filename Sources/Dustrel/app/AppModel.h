@@ -89,6 +89,8 @@ public:
     bool checkingRules() const { return checkingRules_; }
     const OptString& rulesStatus() const { return rulesStatus_; }
     qint64 idleDays() const { return idleDays_; }
+    // The longest idle age the settings offer; a stored one beyond it reads as absent.
+    static constexpr qint64 longestIdleDays = 730;
     bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
     bool limitedMode() const { return limitedMode_; }
     // True when the last scan's analysis found repositories but no git program

@@ -74,7 +74,8 @@ QString riskParagraph(const ProjectInfo& facts) {
         risks.append(translatedFormat(*facts.unpushed == 1 ? QStringLiteral("%lld unpushed commit")
                                                            : QStringLiteral("%lld unpushed commits"),
                                       {qint64(*facts.unpushed)}));
-    if (onlyHere) risks.append(translated(QStringLiteral("no remote: the history exists only on this Mac")));
+    if (onlyHere)
+        risks.append(translated(QStringLiteral("no remote: the history exists only on this computer")));
     return QStringLiteral("\n\n⚠️ ") + risks.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 

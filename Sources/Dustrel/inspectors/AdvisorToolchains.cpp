@@ -61,11 +61,11 @@ QList<CleanupEntry> Advisor::gradle(const QList<CleanupEntry>& input, const Proj
             judge(e, Verdict::keep, QStringLiteral("Gradle %@ is used by %@."),
                   {version, ProjectNeeds::list(needs.gradleVersions.value(version))});
         else if (newestDistribution == version && nothingPinned)
-            judge(e, Verdict::review, QStringLiteral("Newest Gradle %@ on this Mac."), {kind});
+            judge(e, Verdict::review, QStringLiteral("Newest Gradle %@ on this computer."), {kind});
         else
             judge(e, Verdict::safe,
-                  QStringLiteral(
-                      "No project on this Mac uses Gradle %@. Downloaded again by the wrapper if one does."),
+                  QStringLiteral("No project on this computer uses Gradle %@. Downloaded again by the "
+                                 "wrapper if one does."),
                   {version});
     };
 
@@ -136,8 +136,8 @@ QList<CleanupEntry> Advisor::nvm(const QList<CleanupEntry>& input, const Project
             judge(e, Verdict::keep, QStringLiteral("Newest Node installed."));
         else if (newestOfItsMajor)
             judge(e, Verdict::review,
-                  QStringLiteral(
-                      "No .nvmrc on this Mac asks for Node %@. Reinstall with `nvm install %@` if needed."),
+                  QStringLiteral("No .nvmrc on this computer asks for Node %@. Reinstall with `nvm install "
+                                 "%@` if needed."),
                   {major, major});
         else
             judge(e, Verdict::safe, QStringLiteral("Superseded by Node %@, same major version."),

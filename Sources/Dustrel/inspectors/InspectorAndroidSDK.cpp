@@ -131,7 +131,7 @@ void addPlatforms(QList<CleanupEntry>& out, const QString& root, const ProjectNe
         else
             judge(e, Verdict::safe,
                   translatedFormat(
-                      "No project on this Mac compiles against API %lld. Your apps still run on Android "
+                      "No project on this computer compiles against API %lld. Your apps still run on Android "
                       "%lld devices without it.",
                       {*n, *n}));
         out << e;

@@ -145,6 +145,7 @@ QString ProjectNeeds::list(const QStringList& names) {
 }
 
 QString ProjectNeeds::noAndroidText() const {
-    return androidProjects.isEmpty() ? translated(QStringLiteral("No Android project found on this Mac"))
-                                     : translated(QStringLiteral("No Android project on this Mac pins it"));
+    return androidProjects.isEmpty()
+               ? translated(QStringLiteral("No Android project found on this computer"))
+               : translated(QStringLiteral("No Android project on this computer pins it"));
 }

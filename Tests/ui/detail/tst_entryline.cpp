@@ -45,7 +45,8 @@ private slots:
         QTest::newRow("second tag, untranslated")
             << safe << true << "tag1" << int(Part::tag) << "Fully pushed" << 1;
         QTest::newRow("text column") << safe << true << "text" << int(Part::text) << "/h/c/a" << 1;
-        QTest::newRow("reveal") << safe << true << "reveal" << int(Part::reveal) << "Show in Finder" << 0;
+        QTest::newRow("reveal") << safe << true << "reveal" << int(Part::reveal) << "Show in File Manager"
+                                << 0;
         QTest::newRow("size column") << safe << true << "size" << int(Part::row) << "" << 1;
         const CleanupEntry locked =
             blocked(entry("/h/c/b", QStringLiteral("B"), 10), "Open in another program");

@@ -1,7 +1,7 @@
-#include "ui/kit/AgentBadge.h"
 #include "ui/detail/DockerOffline.h"
 #include "ui/detail/ProjectPanel.h"
 #include "ui/detail/ProjectPanelText.h"
+#include "ui/kit/AgentBadge.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
 
@@ -84,7 +84,7 @@ private slots:
         ProjectPanel panel(&model, projectItem(dir.path()));
         panel.resize(panelWidth, panel.sizeHint().height());
         QVERIFY(panel.locationLink());
-        QCOMPARE(panel.locationLink()->toolTip(), QStringLiteral("Reveal ~/code/app in Finder"));
+        QCOMPARE(panel.locationLink()->toolTip(), QStringLiteral("Show ~/code/app in File Manager"));
         QTest::mouseClick(panel.locationLink(), Qt::LeftButton);
         QCOMPARE(revealed, QStringList{dir.path()});
     }

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(revealPath(item), std::nullopt);
         item.projectRoot = QStringLiteral("/home/u/code/app");
         QCOMPARE(revealPath(item), std::optional<QString>("/home/u/code/app"));
-        QCOMPARE(revealTooltip(item), QStringLiteral("Reveal ~/code/app in Finder"));
+        QCOMPARE(revealTooltip(item), QStringLiteral("Show ~/code/app in File Manager"));
     }
 
     void dockerTexts() {

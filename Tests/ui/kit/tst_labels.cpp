@@ -36,6 +36,11 @@ private slots:
         QTest::newRow("365 of 180") << 365LL << 180LL << Tone::red;
         QTest::newRow("599 of 300") << 599LL << 300LL << Tone::review;
         QTest::newRow("600 of 300") << 600LL << 300LL << Tone::red;
+        QTest::newRow("601 of 300") << 601LL << 300LL << Tone::red;
+        QTest::newRow("364 of 0") << 364LL << 0LL << Tone::review;
+        QTest::newRow("365 of 0") << 365LL << 0LL << Tone::red;
+        QTest::newRow("1000 of the largest idle age")
+            << 1000LL << std::numeric_limits<qint64>::max() << Tone::secondary;
         QTest::newRow("future date") << -2LL << 180LL << Tone::secondary;
     }
     void ageTone() {

@@ -1,7 +1,7 @@
-#include "ui/sheets/AppSuggestionSheet.h"
 #include "ui/kit/CheckBox.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/sheets/AppSuggestionSheet.h"
 
 #include "SheetFixture.h"
 
@@ -71,7 +71,7 @@ private slots:
         AppSuggestionSheet* sheet = host.sheet;
         QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
         QCOMPARE(QApplication::focusWidget(), sheet->nameField());
-        QVERIFY(sheet->visibleTexts().contains(QStringLiteral("macOS 14.5.0")));
+        QVERIFY(sheet->visibleTexts().contains(QStringLiteral("Linux 14.5.0")));
         QVERIFY(!sheet->visibleTexts().contains(QStringLiteral("~/.cache/figma")));
         QVERIFY(!sheet->sendButton()->isEnabled());
 

@@ -127,8 +127,8 @@ private slots:
         QCOMPARE(bool(h.delayedNote), note);
         if (note)
             QCOMPARE(h.delayedNote->text,
-                     QStringLiteral("macOS can take a moment to report freed space, and local Time Machine "
-                                    "snapshots may hold deleted data for up to 24 hours."));
+                     QStringLiteral("Linux can take a moment to report freed space, and file system "
+                                    "snapshots may still hold deleted data."));
         QCOMPARE(textOf(h.failedNote), failedText);
         if (h.failedNote) QCOMPARE(h.failedNote->tone, Tone::review);
     }

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(v.cancel, !sent);
     }
 
-    void systemLine() { QCOMPARE(systemText(QStringLiteral("14.5.0")), QStringLiteral("macOS 14.5.0")); }
+    void systemLine() { QCOMPARE(systemText(QStringLiteral("14.5.0")), QStringLiteral("Linux 14.5.0")); }
 };
 
 QTEST_MAIN(SuggestionFormTest)

@@ -145,31 +145,63 @@ private slots:
 
     void deniedFolders() {
         QStringList denied;
-        for (int i = 1; i <= 12; ++i)
+        for (int i = 1; i <= 24; ++i)
             denied.append(PathUtil::home() + QStringLiteral("/locked") + QString::number(i));
-        QCOMPARE(BreadcrumbText::deniedButton(12), QStringLiteral("12 folders unreadable"));
+        QCOMPARE(BreadcrumbText::deniedButton(24), QStringLiteral("24 folders unreadable"));
+        const QString reason = QStringLiteral("Your permissions do not let Dustrel read these folders:");
         const QStringList lines = BreadcrumbText::deniedTooltip(denied).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 9);
-        QCOMPARE(lines.first(),
-                 QStringLiteral("Grant Full Disk Access to Dustrel in System Settings to measure:"));
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines.first(), reason);
         QCOMPARE(lines[1], QStringLiteral("~/locked1"));
-        QCOMPARE(lines.last(), QStringLiteral("~/locked8"));
+        QCOMPARE(lines[8], QStringLiteral("~/locked8"));
+        QCOMPARE(lines.last(), QStringLiteral("and 16 more"));
         QCOMPARE(BreadcrumbText::deniedTooltip({QStringLiteral("/opt/x")}),
-                 QStringLiteral("Grant Full Disk Access to Dustrel in System Settings to measure:\n/opt/x"));
+                 reason + QStringLiteral("\n/opt/x"));
+        // A very long path keeps its start and its end.
+        const QString deep =
+            QStringLiteral("/srv/") + QString(200, QLatin1Char('d')) + QStringLiteral("/end");
+        const QString shown = BreadcrumbText::deniedTooltip({deep}).split(QLatin1Char('\n')).last();
+        QCOMPARE(shown.size(), 90);
+        QVERIFY(shown.startsWith(QStringLiteral("/srv/dd")));
+        QVERIFY(shown.endsWith(QStringLiteral("dd/end")));
+        QVERIFY(shown.contains(QChar(0x2026)));
 
+        const AlertSpec alert = BreadcrumbText::deniedAlert(denied);
+        QCOMPARE(alert.message, QStringLiteral("24 folders unreadable"));
+        QVERIFY(alert.buttons.isEmpty());
+        QVERIFY(alert.informative.contains(QStringLiteral("no permission to read these folders")));
+        QVERIFY(alert.informative.contains(QStringLiteral("\n~/locked20\nand 4 more")));
+        QVERIFY(!alert.informative.contains(QStringLiteral("~/locked21")));
+
+        // Pressed, the button explains and lists; it opens nothing.
+        QList<AlertSpec> shownAlerts;
+        AppServices services = quietServices();
+        services.alert = [&shownAlerts](const AlertSpec& a) {
+            shownAlerts.append(a);
+            return 0;
+        };
+        card.reset();
+        model = std::make_unique<AppModel>(services);
+        card = std::make_unique<ExplorerCard>(model.get());
+        card->resize(900, 640);
+        card->show();
         QVERIFY(!sign<QAbstractButton>(QStringLiteral("deniedButton")));
         ScanResult r = result(t.root);
         r.deniedPaths = denied;
         model->setResult(r);
         auto* lock = sign<QAbstractButton>(QStringLiteral("deniedButton"));
         QVERIFY(lock);
-        QCOMPARE(lock->text(), QStringLiteral("12 folders unreadable"));
+        QCOMPARE(lock->text(), QStringLiteral("24 folders unreadable"));
         QCOMPARE(lock->toolTip(), BreadcrumbText::deniedTooltip(denied));
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("x-apple.systempreferences"), &catcher, "open");
+        for (const char* scheme : {"x-apple.systempreferences", "file", "settings"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
         QTest::mouseClick(lock, Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("x-apple.systempreferences"));
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(Breadcrumb::accessSettingsURL())});
+        for (const char* scheme : {"x-apple.systempreferences", "file", "settings"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(shownAlerts.size(), 1);
+        QCOMPARE(shownAlerts.first().informative, alert.informative);
     }
 
     void folderSizeAndReveal() {
@@ -178,7 +210,7 @@ private slots:
         QVERIFY(size);
         QCOMPARE(size->text(), QStringLiteral("600 bytes"));
         auto* reveal = sign<QAbstractButton>(QStringLiteral("revealButton"));
-        QCOMPARE(reveal->toolTip(), QStringLiteral("Reveal in Finder"));
+        QCOMPARE(reveal->toolTip(), QStringLiteral("Show in File Manager"));
         QTest::mouseClick(reveal, Qt::LeftButton);
         QCOMPARE(revealed, QStringList{t.code->path});
     }

@@ -284,7 +284,7 @@ private slots:
         }
         QCOMPARE(got, commands);
         if (entries.isEmpty()) return;
-        QCOMPARE(entries.first().text, QStringLiteral("Reveal in Finder"));
+        QCOMPARE(entries.first().text, QStringLiteral("Show in File Manager"));
         QCOMPARE(entries.last().text, QStringLiteral("Delete Permanently… (2.5 GB)"));
     }
 };

@@ -167,7 +167,7 @@ private slots:
     void menuRevealsAndCopies() {
         QMenu* menu = openMenuAt(centreOf(t.iso, 0));
         QVERIFY(menu);
-        choose(menu, action(menu, QStringLiteral("Reveal in Finder")));
+        choose(menu, action(menu, QStringLiteral("Show in File Manager")));
         QCOMPARE(revealed, QStringList{t.iso->path});
         menu = openMenuAt(centreOf(t.cache, 0));
         choose(menu, action(menu, QStringLiteral("Copy Path")));
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(menu);
         QVERIFY(!action(menu.get(), QStringLiteral("Move to Trash"))->isEnabled());
         QVERIFY(!action(menu.get(), QStringLiteral("Delete Permanently"))->isEnabled());
-        QVERIFY(action(menu.get(), QStringLiteral("Reveal in Finder"))->isEnabled());
+        QVERIFY(action(menu.get(), QStringLiteral("Show in File Manager"))->isEnabled());
     }
 
     void redrawsOnModeAndHighlight() {

@@ -115,7 +115,7 @@ void TestSettings::aboutPanelCredits() {
     auto* credits = panel.findChild<QLabel*>("credits");
     QVERIFY(credits);
     QCOMPARE(credits->text(),
-             QString("Find out why your Mac is full: caches, build output, simulators, containers "
+             QString("Find out why your computer is full: caches, build output, simulators, containers "
                      "and AI-agent leftovers."));
     QVERIFY(RenderCheck::inkedPixels(panel.grab().toImage()) > 1'000);
 }

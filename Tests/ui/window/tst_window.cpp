@@ -1,18 +1,18 @@
 #include "RenderCheck.h"
 #include "ShellFixture.h"
 #include "model/PathUtil.h"
+#include "ui/dashboard/MainView.h"
+#include "ui/dashboard/RecommendationsCard.h"
+#include "ui/dashboard/SummaryBar.h"
+#include "ui/kit/ViewTheme.h"
 #include "ui/sheets/AppSuggestionSheet.h"
 #include "ui/sheets/CleanupSheet.h"
-#include "ui/kit/ViewTheme.h"
+#include "ui/treemap/ExplorerCard.h"
 #include "ui/window/AccessView.h"
 #include "ui/window/ContentView.h"
-#include "ui/treemap/ExplorerCard.h"
-#include "ui/dashboard/MainView.h"
 #include "ui/window/MainWindow.h"
-#include "ui/dashboard/RecommendationsCard.h"
 #include "ui/window/ScanningView.h"
 #include "ui/window/SheetPresenter.h"
-#include "ui/dashboard/SummaryBar.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -44,6 +44,10 @@ private slots:
     void dashboardLayout();
     void screensRender_data();
     void screensRender();
+    void lastCloseEndsTheProgram_data();
+    void lastCloseEndsTheProgram();
+    void nothingDrawsAtZeroSize_data();
+    void nothingDrawsAtZeroSize();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -334,6 +338,77 @@ void TestWindow::screensRender() {
     const QImage picture = view->grab().toImage();
     QCOMPARE(picture.size(), QSize(1100, 760) * picture.devicePixelRatio());
     QVERIFY(RenderCheck::inkedPixels(picture) > 2'000);
+}
+
+void TestWindow::lastCloseEndsTheProgram_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("File Quit with two windows") << true;
+    QTest::newRow("two quick closes") << false;
+}
+
+void TestWindow::lastCloseEndsTheProgram() {
+    QFETCH(bool, quit);
+    // As the program runs: the last window ends it, not Qt.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QPointer<MainWindow> first = new MainWindow(model.get());
+    QPointer<MainWindow> second = new MainWindow(model.get());
+    first->show();
+    second->show();
+    QCOMPARE(MainWindow::openWindows(), 2);
+    QTimer::singleShot(0, qApp, [&] {
+        if (quit) {
+            first->action(Command::quit)->trigger();
+        } else {
+            first->close();
+            second->close();
+        }
+    });
+    // Once both windows are gone a loop still running would wait forever: it is
+    // ended with a code that fails the test.
+    int gone = 0;
+    for (const auto& window : {first, second})
+        connect(window, &QObject::destroyed, qApp, [&gone] {
+            if (++gone == 2) QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
+        });
+    const int code = QApplication::exec();
+    delete first.data();
+    delete second.data();
+    QApplication::setQuitOnLastWindowClosed(true);
+    QCOMPARE(code, 0);
+    QCOMPARE(MainWindow::openWindows(), 0);
+}
+
+void TestWindow::nothingDrawsAtZeroSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("scanned");
+    for (const bool scanned : {false, true}) {
+        const char* screen = scanned ? "dashboard" : "scanning";
+        QTest::addRow("%s-zero-width", screen) << QSize(0, 600) << scanned;
+        QTest::addRow("%s-zero-height", screen) << QSize(900, 0) << scanned;
+    }
+}
+
+void TestWindow::nothingDrawsAtZeroSize() {
+    QFETCH(QSize, size);
+    QFETCH(bool, scanned);
+    QTest::failOnWarning(QRegularExpression("Paint device returned engine == 0"));
+    QTest::failOnWarning(QRegularExpression("^QPainter::"));
+    if (scanned) model->setResult(state->result);
+    MainWindow window(model.get());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // As a window manager that ignores the size hints resizes it.
+    window.windowHandle()->setMinimumSize(QSize(0, 0));
+    window.windowHandle()->resize(size);
+    QCoreApplication::processEvents();
+    window.repaint();
+    QCOMPARE(window.size().width() <= 1, size.width() == 0);
+    // Every painted part, whatever size the layout left it.
+    for (QWidget* part : window.findChildren<QWidget*>()) {
+        part->resize(size);
+        part->repaint();
+    }
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestWindow)

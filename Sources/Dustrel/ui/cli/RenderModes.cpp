@@ -3,15 +3,15 @@
 #include "app/AppModel.h"
 #include "model/Catalog.h"
 #include "model/Localization.h"
-#include "ui/kit/BrandIcon.h"
-#include "ui/detail/DetailSheet.h"
-#include "ui/kit/IconCache.h"
-#include "ui/kit/ViewTheme.h"
-#include "ui/window/AccessView.h"
+#include "ui/cli/SnapshotPlan.h"
 #include "ui/dashboard/DiskLegend.h"
 #include "ui/dashboard/MainView.h"
+#include "ui/detail/DetailSheet.h"
+#include "ui/kit/BrandIcon.h"
+#include "ui/kit/IconCache.h"
+#include "ui/kit/ViewTheme.h"
 #include "ui/treemap/PreviewList.h"
-#include "ui/cli/SnapshotPlan.h"
+#include "ui/window/AccessView.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -101,7 +101,7 @@ int RenderModes::snapshotDiskLegend(const QString& picture) {
          ViewTheme::color(Color{0x7C6FF0}, 0.55), 226'000'000'000},
         {0, translated(QStringLiteral("System & apps")),
          translated(QStringLiteral(
-             "macOS, your applications, other users and snapshots. Dustrel never touches them.")),
+             "Linux, your applications, other users and snapshots. Dustrel never touches them.")),
          ViewTheme::color(Theme::system()), 228'000'000'000},
     };
     auto view = std::make_unique<Backdrop>(new DiskLegend(parts, 994'000'000'000, 2), Theme::card());

@@ -40,7 +40,7 @@ DiskBarPart described(int id, const QColor& color, qint64 bytes) {
                     color, bytes);
     default:
         return part(0, "System & apps",
-                    "macOS, your applications, other users and snapshots. Dustrel never touches them.", color,
+                    "Linux, your applications, other users and snapshots. Dustrel never touches them.", color,
                     bytes);
     }
 }

@@ -53,7 +53,8 @@ QList<MetricFigure> MetricFigures::figures(const DiskBarParts::Figures& f) {
     outside.bytes = DiskBarParts::notScanned(f);
     outside.suffix = QStringLiteral("system & apps");
     outside.suffixColor = secondary;
-    outside.tooltip = translated(QStringLiteral("Used space outside your home folder: macOS, /Applications, "
-                                                "other volumes, snapshots and purgeable space."));
+    outside.tooltip =
+        translated(QStringLiteral("Used space outside your home folder: Linux, installed "
+                                  "applications, other volumes, snapshots and reserved space."));
     return {free, safe, review, outside};
 }

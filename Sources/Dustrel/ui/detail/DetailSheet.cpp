@@ -326,9 +326,13 @@ void DetailSheet::press(ButtonKind kind) {
     case ButtonKind::cleanupList:
         model->toggle(current.item);
         return;
-    case ButtonKind::projectTrash:
-        model->trashProject(current.item);
+    case ButtonKind::projectTrash: {
+        // The question runs its own event loop, in which a rescan may close this
+        // sheet: it is asked from the main loop, about a copy of the item.
+        AppModel* m = model;
+        QTimer::singleShot(0, m, [m, item = current.item] { m->trashProject(item); });
         return;
+    }
     case ButtonKind::close:
         closeSheet();
         return;

@@ -3,12 +3,12 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/detail/DetailTone.h"
+#include "ui/detail/EntryLineText.h"
 #include "ui/kit/AgeLabelView.h"
 #include "ui/kit/CheckBox.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/DateText.h"
-#include "ui/detail/DetailTone.h"
-#include "ui/detail/EntryLineText.h"
 #include "ui/kit/FlowLayout.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
@@ -218,7 +218,7 @@ QString EntryLine::toolTip(const CleanupEntry& e, const Hit& hit) {
     case Part::age:
         return e.lastUsed ? AgeLabelView::tooltip(*e.lastUsed) : QString();
     case Part::reveal:
-        return translated(QStringLiteral("Show in Finder"));
+        return translated(QStringLiteral("Show in File Manager"));
     case Part::none:
     case Part::row:
     case Part::checkBox:

@@ -134,7 +134,7 @@ std::optional<QString> revealPath(const CleanupItem& item) {
 }
 
 QString revealTooltip(const CleanupItem& item) {
-    return translatedFormat(QStringLiteral("Reveal %@ in Finder"), {item.hint});
+    return translatedFormat(QStringLiteral("Show %@ in File Manager"), {item.hint});
 }
 
 } // namespace ProjectPanelText

@@ -37,7 +37,9 @@ qint64 AgeLabelView::days(const QDateTime& date) {
 }
 
 AgeLabelView::Tone AgeLabelView::tone(qint64 days, qint64 idleDays) {
-    if (days >= std::max<qint64>(2 * idleDays, 365)) return Tone::red;
+    // days >= max(2 × idleDays, 365), without doubling a threshold that may be
+    // as large as the type allows.
+    if (days >= 365 && idleDays <= days / 2) return Tone::red;
     if (days < idleDays) return Tone::secondary;
     return Tone::review;
 }

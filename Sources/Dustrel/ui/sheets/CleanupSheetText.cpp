@@ -68,8 +68,8 @@ Header header(const Counts& c) {
                                             {Bytes::format(c.freeBefore), Bytes::format(c.freeAfter)})};
         if (freeSpaceLags(c.freeBefore, c.freeAfter, c.cleaned))
             h.delayedNote = Line{translated(QStringLiteral(
-                "macOS can take a moment to report freed space, and local Time Machine snapshots may hold "
-                "deleted data for up to 24 hours."))};
+                "Linux can take a moment to report freed space, and file system snapshots may still hold "
+                "deleted data."))};
         if (c.failed > 0)
             h.failedNote =
                 Line{translatedFormat(QStringLiteral("%lld item%@ failed. See details below."),

@@ -61,7 +61,7 @@ Shown shown(const State& s, const AppSuggestionDraft& draft) {
 }
 
 QString systemText(const QString& version) {
-    return QStringLiteral("macOS ") + version;
+    return QStringLiteral("Linux ") + version;
 }
 
 } // namespace SuggestionForm

@@ -10,14 +10,12 @@
 #include "ui/treemap/BreadcrumbText.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QUrl>
 
 namespace {
 
@@ -112,10 +110,6 @@ private:
 };
 
 } // namespace
-
-QString Breadcrumb::accessSettingsURL() {
-    return QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
-}
 
 Breadcrumb::Breadcrumb(AppModel* model, const QStringList& denied, QWidget* parent)
     : QWidget(parent), model(model), denied(denied) {
@@ -254,8 +248,9 @@ void Breadcrumb::rebuild() {
                                      ViewTheme::font(11), ViewTheme::color(Theme::review()), this);
         lock->setObjectName(QStringLiteral("deniedButton"));
         lock->setToolTip(BreadcrumbText::deniedTooltip(denied));
-        connect(lock, &QAbstractButton::clicked, this,
-                [] { QDesktopServices::openUrl(QUrl(accessSettingsURL())); });
+        connect(lock, &QAbstractButton::clicked, this, [m = model, paths = denied] {
+            if (m->services().alert) m->services().alert(BreadcrumbText::deniedAlert(paths));
+        });
         row->addWidget(lock);
         row->addSpacing(8 - row->spacing());
     }
@@ -267,7 +262,7 @@ void Breadcrumb::rebuild() {
         auto* reveal = new PlainButton(QStringLiteral("arrow.up.forward.app"), QString(), ViewTheme::font(13),
                                        ViewTheme::secondaryLabel(), this);
         reveal->setObjectName(QStringLiteral("revealButton"));
-        reveal->setToolTip(translated(QStringLiteral("Reveal in Finder")));
+        reveal->setToolTip(translated(QStringLiteral("Show in File Manager")));
         const QString path = node->path;
         connect(reveal, &QAbstractButton::clicked, this, [path] { PathUtil::reveal(path); });
         row->addWidget(reveal);

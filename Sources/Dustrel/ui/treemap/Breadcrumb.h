@@ -19,9 +19,6 @@ public:
     // Ends the highlight chip's fade at once.
     void finishAnimations();
 
-    // The URL that shows the desktop's privacy settings for disk access.
-    static QString accessSettingsURL();
-
 private:
     void rebuild();
     void showChip(bool shown);

@@ -24,7 +24,11 @@ QString highlightChip(const Highlight& highlight);
 QString deleting(const QString& path);
 // "N folders unreadable".
 QString deniedButton(qsizetype count);
-// The unreadable folders' tooltip: a fixed line, then at most 8 paths with "~".
+// The unreadable folders' tooltip: a fixed line, then at most 8 paths with "~"
+// and how many more there are.
 QString deniedTooltip(const QStringList& denied);
+// What the button shows when pressed: why the folders cannot be read, and the
+// first 20 of them. Nothing on Linux grants more than the user's permissions.
+AlertSpec deniedAlert(const QStringList& denied);
 
 } // namespace BreadcrumbText

@@ -23,7 +23,7 @@ QList<TileActions::MenuEntry> TileActions::menu(const FolderNode& node, bool isP
                                                 bool suggestable) {
     QList<MenuEntry> entries;
     if (node.isSynthetic) return entries;
-    entries.append({Command::reveal, translated(QStringLiteral("Reveal in Finder"))});
+    entries.append({Command::reveal, translated(QStringLiteral("Show in File Manager"))});
     entries.append({Command::copyPath, translated(QStringLiteral("Copy Path"))});
     if (!node.isFile && !node.safety && suggestable)
         entries.append({Command::requestSupport, translated(QStringLiteral("Request App Cleanup Support…"))});

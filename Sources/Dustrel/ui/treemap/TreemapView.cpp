@@ -203,6 +203,8 @@ TreemapView::Text TreemapView::measure(const Tile& tile) const {
 }
 
 void TreemapView::paintEvent(QPaintEvent*) {
+    // The picture has the view's size: an empty one cannot be drawn into.
+    if (size().isEmpty()) return;
     ensureLayout();
     ensurePicture();
     QPainter p(this);

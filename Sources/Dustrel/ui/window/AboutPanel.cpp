@@ -1,9 +1,9 @@
 #include "ui/window/AboutPanel.h"
 
 #include "model/Localization.h"
+#include "ui/kit/AppIcon.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/ViewTheme.h"
-#include "ui/kit/AppIcon.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 QString AboutPanel::credits() {
-    return translated(QStringLiteral("Find out why your Mac is full: caches, build output, simulators, "
+    return translated(QStringLiteral("Find out why your computer is full: caches, build output, simulators, "
                                      "containers and AI-agent leftovers."));
 }
 

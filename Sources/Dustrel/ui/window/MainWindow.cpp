@@ -1,12 +1,12 @@
 #include "ui/window/MainWindow.h"
 
 #include "model/Localization.h"
+#include "ui/kit/AppIcon.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/AboutPanel.h"
-#include "ui/kit/AppIcon.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/SettingsView.h"
 #include "ui/window/SheetPresenter.h"
@@ -96,7 +96,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
 }
 
 MainWindow::~MainWindow() {
-    --windowCount;
+    if (!closed) --windowCount;
 }
 
 int MainWindow::openWindows() {
@@ -154,7 +154,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
-    if (!event->isAccepted() || windowCount > 1) return;
+    // A closed window stops counting at once, not when it is deleted later:
+    // Quit closes every window in one pass, and two quick closes come before
+    // either window is gone.
+    if (!event->isAccepted() || closed) return;
+    closed = true;
+    if (--windowCount > 0) return;
     // The last window: the monitor ends with it, and so does the program
     // (the settings window included).
     model->stopMonitor();

@@ -32,7 +32,7 @@ public:
 
     // The settings window, made on first use and shared by every window.
     static void showSettings(AppModel* model);
-    // The windows that are open.
+    // The windows that are open (a closed one no longer counts).
     static int openWindows();
 
 protected:
@@ -52,4 +52,5 @@ private:
     QLabel* counters;
     QToolButton* rescan;
     bool shownOnce = false;
+    bool closed = false;
 };

@@ -100,7 +100,7 @@ ScanningView::ScanningView(AppModel* model, QWidget* parent) : QWidget(parent), 
     badge = new DriveBadge(model, this);
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
-    auto* title = SheetParts::label(translated(QStringLiteral("Finding out why your Mac is full…")),
+    auto* title = SheetParts::label(translated(QStringLiteral("Finding out why your computer is full…")),
                                     ViewTheme::font(20, QFont::DemiBold), ViewTheme::primaryLabel(), this);
     layout->addWidget(title, 0, Qt::AlignHCenter);
 

@@ -24,7 +24,7 @@ const QList<SettingsView::IdleOption>& SettingsView::idleOptions() {
                                               {QStringLiteral("3 months"), 90},
                                               {QStringLiteral("6 months"), 180},
                                               {QStringLiteral("1 year"), 365},
-                                              {QStringLiteral("2 years"), 730}};
+                                              {QStringLiteral("2 years"), AppModel::longestIdleDays}};
     return options;
 }
 
@@ -53,8 +53,8 @@ public:
         mark->setFixedSize(16, 16);
         mark->installEventFilter(this);
         row->addWidget(mark);
-        row->addWidget(SheetParts::label(translated(QStringLiteral("Granted")), ViewTheme::font(13),
-                                         ViewTheme::primaryLabel(), this));
+        row->addWidget(SheetParts::label(translated(QStringLiteral("As your permissions allow")),
+                                         ViewTheme::font(13), ViewTheme::primaryLabel(), this));
         this->mark = mark;
     }
 
@@ -117,7 +117,7 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent) : QWidget(parent), 
     column->addWidget(rules);
     connect(check, &QPushButton::clicked, this, [this] { this->model->checkRules(true); });
 
-    // Full Disk Access.
+    // Disk access: on Linux the user's own permissions, nothing to grant.
     auto* access = section(QString(), this);
     auto* accessForm = new QFormLayout(access);
     auto* accessValue = new QWidget(access);
@@ -129,7 +129,7 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent) : QWidget(parent), 
     accessRow->addWidget(granted);
     accessRow->addWidget(openSettings);
     accessRow->addStretch(1);
-    accessForm->addRow(translated(QStringLiteral("Full Disk Access")), accessValue);
+    accessForm->addRow(translated(QStringLiteral("Disk access")), accessValue);
     column->addWidget(access);
     connect(openSettings, &QPushButton::clicked, this, &AccessView::openAccessSettings);
 

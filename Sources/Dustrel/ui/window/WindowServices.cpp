@@ -7,13 +7,26 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
+QWidget* WindowServices::alertOwner() {
+    // A sheet may close while its question is up (a rescan ends without its
+    // item): the question belongs to the window under the sheets instead.
+    QWidget* owner = QApplication::activeWindow();
+    while (owner && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    return owner;
+}
+
 int WindowServices::runAlert(const AlertSpec& alert) {
-    QMessageBox box(QApplication::activeWindow());
+    // On the heap and guarded: should its window go anyway, the box goes with
+    // it and the answer is the escape one.
+    QPointer<QMessageBox> guard = new QMessageBox(alertOwner());
+    QMessageBox& box = *guard;
     box.setIcon(alert.style == AlertSpec::Style::critical  ? QMessageBox::Critical
                 : alert.style == AlertSpec::Style::warning ? QMessageBox::Warning
-                                                          : QMessageBox::Information);
+                                                           : QMessageBox::Information);
     box.setText(alert.message);
     box.setInformativeText(alert.informative);
     const QStringList texts =
@@ -23,7 +36,7 @@ int WindowServices::runAlert(const AlertSpec& alert) {
         // A destructive first button is never the default: Return must not delete.
         const auto role = i == 0 && !alert.firstIsDestructive  ? QMessageBox::AcceptRole
                           : alert.firstIsDestructive && i == 0 ? QMessageBox::DestructiveRole
-                                                              : QMessageBox::RejectRole;
+                                                               : QMessageBox::RejectRole;
         QPushButton* button = box.addButton(texts[i], role);
         button->setAutoDefault(false);
         buttons << button;
@@ -34,14 +47,17 @@ int WindowServices::runAlert(const AlertSpec& alert) {
         box.setDefaultButton(buttons.last());
     if (buttons.size() > 1) box.setEscapeButton(buttons.last());
     box.exec();
-    return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    if (!guard) return int(buttons.size()) - 1;
+    const int answer = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    delete guard.data();
+    return answer;
 }
 
 void WindowServices::install(AppServices& services) {
     services.alert = &runAlert;
     services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     services.askSavePath = [](const QString& proposedName) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+        const QString path = QFileDialog::getSaveFileName(alertOwner(), QString(),
                                                           PathUtil::home() + QLatin1Char('/') + proposedName);
         if (path.isEmpty()) return std::nullopt;
         return path;
