@@ -19,6 +19,7 @@
 #include <QSemaphore>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 using AppMenus::Command;
 
@@ -48,6 +49,7 @@ private slots:
     void lastCloseEndsTheProgram();
     void nothingDrawsAtZeroSize_data();
     void nothingDrawsAtZeroSize();
+    void gitMissingIsToldOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -344,6 +346,55 @@ void TestWindow::lastCloseEndsTheProgram_data() {
     QTest::addColumn<bool>("quit");
     QTest::newRow("File Quit with two windows") << true;
     QTest::newRow("two quick closes") << false;
+}
+
+void TestWindow::gitMissingIsToldOnce() {
+    auto asked = std::make_shared<QStringList>();
+    ProjectInfo facts;
+    facts.isGit = true;
+    facts.gitFacts = ProjectInfo::GitFacts::gitMissing;
+    auto gitFound = std::make_shared<bool>(false);
+    AppServices services = ShellFixture::services(*dir, state);
+    services.alert = [asked](const AlertSpec& alert) {
+        asked->append(alert.message);
+        return 0;
+    };
+    services.projectInfo = [facts, gitFound](const QString&) {
+        ProjectInfo info = facts;
+        if (*gitFound) info.gitFacts = ProjectInfo::GitFacts::known;
+        return info;
+    };
+    for (const QString& name : {QStringLiteral("app"), QStringLiteral("site")}) {
+        CleanupItem project = ShellFixture::item(name, Safety::review, 10'000'000);
+        project.isProject = true;
+        project.projectRoot = "/home/u/code/" + name;
+        state->result.items.append(project);
+    }
+    model = std::make_unique<AppModel>(services);
+    MainWindow window(model.get());
+    window.show();
+
+    const auto scanAndSettle = [&] {
+        model->scan();
+        QTRY_VERIFY(!model->isScanning());
+        QTRY_VERIFY(std::ranges::all_of(model->result()->items, [](const CleanupItem& i) {
+            return !i.isProject || i.project.has_value();
+        }));
+        QTest::qWait(50);
+    };
+    // Two repositories, two scans: one notice.
+    scanAndSettle();
+    QTRY_COMPARE(asked->size(), 1);
+    QCOMPARE(asked->first(), QStringLiteral("Git was not found"));
+    scanAndSettle();
+    QCOMPARE(asked->size(), 1);
+    // Once git is back the notice may come again if it goes missing later.
+    *gitFound = true;
+    scanAndSettle();
+    QVERIFY(!model->gitMissing());
+    *gitFound = false;
+    scanAndSettle();
+    QTRY_COMPARE(asked->size(), 2);
 }
 
 void TestWindow::lastCloseEndsTheProgram() {

@@ -17,12 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
 int windowCount = 0;
 QPointer<QWidget> settingsWindow;
+// Told once, whichever window is open, until an analysis finds git again.
+bool gitMissingTold = false;
 
 QIcon symbolIcon(const QString& name) {
     QPixmap pixmap(QSize(32, 32));
@@ -87,6 +90,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     setWindowTitle(contentView->subtitle());
     for (auto signal : {&AppModel::isScanningChanged, &AppModel::progressChanged, &AppModel::resultChanged})
         connect(model, signal, this, &MainWindow::refreshToolbar);
+    connect(model, &AppModel::gitMissingChanged, this, &MainWindow::tellGitMissing);
     refreshToolbar();
 
     // Each activation of the application asks for an unforced catalogue check.
@@ -116,6 +120,16 @@ void MainWindow::refreshToolbar() {
     progressAction->setVisible(rescanning);
     counters->setText(WindowText::rescanCounters(model->progress()));
     rescan->setEnabled(!model->isScanning());
+}
+
+void MainWindow::tellGitMissing() {
+    if (!model->gitMissing()) gitMissingTold = false;
+    if (!model->gitMissing() || gitMissingTold) return;
+    gitMissingTold = true;
+    // Asked from the main loop, not inside the analysis' write-back.
+    QTimer::singleShot(0, this, [m = QPointer<AppModel>(model)] {
+        if (m && m->services().alert) m->services().alert(WindowText::gitMissingAlert());
+    });
 }
 
 void MainWindow::showSettings(AppModel* model) {

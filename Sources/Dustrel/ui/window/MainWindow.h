@@ -41,6 +41,7 @@ protected:
 
 private:
     void refreshToolbar();
+    void tellGitMissing();
 
     AppModel* model;
     ContentView* contentView;

@@ -38,3 +38,14 @@ QString WindowText::rescanTooltip() {
     return text.replace(QStringLiteral("⌘R"),
                         QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText));
 }
+
+AlertSpec WindowText::gitMissingAlert() {
+    AlertSpec alert;
+    alert.style = AlertSpec::Style::informational;
+    alert.message = translated(QStringLiteral("Git was not found"));
+    alert.informative = translated(QStringLiteral(
+        "Without the git program Dustrel cannot tell whether your projects have uncommitted "
+        "changes or unpushed commits, so it shows no git facts for them. Install git and rescan "
+        "to see them."));
+    return alert;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Alert.h"
 #include "model/Models.h"
 
 #include <QString>
@@ -27,5 +28,9 @@ QString fileCount(qint64 files);
 
 // The tooltip of the Rescan button, naming this platform's shortcut.
 QString rescanTooltip();
+
+// Said once when the projects' git facts could not be gathered because git is
+// not installed: the projects then show no git claims.
+AlertSpec gitMissingAlert();
 
 } // namespace WindowText
