@@ -32,9 +32,10 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
-    column->addWidget(SheetParts::label(translated(QStringLiteral("Request App Cleanup Support")),
-                                        ViewTheme::font(17, QFont::Bold), ViewTheme::primaryLabel(), true,
-                                        this));
+    const QString title = translated(QStringLiteral("Request App Cleanup Support"));
+    setWindowTitle(title);
+    column->addWidget(
+        SheetParts::label(title, ViewTheme::font(17, QFont::Bold), ViewTheme::primaryLabel(), true, this));
 
     confirmation = new QWidget(this);
     auto* confirmationRow = new QHBoxLayout(confirmation);
