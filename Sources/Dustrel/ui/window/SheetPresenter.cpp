@@ -77,6 +77,17 @@ void SheetHost::fit() {
     scroller->setHorizontalScrollBarPolicy(size.width() < wanted.width() ? Qt::ScrollBarAlwaysOn
                                                                          : Qt::ScrollBarAlwaysOff);
     if (this->size() != size || minimumSize() != size || maximumSize() != size) setFixedSize(size);
+    // A sheet that grew while shown stays whole on its screen, title bar included.
+    if (isVisible() && screen()) {
+        const QRect area = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        QPoint shift(0, 0);
+        if (frame.bottom() > area.bottom()) shift.ry() = area.bottom() - frame.bottom();
+        if (frame.right() > area.right()) shift.rx() = area.right() - frame.right();
+        if (frame.top() + shift.y() < area.top()) shift.ry() = area.top() - frame.top();
+        if (frame.left() + shift.x() < area.left()) shift.rx() = area.left() - frame.left();
+        if (!shift.isNull()) move(pos() + shift);
+    }
     fitting = false;
 }
 
