@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,10 +174,24 @@ QList<qint64> numbers(const QString& line) {
 }
 } // namespace
 
+// Where the X server has the window's inside, in screen coordinates.
+QRect clientOf(QWidget* shown) {
+    QProcess info;
+    info.start("xwininfo", {"-id", QString::number(shown->winId())});
+    info.waitForFinished(10'000);
+    const QString text = QString::fromLatin1(info.readAllStandardOutput());
+    const auto value = [&text](const char* key) {
+        const QRegularExpression line(QString::fromLatin1(key) + ":\\s*(-?\\d+)");
+        return line.match(text).captured(1).toInt();
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                 value("Height"));
+}
+
 QRect TestRealWindow::frameOf(QWidget* shown) {
     const QList<qint64> extents = numbers(windowProperty(shown, "_NET_FRAME_EXTENTS"));
     if (extents.size() != 4) return {};
-    return shown->geometry().adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return clientOf(shown).adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 bool TestRealWindow::settle(QWidget* shown) {
@@ -248,6 +263,8 @@ QWidget* TestRealWindow::open(const QString& state, MainWindow* window) {
                 QTimer::singleShot(0, [done] { done(false); });
             };
             sheet->setDelivery(failing);
+            // The answer comes once the window is up, as a network answer does.
+            if (!settle(host)) return nullptr;
             sheet->sendButton()->click();
             QTest::qWait(50);
             if (!sheet->state().failed) return nullptr;

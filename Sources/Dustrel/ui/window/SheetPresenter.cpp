@@ -76,7 +76,11 @@ void SheetHost::fit() {
                                                                          : Qt::ScrollBarAlwaysOff);
     scroller->setHorizontalScrollBarPolicy(size.width() < wanted.width() ? Qt::ScrollBarAlwaysOn
                                                                          : Qt::ScrollBarAlwaysOff);
-    if (this->size() != size || minimumSize() != size || maximumSize() != size) setFixedSize(size);
+    if (this->size() == size && minimumSize() == size && maximumSize() == size) {
+        fitting = false;
+        return;
+    }
+    setFixedSize(size);
     // A sheet that grew while shown stays whole on its screen, title bar included.
     if (isVisible() && screen()) {
         const QRect area = screen()->availableGeometry();
