@@ -191,6 +191,9 @@ void AppSuggestionSheet::refresh() {
     // Return sends the request while the form shows, and is Done after success.
     send->setDefault(v.send);
     done->setDefault(v.done);
+    // The form's own grid keeps the size of rows just hidden until it is laid
+    // out again, which would otherwise come after the sheet took its height.
+    formBox->layout()->activate();
     SheetParts::fitHeight(this);
 }
 

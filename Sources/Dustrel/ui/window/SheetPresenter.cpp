@@ -46,12 +46,15 @@ QSize SheetHost::fittedSize(QSize wanted, QSize room, int scrollBar) {
 }
 
 QSize SheetHost::contentSize(const QWidget* sheet) {
+    // A fixed size changes one bound at a time: while it grows, the new least
+    // size already lies above the old most size, and the least one holds.
     const QSize least = sheet->minimumSize();
-    const QSize most = sheet->maximumSize();
-    QSize hint = sheet->sizeHint().expandedTo(sheet->minimumSizeHint());
+    const QSize most = sheet->maximumSize().expandedTo(least);
+    const QSize hint = sheet->sizeHint().expandedTo(sheet->minimumSizeHint());
     const int width = least.width() == most.width() ? least.width() : std::max(hint.width(), least.width());
-    int height = least.height() == most.height() ? least.height() : hint.height();
-    if (least.height() != most.height() && sheet->hasHeightForWidth()) height = sheet->heightForWidth(width);
+    int height = hint.height();
+    if (sheet->hasHeightForWidth()) height = sheet->heightForWidth(width);
+    if (least.height() == most.height()) height = least.height();
     return QSize(width, std::clamp(height, least.height(), most.height()));
 }
 
