@@ -1,9 +1,9 @@
 #include "model/Models.h"
 #include "model/PathUtil.h"
-#include "ui/dashboard/MainView.h"
-#include "ui/dashboard/RecommendationsCard.h"
 #include "ui/window/ContentView.h"
+#include "ui/dashboard/MainView.h"
 #include "ui/window/MainWindow.h"
+#include "ui/dashboard/RecommendationsCard.h"
 #include "ui/window/SheetPresenter.h"
 
 #include <QAbstractButton>

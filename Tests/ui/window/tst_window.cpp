@@ -1,18 +1,18 @@
 #include "RenderCheck.h"
 #include "ShellFixture.h"
 #include "model/PathUtil.h"
-#include "ui/dashboard/MainView.h"
-#include "ui/dashboard/RecommendationsCard.h"
-#include "ui/dashboard/SummaryBar.h"
-#include "ui/kit/ViewTheme.h"
 #include "ui/sheets/AppSuggestionSheet.h"
 #include "ui/sheets/CleanupSheet.h"
-#include "ui/treemap/ExplorerCard.h"
+#include "ui/kit/ViewTheme.h"
 #include "ui/window/AccessView.h"
 #include "ui/window/ContentView.h"
+#include "ui/treemap/ExplorerCard.h"
+#include "ui/dashboard/MainView.h"
 #include "ui/window/MainWindow.h"
+#include "ui/dashboard/RecommendationsCard.h"
 #include "ui/window/ScanningView.h"
 #include "ui/window/SheetPresenter.h"
+#include "ui/dashboard/SummaryBar.h"
 
 #include <QAction>
 #include <QPushButton>
