@@ -107,7 +107,8 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar shows only when the list is longer than the sheet.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
@@ -233,6 +234,7 @@ void DetailSheet::refresh() {
     current.inspection =
         found == model->inspections().constEnd() ? std::nullopt : std::make_optional(found->state);
 
+    setWindowTitle(item.title);
     head->setItem(item, model->idleBytes(item), model->idleDays());
     refreshProjectPanel();
 

@@ -5,9 +5,11 @@
 #include "ui/kit/ViewTheme.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,7 @@ bool sameLayout(const CleanupEntry& a, const CleanupEntry& b) {
 EntryList::EntryList(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    updateFocusPolicy();
 }
 
 void EntryList::setEntries(const QList<CleanupEntry>& list, bool whole) {
@@ -42,13 +45,21 @@ void EntryList::setEntries(const QList<CleanupEntry>& list, bool whole) {
         measuredWidth = -1;
         placedWidth = -1;
         hovered = pressed = -1;
+        current = -1;
         updateGeometry();
     }
+    updateFocusPolicy();
     update();
 }
 
 void EntryList::setLines(const QList<DetailOrder::Line>& list) {
+    // The focused check box stays with its entry when the order changes.
+    const int focusedEntry = current >= 0 ? lines[current].entry : -1;
     lines = list;
+    current = -1;
+    for (int i = 0; focusedEntry >= 0 && i < lines.size(); ++i)
+        if (lines[i].kind == DetailOrder::Line::Kind::entry && lines[i].entry == focusedEntry) current = i;
+    updateFocusPolicy();
     placedWidth = -1;
     hovered = pressed = -1;
     updateGeometry();
@@ -204,6 +215,11 @@ void EntryList::paintEvent(QPaintEvent* event) {
             line.hovering = i == hovered;
             const EntryLine::Layout layout = EntryLine::layout(line.entry, line.canPick, width());
             line.paint(painter, QRectF(0, top, width(), layout.height), layout);
+            if (i == current && hasFocus() && !layout.lead.isEmpty()) {
+                painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRoundedRect(layout.lead.translated(0, top).adjusted(-2, -2, 2, 2), 5, 5);
+            }
             painter.fillRect(QRectF(0, top + layout.height, width(), divider), rule);
         }
         painter.restore();
@@ -272,4 +288,78 @@ bool EntryList::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+bool EntryList::canPickLine(int line) const {
+    if (line < 0 || line >= lines.size() || lines[line].kind != DetailOrder::Line::Kind::entry) return false;
+    return !cleansWhole && !entries[lines[line].entry].blocked;
+}
+
+int EntryList::pickableFrom(int line, int step) const {
+    for (int i = line + step; i >= 0 && i < lines.size(); i += step)
+        if (canPickLine(i)) return i;
+    return -1;
+}
+
+void EntryList::updateFocusPolicy() {
+    // Only a list with check boxes is a stop of the Tab chain.
+    setFocusPolicy(pickableFrom(-1, 1) >= 0 ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void EntryList::setCurrent(int line) {
+    const QRect old = lineRect(current);
+    current = line;
+    if (!old.isNull()) update(old);
+    const QRect now = lineRect(current);
+    if (now.isNull()) return;
+    update(now);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+            const QPoint centre = mapTo(area->widget(), now.center());
+            area->ensureVisible(centre.x(), centre.y(), 0, now.height() / 2 + 8);
+            break;
+        }
+}
+
+void EntryList::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::BacktabFocusReason)
+        setCurrent(pickableFrom(int(lines.size()), -1));
+    else if (event->reason() == Qt::TabFocusReason || !canPickLine(current))
+        setCurrent(pickableFrom(-1, 1));
+    else
+        setCurrent(current);
+}
+
+void EntryList::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update(lineRect(current));
+}
+
+bool EntryList::focusNextPrevChild(bool next) {
+    // Tab goes from check box to check box, and on past the last one.
+    if (hasFocus())
+        if (const int line = pickableFrom(current, next ? 1 : -1); line >= 0) {
+            setCurrent(line);
+            return true;
+        }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void EntryList::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!canPickLine(current)) break;
+        emit toggled(lines[current].entry);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (const int line = pickableFrom(current, event->key() == Qt::Key_Down ? 1 : -1); line >= 0)
+            setCurrent(line);
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -33,6 +33,9 @@ public:
     // How many lines the last paint drew, and how many rows were ever measured.
     int paintedLines() const { return lastPainted; }
     qint64 measuredRows() const { return measured; }
+    // The line whose check box has keyboard focus (-1 for none). Tab and the
+    // arrow keys move it among the pickable lines, Space flips its pick.
+    int currentLine() const { return current; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -51,8 +54,17 @@ protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    bool canPickLine(int line) const;
+    // The next pickable line after `line` in `step`'s direction, -1 past the end.
+    int pickableFrom(int line, int step) const;
+    void setCurrent(int line);
+    void updateFocusPolicy();
     void measure(int width) const; // row heights and line offsets for `width`
     void place(int width) const;   // line offsets from the row heights
     int lineAt(qreal y) const;
@@ -75,6 +87,7 @@ private:
     mutable QList<qreal> offsets; // per line, its top; one more for the end
     mutable qint64 measured = 0;
     int hovered = -1;
+    int current = -1;
     int pressed = -1;
     int lastPainted = 0;
 };

@@ -32,9 +32,10 @@ AppSuggestionSheet::AppSuggestionSheet(AppModel* m, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
-    column->addWidget(SheetParts::label(translated(QStringLiteral("Request App Cleanup Support")),
-                                        ViewTheme::font(17, QFont::Bold), ViewTheme::primaryLabel(), true,
-                                        this));
+    const QString title = translated(QStringLiteral("Request App Cleanup Support"));
+    setWindowTitle(title);
+    column->addWidget(
+        SheetParts::label(title, ViewTheme::font(17, QFont::Bold), ViewTheme::primaryLabel(), true, this));
 
     confirmation = new QWidget(this);
     auto* confirmationRow = new QHBoxLayout(confirmation);
@@ -190,6 +191,9 @@ void AppSuggestionSheet::refresh() {
     // Return sends the request while the form shows, and is Done after success.
     send->setDefault(v.send);
     done->setDefault(v.done);
+    // The form's own grid keeps the size of rows just hidden until it is laid
+    // out again, which would otherwise come after the sheet took its height.
+    formBox->layout()->activate();
     SheetParts::fitHeight(this);
 }
 

@@ -3,8 +3,8 @@
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/StyledButton.h"
-#include "ui/sheets/TaskRow.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/sheets/TaskRow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +21,7 @@ using Action = Button::Action;
 namespace {
 constexpr int listMinHeight = 160;
 constexpr int listMaxHeight = 360;
+constexpr int padding = 22;
 
 StyledButton::Style styleOf(Button::Style style) {
     switch (style) {
@@ -57,7 +58,7 @@ CleanupSheet::CleanupSheet(AppModel* m, QWidget* parent) : QWidget(parent), mode
     SheetParts::paintAsSheet(this);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
+    column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(16);
 
     header = new QWidget(this);
@@ -144,6 +145,7 @@ void CleanupSheet::rebuildHeader(const Header& h) {
     while (QLayoutItem* item = headerLayout->takeAt(0))
         delete item;
     progress = nullptr;
+    setWindowTitle(h.title);
 
     QLabel* title =
         SheetParts::label(h.title, ViewTheme::font(20, QFont::DemiBold), ViewTheme::primaryLabel());
@@ -230,8 +232,13 @@ void CleanupSheet::rebuildFooter(const QList<Button>& wanted) {
 }
 
 void CleanupSheet::fitList() {
-    listContent->adjustSize();
-    const int content = listContent->sizeHint().height();
+    // The rows' height at the width they get (an open output box wraps to it),
+    // not at whatever width the list had before the sheet was shown.
+    const int width = sheetWidth - 2 * padding - list->verticalScrollBar()->sizeHint().width();
+    QLayout* rows = listContent->layout();
+    rows->invalidate();
+    const int content =
+        rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->totalSizeHint().height();
     list->setFixedHeight(std::clamp(content, listMinHeight, listMaxHeight));
     SheetParts::fitHeight(this);
 }

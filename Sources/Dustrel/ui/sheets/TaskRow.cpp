@@ -2,20 +2,71 @@
 
 #include "model/Bytes.h"
 #include "ui/kit/BrandIcon.h"
-#include "ui/sheets/CleanupSheetText.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/sheets/CleanupSheetText.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 
 using namespace CleanupSheetText;
 
 namespace {
 constexpr qreal markBox = 20;
-}
+
+// Command output as it was written: selectable, wrapped at the box's width
+// (inside long words and paths too, which a label would push past the edge)
+// and as tall as its lines; the task list scrolls, not the box.
+class OutputText : public QTextEdit {
+public:
+    explicit OutputText(QWidget* parent) : QTextEdit(parent) {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFocusPolicy(Qt::ClickFocus);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setFont(ViewTheme::monospacedFont(10.5));
+        SheetParts::setColor(this, ViewTheme::primaryLabel());
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(option);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const std::unique_ptr<QTextDocument> copy(document()->clone());
+        copy->setDefaultFont(font());
+        copy->setDefaultTextOption(document()->defaultTextOption());
+        copy->setDocumentMargin(0);
+        copy->setTextWidth(std::max(1, width));
+        return int(std::ceil(copy->size().height()));
+    }
+    QSize sizeHint() const override {
+        const int w = std::max(width(), 100);
+        return QSize(w, heightForWidth(w));
+    }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        // Another width wraps into another number of lines.
+        if (height() != heightForWidth(width())) updateGeometry();
+    }
+};
+} // namespace
 
 TaskRow::TaskRow(const CleanupTask& task, QWidget* parent) : QWidget(parent), current(task) {
     auto* column = new QVBoxLayout(this);
@@ -53,10 +104,7 @@ TaskRow::TaskRow(const CleanupTask& task, QWidget* parent) : QWidget(parent), cu
     outputBox = new RoundedPanel(6, 0.05, false, this);
     auto* boxLayout = new QVBoxLayout(outputBox);
     boxLayout->setContentsMargins(8, 8, 8, 8);
-    output =
-        SheetParts::label({}, ViewTheme::monospacedFont(10.5), ViewTheme::primaryLabel(), true, outputBox);
-    output->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    output = new OutputText(outputBox);
     boxLayout->addWidget(output);
     column->addWidget(outputBox);
     outputBox->hide();
@@ -103,7 +151,10 @@ void TaskRow::refresh() {
     spinner->setVisible(status.spinner);
     mark->parentWidget()->setToolTip(status.tooltip);
 
-    output->setText(current.output);
+    if (output->toPlainText() != current.output) {
+        output->setPlainText(current.output);
+        output->updateGeometry();
+    }
     outputBox->setVisible(showsOutput());
     setCursor(canExpand(current) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

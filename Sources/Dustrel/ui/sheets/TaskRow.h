@@ -7,6 +7,7 @@
 class BrandIcon;
 class ElidedLabel;
 class QLabel;
+class QTextEdit;
 class Spinner;
 class SymbolView;
 
@@ -21,6 +22,8 @@ public:
     bool isExpanded() const { return expanded; }
     // The output box is visible (expanded and there is output).
     bool showsOutput() const;
+    // The output box's text as it shows it.
+    QTextEdit* outputView() const { return output; }
     // What the row shows: the subtitle, the status symbol (empty with a spinner) and its tooltip.
     QString subtitleText() const;
     QString markSymbol() const;
@@ -45,5 +48,5 @@ private:
     SymbolView* mark;
     Spinner* spinner;
     QWidget* outputBox;
-    QLabel* output;
+    QTextEdit* output;
 };

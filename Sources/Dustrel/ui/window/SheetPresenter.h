@@ -4,12 +4,17 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QUuid>
 #include <functional>
 
 // A window-modal dialog that holds one sheet. Dismissing it (Escape, the close
 // button) asks its owner to clear the model's property; it closes itself only
 // when the presenter says so.
+//
+// The dialog takes the sheet's own size as the sheet changes (its width is
+// fixed, its height follows its content) and scrolls the sheet inside when the
+// screen is too small for it. Its title is the sheet's window title.
 class SheetHost : public QDialog {
     Q_OBJECT
 public:
@@ -20,12 +25,29 @@ public:
     void finish();
 
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The size of the dialog's inside for a sheet of `content` size when the
+    // screen leaves `room` for it: the sheet whole when it fits, else as much as
+    // fits with room for a scroll bar of `scrollBar` pixels beside or below it.
+    static QSize fittedSize(QSize content, QSize room, int scrollBar);
+    // The size the sheet asks for: its fixed size, else its width and the
+    // height its layout needs at that width.
+    static QSize contentSize(const QWidget* sheet);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The window manager's frame is known once it has placed the dialog.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void fit();
+    QSize room() const;
+
     QWidget* content;
+    class QScrollArea* scroller;
+    bool fitting = false;
     std::function<bool()> mayDismiss;
     std::function<void()> dismiss;
     bool finishing = false;
