@@ -343,10 +343,6 @@ void TestRealWindow::everyWindowFits() {
     saveShot(shown);
     QVERIFY2(framed, "the window manager did not frame the window");
     const QStringList faults = GeometryCheck::faults(shown, frameOf(shown));
-    // Seen the first time the settings window shows a check's outcome.
-    if (state == "settings-checked" && !faults.isEmpty())
-        QEXPECT_FAIL("", "the status line after a check squeezes the form: the window does not grow",
-                     Continue);
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
     if (auto* host = qobject_cast<SheetHost*>(shown)) checkSheetHost(state, host);
 }
