@@ -9,15 +9,14 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
 void TextField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     if (!hasFrame() || hasFocus()) return;
-    // Over the straight runs of the style's outline; its rounded corners, a
-    // few pixels, stay as the style drew them.
+    // The style's own outline, redrawn in the theme's colour. Lighten keeps the
+    // brighter of the two, so on a light card, where the style's border reads
+    // well, nothing changes, and the antialiased corners are not drawn twice.
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Lighten);
+    painter.translate(0.5, 0.5);
     painter.setPen(ViewTheme::fieldBorder());
-    const int right = width() - 1;
-    const int bottom = height() - 1;
-    constexpr int corner = 3;
-    painter.drawLine(corner, 0, right - corner, 0);
-    painter.drawLine(corner, bottom, right - corner, bottom);
-    painter.drawLine(0, corner, 0, bottom - corner);
-    painter.drawLine(right, corner, right, bottom - corner);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, -1, -1), 2, 2);
 }
