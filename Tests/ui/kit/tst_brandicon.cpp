@@ -1,11 +1,14 @@
 #include "model/Catalog.h"
 #include "ui/kit/AgentBadge.h"
 #include "ui/kit/BrandIcon.h"
+#include "ui/kit/Contrast.h"
 #include "ui/kit/ViewTheme.h"
 
 #include "RenderCheck.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Appearance)
 
 class BrandIconTest : public QObject {
     Q_OBJECT
@@ -19,7 +22,95 @@ class BrandIconTest : public QObject {
                                     [&](QPainter& p) { BrandIcon::paint(p, QRectF(0, 0, 40, 40), b); });
     }
 
+    // A badge on the card of the current appearance.
+    static QImage onCard(const Brand& b) {
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(ViewTheme::color(Theme::card()));
+        QPainter p(&image);
+        BrandIcon::paint(p, QRectF(0, 0, 40, 40), b);
+        return image;
+    }
+
 private slots:
+    void cleanup() { ViewTheme::setAppearance(Appearance::light); }
+
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black, either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("equal colours") << QColor(0x3776AB) << QColor(0x3776AB) << 1.0;
+        QTest::newRow("mid grey on white") << QColor(0x777777) << QColor(Qt::white) << 4.48;
+    }
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(Contrast::ratio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(Contrast::ratio(a, b))));
+    }
+
+    // Only a badge that nearly matches the dark card gets an outline, white at
+    // low opacity; the light card has none.
+    void outline_data() {
+        QTest::addColumn<quint32>("rgb");
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<QColor>("outline"); // invalid: none
+        const QColor none;
+        const QColor light(255, 255, 255, 77);
+        QTest::newRow("Gradle on dark") << 0x02303Au << Appearance::dark << light;
+        QTest::newRow("near-black on dark") << 0x111111u << Appearance::dark << light;
+        QTest::newRow("deep purple on dark") << 0x4A154Bu << Appearance::dark << light;
+        QTest::newRow("grey just under the limit on dark") << 0x3C3C3Cu << Appearance::dark << light;
+        QTest::newRow("grey just over the limit on dark") << 0x3D3D3Du << Appearance::dark << none;
+        QTest::newRow("slate on dark") << 0x3C4B64u << Appearance::dark << none;
+        QTest::newRow("blue on dark") << 0x2496EDu << Appearance::dark << none;
+        QTest::newRow("white on dark") << 0xFFFFFFu << Appearance::dark << none;
+        QTest::newRow("Gradle on light") << 0x02303Au << Appearance::light << none;
+        QTest::newRow("near-white on light") << 0xF4F4F5u << Appearance::light << none;
+        QTest::newRow("near-black on light") << 0x111111u << Appearance::light << none;
+    }
+    void outline() {
+        QFETCH(quint32, rgb);
+        QFETCH(Appearance, appearance);
+        QFETCH(QColor, outline);
+        const auto found = BrandIcon::outlineColor(Color{rgb}, appearance);
+        QCOMPARE(found.value_or(QColor()), outline);
+    }
+
+    // On the dark card the edge of a near-black badge stands out from the card.
+    void darkBadgeEdgeOnTheDarkCard_data() {
+        QTest::addColumn<Brand>("brand");
+        QTest::newRow("Gradle") << Brands::gradle();
+        QTest::newRow("near-black letters") << brand("Cu", 0x111111);
+    }
+    void darkBadgeEdgeOnTheDarkCard() {
+        QFETCH(Brand, brand);
+        ViewTheme::setAppearance(Appearance::dark);
+        const QImage image = onCard(brand);
+        const QColor card = ViewTheme::color(Theme::card());
+        // Across the badge's left edge at half height (the badge spans 2.8 to 37.2).
+        double strongest = 1;
+        for (int x = 0; x <= 6; ++x)
+            strongest = std::max(strongest, Contrast::ratio(image.pixelColor(x, 20), card));
+        QVERIFY2(strongest >= 1.8, qPrintable(QString::number(strongest)));
+    }
+
+    // A badge that stands out by its colour is drawn alike in both appearances.
+    void otherBadgesUnchangedByAppearance_data() {
+        QTest::addColumn<Brand>("brand");
+        QTest::newRow("symbol on blue") << Brands::docker();
+        QTest::newRow("letters on green") << brand("Co", 0x44A833);
+    }
+    void otherBadgesUnchangedByAppearance() {
+        QFETCH(Brand, brand);
+        ViewTheme::setAppearance(Appearance::light);
+        const QImage light = drawn(brand);
+        ViewTheme::setAppearance(Appearance::dark);
+        QCOMPARE(drawn(brand), light);
+    }
+
     void forms_data() {
         QTest::addColumn<Brand>("brand");
         QTest::addColumn<int>("form");

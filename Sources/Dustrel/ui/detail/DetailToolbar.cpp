@@ -3,12 +3,12 @@
 #include "model/Localization.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/StyledButton.h"
+#include "ui/kit/TextField.h"
 #include "ui/kit/ViewTheme.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 
 DetailToolbar::DetailToolbar(QWidget* parent) : QWidget(parent) {
@@ -25,7 +25,7 @@ DetailToolbar::DetailToolbar(QWidget* parent) : QWidget(parent) {
     row->addWidget(busy);
     row->addStretch(1);
 
-    filter = new QLineEdit(this);
+    filter = new TextField(this);
     filter->setPlaceholderText(translated(QStringLiteral("Filter")));
     filter->setFixedWidth(150);
     filter->setFont(ViewTheme::font(12));

@@ -1,5 +1,6 @@
 #include "ui/kit/BrandIcon.h"
 
+#include "ui/kit/Contrast.h"
 #include "ui/kit/IconCache.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
@@ -65,6 +66,16 @@ bool BrandIcon::monogramIsBlack(const Color& c) {
     return c.rgb == 0xFFD21E;
 }
 
+std::optional<QColor> BrandIcon::outlineColor(const Color& c, Appearance appearance) {
+    // Below this ratio a near-black badge melts into the dark card; every other
+    // brand colour keeps its plain edge, and the light card needs none.
+    constexpr double leastContrast = 1.5;
+    if (appearance != Appearance::dark) return std::nullopt;
+    const QColor card = ViewTheme::color(Theme::card().resolve(appearance));
+    if (Contrast::ratio(ViewTheme::color(c), card) >= leastContrast) return std::nullopt;
+    return QColor(255, 255, 255, 77); // white at 0.3 opacity
+}
+
 BrandIcon::Form BrandIcon::form(const Brand& brand) {
     if (IconCache::shared().appIcon(brand)) return Form::appIcon;
     if (isEmoji(brand.monogram)) return Form::emoji;
@@ -93,6 +104,12 @@ void BrandIcon::paint(QPainter& painter, const QRectF& area, const Brand& brand)
         QPainterPath shape;
         shape.addRoundedRect(badge, 0.26 * size, 0.26 * size);
         painter.fillPath(shape, softGradient(badge, brand.color));
+        if (const auto outline = outlineColor(brand.color, ViewTheme::appearance())) {
+            // Inside the badge's edge, so the badge keeps its size.
+            QPainterPath edge;
+            edge.addRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 0.26 * size - 0.5, 0.26 * size - 0.5);
+            painter.strokePath(edge, QPen(*outline, 1));
+        }
         if (brand.symbol)
             Symbols::paint(painter, badge, *brand.symbol, Qt::white, 0.48 * size);
         else

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "model/Models.h"
+#include "model/Theme.h"
 
+#include <QColor>
 #include <QWidget>
+#include <optional>
 
 // The square badge of a brand: its application icon, its emoji monogram, or a
 // gradient square with its symbol or monogram.
@@ -22,6 +25,9 @@ public:
     static qreal monogramPoints(const QString& monogram, qreal size);
     // The monogram is drawn black only on the one yellow brand colour.
     static bool monogramIsBlack(const Color& color);
+    // In the dark appearance a badge whose colour is too close to the card's to
+    // stand out gets a faint light outline; others, and every badge in light, none.
+    static std::optional<QColor> outlineColor(const Color& color, Appearance appearance);
     QSize sizeHint() const override;
 
 protected:

@@ -71,6 +71,11 @@ QColor ViewTheme::systemBlue(double o) {
     return pick(0x007AFF, 0x0A84FF, o);
 }
 
+QColor ViewTheme::fieldBorder() {
+    // Opaque, as the card shows it: the text colour at about a quarter.
+    return pick(0xB6B6B6, 0x575759, 1.0);
+}
+
 qreal ViewTheme::pointSize(qreal points) {
     // Qt sizes fonts in typographic points of the screen's logical resolution.
     const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;

@@ -19,6 +19,9 @@ QColor secondaryLabel(double opacity = 1.0);            // the secondary text co
 QColor tertiaryLabel(double opacity = 1.0);
 QColor systemRed(double opacity = 1.0);
 QColor systemBlue(double opacity = 1.0);
+// The border of a text field: as strong on a dark card as the style's own
+// border is on a light one.
+QColor fieldBorder();
 
 // The interface's points are logical pixels; this is the Qt point size that
 // draws text of that pixel size (fractional sizes allowed).

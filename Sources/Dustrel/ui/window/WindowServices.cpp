@@ -2,6 +2,8 @@
 
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/kit/ViewTheme.h"
+#include "ui/window/DialogAppearance.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +26,7 @@ int WindowServices::runAlert(const AlertSpec& alert) {
     // it and the answer is the escape one.
     QPointer<QMessageBox> guard = new QMessageBox(alertOwner());
     QMessageBox& box = *guard;
+    box.setPalette(ViewTheme::palette());
     box.setIcon(alert.style == AlertSpec::Style::critical  ? QMessageBox::Critical
                 : alert.style == AlertSpec::Style::warning ? QMessageBox::Warning
                                                            : QMessageBox::Information);
@@ -57,8 +60,9 @@ void WindowServices::install(AppServices& services) {
     services.alert = &runAlert;
     services.copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     services.askSavePath = [](const QString& proposedName) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(alertOwner(), QString(),
-                                                          PathUtil::home() + QLatin1Char('/') + proposedName);
+        const QString path = QFileDialog::getSaveFileName(
+            alertOwner(), QString(), PathUtil::home() + QLatin1Char('/') + proposedName, QString(), nullptr,
+            DialogAppearance::fileDialogOptions(ViewTheme::appearance()));
         if (path.isEmpty()) return std::nullopt;
         return path;
     };
