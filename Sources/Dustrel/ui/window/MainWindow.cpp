@@ -4,6 +4,7 @@
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TimingLog.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/AboutPanel.h"
 #include "ui/kit/AppIcon.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     for (auto signal : {&AppModel::isScanningChanged, &AppModel::progressChanged, &AppModel::resultChanged})
         connect(model, signal, this, &MainWindow::refreshToolbar);
     refreshToolbar();
+    TimingLog::attach(this, model);
 
     // Each activation of the application asks for an unforced catalogue check.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
