@@ -21,6 +21,8 @@ import subprocess
 import tempfile
 import time
 
+import bench
+
 STEPS = ("scan", "scanned", "dashboard", "analysed")
 
 
@@ -81,16 +83,11 @@ def dump_once(dustrel, tree):
     """dustrel --dump on the tree: (wall seconds, peak bytes), or None when it failed."""
     scratch = tempfile.mkdtemp(prefix="dustrel-dump-")
     try:
-        with tempfile.NamedTemporaryFile("r") as usage:
-            r = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", usage.name, dustrel, "--dump"],
-                               env=dict(scratch_env(tree, scratch), QT_QPA_PLATFORM="offscreen"),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            fields = usage.read().split()[-2:]
+        wall, _, peak, code, _ = bench.run_once([dustrel, "--dump"],
+                                                dict(scratch_env(tree, scratch), QT_QPA_PLATFORM="offscreen"))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    if r.returncode != 0 or len(fields) != 2:
-        return None
-    return float(fields[0]), int(fields[1]) * 1024
+    return (wall, peak) if code == 0 else None
 
 
 def run_once(dustrel, tree, display, timeout):

@@ -39,7 +39,8 @@ public:
         // follows once it has.
         if (event->type() == QEvent::UpdateRequest && painting) {
             painting = false;
-            QMetaObject::invokeMethod(this, [] { write("dashboard"); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [] { write("dashboard"); }, Qt::QueuedConnection);
         }
         return false;
     }
