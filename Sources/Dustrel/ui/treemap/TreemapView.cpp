@@ -16,7 +16,6 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QToolTip>
@@ -277,19 +276,9 @@ void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
     const qreal base = p.opacity();
     p.setOpacity(base * style.opacity);
 
-    // Strokes lie inside the shape's edge. A solid one is filled as the ring
-    // between the shape and the shape inset by the line's width, which covers
-    // the same pixels at a fraction of the stroker's cost.
+    // Strokes lie inside the shape's edge.
     const auto stroke = [&](const QColor& color, qreal width, bool dashed) {
-        if (!dashed) {
-            QPainterPath ring;
-            ring.addRoundedRect(r, radius, radius);
-            const qreal inner = qMax(0.0, radius - width);
-            const QRectF hole = r.adjusted(width, width, -width, -width);
-            if (hole.width() > 0 && hole.height() > 0) ring.addRoundedRect(hole, inner, inner);
-            p.fillPath(ring, color);
-            return;
-        }
+        if (!dashed) return TilePainter::fillFrame(p, r, radius, width, color);
         QPen pen(color, width);
         pen.setDashPattern({5 / width, 3 / width});
         p.setPen(pen);
@@ -300,15 +289,9 @@ void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
     };
 
     if (!hovered) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ViewTheme::color(style.fill));
-        p.drawRoundedRect(r, radius, radius);
+        TilePainter::fillRounded(p, r, radius, ViewTheme::color(style.fill));
         if (style.hatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.hatch));
-        if (style.tint) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(ViewTheme::color(*style.tint));
-            p.drawRoundedRect(r, radius, radius);
-        }
+        if (style.tint) TilePainter::fillRounded(p, r, radius, ViewTheme::color(*style.tint));
         if (style.tintHatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.tintHatch));
         stroke(ViewTheme::color(style.border), 1, false);
     } else {
