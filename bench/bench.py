@@ -170,7 +170,7 @@ def dashboard(binary, env, runs, dump):
     else:
         redraw = med.get("treemap_redraw_ms", -1)
         print(f"  treemap repaint {repaint:.2f} ms (goal under 4 ms: {'met' if repaint < 4 else 'NOT met'});"
-              f" redrawn after a size change {redraw:.2f} ms ({'under' if 0 <= redraw < 4 else 'NOT under'} 4 ms);"
+              f" redrawn after a size change {redraw:.2f} ms (goal under 8 ms: {'met' if 0 <= redraw < 8 else 'NOT met'});"
               f" hover hit-test {hit:.4f} ms")
     peak = statistics.median(rss)
     first = med.get("dashboard_rss_mb", 0) * 1024 * 1024

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Scanner benchmark: builds the bare walk and the tree generator, makes (or reuses) the synthetic
-# home folder, then times the scanner, du, ncdu, gdu and the bare walk on it. See bench/README.md.
+# home folder, then times the scanner, du, ncdu, gdu and the bare walk on it, the dashboard offscreen
+# and the real window on Xvfb. See bench/README.md.
 #
 #   bench/run.sh [path/to/dustrel]
 #
 # Environment: BENCH_TREE (default bench/tree), BENCH_RUNS (5), BENCH_THREADS (8),
 # BENCH_CORES (CPU list of the small run, "0,1"; empty skips it), BENCH_SEED (20240501),
-# BENCH_DASHBOARD_RUNS (3).
+# BENCH_DASHBOARD_RUNS (3), BENCH_WINDOW_RUNS (3).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -85,5 +86,6 @@ dashboard=""
 [ -x "$build/bench_dashboard" ] && dashboard="--dashboard $build/bench_dashboard --dashboard-runs ${BENCH_DASHBOARD_RUNS:-3}"
 # Peak memory per folder kept, on homes of many shallow folders (made beside the tree).
 python3 "$here/foldermem.py" --dustrel "$dustrel" --tree "$tree/shallow"
-exec python3 "$here/bench.py" --tree "$tree/home" --dustrel "$dustrel" --floor "$bin/floor" \
+python3 "$here/bench.py" --tree "$tree/home" --dustrel "$dustrel" --floor "$bin/floor" \
     --runs "$runs" --threads "$threads" --cores "$cores" $probe $dashboard
+exec python3 "$here/window.py" --dustrel "$dustrel" --tree "$tree/home" --runs "${BENCH_WINDOW_RUNS:-3}"

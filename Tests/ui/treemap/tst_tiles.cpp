@@ -1,10 +1,12 @@
 #include "model/PathUtil.h"
 #include "ui/treemap/TileActions.h"
 #include "ui/treemap/TileLabels.h"
+#include "ui/treemap/TilePainter.h"
 #include "ui/treemap/TileStyle.h"
 
 #include "TreeFixture.h"
 
+#include <QPainterPath>
 #include <QtTest>
 
 using namespace TreeFixture;
@@ -286,6 +288,69 @@ private slots:
         if (entries.isEmpty()) return;
         QCOMPARE(entries.first().text, QStringLiteral("Show in File Manager"));
         QCOMPARE(entries.last().text, QStringLiteral("Delete Permanently… (2.5 GB)"));
+    }
+
+    // The tile's shapes drawn in pieces cover the pixels the whole shape does,
+    // at the same strength, at any size and pixel ratio.
+    void fillsMatchTheWholeShape_data() {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("dpr");
+        QTest::newRow("large, fractional edges") << QRectF(3.3, 2.6, 180.45, 120.7) << 7.0 << 1.0 << 1.0;
+        QTest::newRow("large, at scale 2") << QRectF(3.3, 2.6, 180.45, 120.7) << 7.0 << 1.0 << 2.0;
+        QTest::newRow("hover outline") << QRectF(10.25, 40.5, 90.5, 60.2) << 5.0 << 1.6 << 1.0;
+        QTest::newRow("whole rows") << QRectF(4, 4, 60, 60) << 5.0 << 1.0 << 1.0;
+        QTest::newRow("flat: no straight middle") << QRectF(5.5, 5.2, 150.3, 9.4) << 5.0 << 1.0 << 1.0;
+        QTest::newRow("thin: no hole") << QRectF(5.5, 5.2, 1.6, 40.3) << 5.0 << 1.0 << 1.0;
+        QTest::newRow("small") << QRectF(20.7, 20.1, 11.3, 13.9) << 5.0 << 1.0 << 1.0;
+        QTest::newRow("no radius") << QRectF(6.5, 6.5, 50.25, 30.75) << 0.0 << 1.0 << 1.0;
+    }
+    void fillsMatchTheWholeShape() {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, width);
+        QFETCH(qreal, dpr);
+        const QColor colour(40, 120, 200, 110); // translucent: a pixel drawn twice would show
+        const auto draw = [&](auto paint) {
+            QImage image(QSize(200, 140) * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            paint(p);
+            return image;
+        };
+        const auto differs = [](const QImage& a, const QImage& b) {
+            int worst = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                      std::abs(qBlue(p) - qBlue(q))});
+                }
+            return worst;
+        };
+        const QImage fill = draw([&](QPainter& p) { TilePainter::fillRounded(p, rect, radius, colour); });
+        const QImage whole = draw([&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawRoundedRect(rect, radius, radius);
+        });
+        QVERIFY(fill != draw([](QPainter&) {}));
+        QVERIFY2(differs(fill, whole) <= 2, qPrintable(QString::number(differs(fill, whole))));
+
+        const QImage frame =
+            draw([&](QPainter& p) { TilePainter::fillFrame(p, rect, radius, width, colour); });
+        const QImage ring = draw([&](QPainter& p) {
+            QPainterPath path;
+            path.addRoundedRect(rect, radius, radius);
+            const QRectF hole = rect.adjusted(width, width, -width, -width);
+            if (hole.width() > 0 && hole.height() > 0)
+                path.addRoundedRect(hole, qMax(0.0, radius - width), qMax(0.0, radius - width));
+            p.fillPath(path, colour);
+        });
+        QVERIFY2(differs(frame, ring) <= 2, qPrintable(QString::number(differs(frame, ring))));
     }
 };
 

@@ -155,13 +155,47 @@ private slots:
         QCOMPARE(view->hoveredTile(), "0:" + t.iso->path);
         QTest::mouseMove(view.get(), centreOf(t.src, 2));
         QCOMPARE(view->hoveredTile(), "2:" + t.src->path);
-        // A new layout keeps the hover on the tile of the same id.
+        // A small change of size leaves the same tile under the pointer.
         view->resize(780, 480);
         QVERIFY(view->grab().toImage().width() > 0);
         QCOMPARE(view->hoveredTile(), "2:" + t.src->path);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(view.get(), &leave);
         QCOMPARE(view->hoveredTile(), QString());
+    }
+
+    // The pointer rests while the tiles move under it: the hover goes to the
+    // tile now under the pointer, not to the one of the same id.
+    void hoverFollowsTilesUnderAStillPointer_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("taller") << "taller";
+        QTest::newRow("another folder") << "another folder";
+        QTest::newRow("view moved") << "view moved";
+    }
+    void hoverFollowsTilesUnderAStillPointer() {
+        QFETCH(QString, change);
+        const QPoint at = centreOf(t.iso, 0);
+        QTest::mouseMove(view.get(), QPoint(1, 1)); // a move to the last position is no move
+        QTest::mouseMove(view.get(), at);
+        QCOMPARE(view->hoveredTile(), "0:" + t.iso->path);
+        QPoint seen = at; // where the pointer lies in the view afterwards
+        if (change == "taller") {
+            view->resize(view->width(), 1000);
+        } else if (change == "another folder") {
+            model->open(t.code);
+        } else {
+            // The view moves so that the header of Code comes under the pointer.
+            seen = headerOf(t.code, 0);
+            const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+            view->move(view->pos() + at - seen);
+            QTRY_COMPARE(view->mapToGlobal(QPoint(0, 0)), origin + at - seen);
+        }
+        QVERIFY(view->grab().toImage().width() > 0);
+        const int under = view->tileAt(seen);
+        QVERIFY(under >= 0);
+        const QString expected = view->tiles().at(under).id();
+        QVERIFY2(expected != "0:" + t.iso->path, "the change must put another tile under the pointer");
+        QCOMPARE(view->hoveredTile(), expected);
     }
 
     void menuRevealsAndCopies() {

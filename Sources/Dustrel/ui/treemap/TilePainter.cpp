@@ -6,6 +6,9 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPainterPath>
+#include <cmath>
+#include <optional>
 
 namespace {
 constexpr int period = 7;
@@ -23,7 +26,87 @@ QImage hatchTexture(const QColor& color, qreal dpr) {
         p.drawLine(QPointF(c - period - 1, period + 1), QPointF(c + 1, -1));
     return image;
 }
+
+// The rows of the straight middle of a rounded shape whose ends lie above
+// `capTop` and below `capBottom`: the first and last whole device row between
+// them, in the painter's coordinates; nothing when there is no such row or the
+// painter turns or mirrors its drawing.
+std::optional<std::pair<qreal, qreal>> middleRows(const QPainter& p, qreal capTop, qreal capBottom) {
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m22() <= 0) return std::nullopt;
+    const qreal top = std::ceil(capTop * t.m22() + t.dy());
+    const qreal bottom = std::floor(capBottom * t.m22() + t.dy());
+    if (bottom <= top) return std::nullopt;
+    return std::pair((top - t.dy()) / t.m22(), (bottom - t.dy()) / t.m22());
+}
+
+// The corner radii QPainterPath::addRoundedRect uses for `r`.
+QSizeF radii(const QRectF& r, qreal radius) {
+    return QSizeF(qMin(radius, r.width() / 2), qMin(radius, r.height() / 2));
+}
+
+// The part of the rounded rectangle above row `y` (which lies on its straight
+// sides), as addRoundedRect draws its corners; with `top` false the part below.
+void addCap(QPainterPath& path, const QRectF& r, QSizeF radius, qreal y, bool top) {
+    const qreal w = 2 * radius.width(), h = 2 * radius.height();
+    path.moveTo(r.left(), y);
+    if (radius.isEmpty()) { // square corners
+        const qreal edge = top ? r.top() : r.bottom();
+        path.lineTo(r.left(), edge);
+        path.lineTo(r.right(), edge);
+    } else if (top) {
+        path.arcTo(QRectF(r.left(), r.top(), w, h), 180, -90);
+        path.arcTo(QRectF(r.right() - w, r.top(), w, h), 90, -90);
+    } else {
+        path.arcTo(QRectF(r.left(), r.bottom() - h, w, h), 180, 90);
+        path.arcTo(QRectF(r.right() - w, r.bottom() - h, w, h), 270, 90);
+    }
+    path.lineTo(r.right(), y);
+    path.closeSubpath();
+}
+
+void fillPath(QPainter& p, const QRectF& r, QSizeF radius, const QRectF& hole, QSizeF holeRadius,
+              const QColor& color) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius.width(), radius.height());
+    if (!hole.isEmpty()) path.addRoundedRect(hole, holeRadius.width(), holeRadius.height());
+    p.fillPath(path, color);
+}
+
 } // namespace
+
+void TilePainter::fillRounded(QPainter& p, const QRectF& r, qreal radius, const QColor& color) {
+    const QSizeF rr = radii(r, radius);
+    const auto rows = middleRows(p, r.top() + rr.height(), r.bottom() - rr.height());
+    if (!rows) return fillPath(p, r, rr, QRectF(), QSizeF(), color);
+    QPainterPath top, bottom;
+    addCap(top, r, rr, rows->first, true);
+    addCap(bottom, r, rr, rows->second, false);
+    p.fillPath(top, color);
+    p.fillRect(QRectF(r.left(), rows->first, r.width(), rows->second - rows->first), color);
+    p.fillPath(bottom, color);
+}
+
+void TilePainter::fillFrame(QPainter& p, const QRectF& r, qreal radius, qreal width, const QColor& color) {
+    const QSizeF rr = radii(r, radius);
+    const QRectF hole = r.adjusted(width, width, -width, -width);
+    if (hole.width() <= 0 || hole.height() <= 0) return fillRounded(p, r, radius, color);
+    const QSizeF hr = radii(hole, qMax(0.0, radius - width));
+    const auto rows = middleRows(p, r.top() + rr.height(), r.bottom() - rr.height());
+    // The hole's rounded ends must lie within the outer ones.
+    if (!rows || hole.top() + hr.height() > rows->first || hole.bottom() - hr.height() < rows->second)
+        return fillPath(p, r, rr, hole, hr, color);
+    QPainterPath top, bottom;
+    addCap(top, r, rr, rows->first, true);
+    addCap(top, hole, hr, rows->first, true);
+    addCap(bottom, r, rr, rows->second, false);
+    addCap(bottom, hole, hr, rows->second, false);
+    p.fillPath(top, color);
+    const qreal height = rows->second - rows->first;
+    p.fillRect(QRectF(r.left(), rows->first, width, height), color);
+    p.fillRect(QRectF(hole.right(), rows->first, width, height), color);
+    p.fillPath(bottom, color);
+}
 
 void TilePainter::hatch(QPainter& painter, const QRectF& rect, qreal r, const QColor& color) {
     static QHash<quint64, QImage> textures;

@@ -114,11 +114,26 @@ void TreemapView::ensureLayout() const {
     for (const Tile& tile : laid)
         texts.append(measure(tile));
     refreshMatches();
-    // The hover stays with the tile of the same id.
+    // The indices of the old layout mean nothing in this one.
     hoveredIndex = -1;
-    if (!hoveredId.isEmpty())
-        for (qsizetype i = 0; i < laid.size() && hoveredIndex < 0; ++i)
-            if (laid[i].id() == hoveredId) hoveredIndex = int(i);
+    hoveredId.clear();
+    hoverUnderPointer();
+}
+
+// The pointer may rest while the tiles move under it (a new size, another
+// folder, the view moved): the hover goes to what now lies under it. Returns
+// whether it changed.
+bool TreemapView::hoverUnderPointer() const {
+    const int index = pointer ? TreemapLayout::tileAt(laid, mapFromGlobal(*pointer)) : -1;
+    if (index == hoveredIndex) return false;
+    hoveredIndex = index;
+    hoveredId = index < 0 ? QString() : laid[index].id();
+    return true;
+}
+
+QString TreemapView::hoveredTile() const {
+    ensureLayout();
+    return hoveredId;
 }
 
 void TreemapView::refreshMatches() const {
@@ -149,9 +164,9 @@ void TreemapView::ensurePicture() const {
         for (qsizetype i = 0; i < laid.size(); ++i)
             paintTile(p, i, false);
     };
-    // Drawn on a thread of the global pool while this one waits: the raster
-    // engine then fills large shapes in place instead of handing every one of
-    // them out to the pool, which costs more than the filling.
+    // The shapes are drawn on a thread of the global pool while this one waits:
+    // the raster engine then fills large shapes in place instead of handing
+    // every one of them out to the pool, which costs more than the filling.
     QSemaphore done;
     if (QThreadPool::globalInstance()->tryStart([&] {
             draw();
@@ -160,6 +175,13 @@ void TreemapView::ensurePicture() const {
         done.acquire();
     else
         draw();
+    // The labels on this thread, whose fonts they were measured with: font
+    // engines and their glyph caches belong to one thread. No tile covers
+    // another one's labels, so drawing them last changes no pixel.
+    QPainter p(&image);
+    for (qsizetype i = 0; i < laid.size(); ++i)
+        paintLabels(p, i);
+    p.end();
     picture = QPixmap::fromImage(std::move(image));
 }
 
@@ -169,12 +191,15 @@ TreemapView::Text TreemapView::measure(const Tile& tile) const {
     const TileLabels& l = text.labels;
     if (l.kind == TileLabels::Kind::none) return text;
     const FolderNode& node = *tile.node;
+    const QSizeF room = tile.rect.size();
     text.nameFont = ViewTheme::font(l.namePoints, l.nameWeight);
     if (l.icon) text.icon = TilePainter::icon(node, devicePixelRatioF()).toImage();
     const qreal iconRoom =
         text.icon.isNull() ? 0
                            : TileLabels::iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
-    qreal nameRoom = tile.rect.width() - 2 * l.padX - iconRoom;
+    qreal nameRoom = room.width() - 2 * l.padX - iconRoom;
+    const QFontMetricsF nameMetrics(text.nameFont);
+    const qreal rowHeight = qMax(text.icon.isNull() ? 0.0 : TileLabels::iconSide, nameMetrics.height());
     if (l.size) {
         QString size = Bytes::format(node.size);
         if (l.kind == TileLabels::Kind::header) {
@@ -183,21 +208,32 @@ TreemapView::Text TreemapView::measure(const Tile& tile) const {
             nameRoom -= QFontMetricsF(text.sizeFont).horizontalAdvance(size) + qMax(iconGap, 4.0);
         } else {
             text.sizeFont = ViewTheme::monospacedFont(l.sizePoints, QFont::Bold);
-            const qreal room = tile.rect.width() - 2 * l.padX;
+            const qreal width = room.width() - 2 * l.padX;
             const qreal wide = QFontMetricsF(text.sizeFont).horizontalAdvance(size);
-            if (wide > room && wide > 0) {
-                const qreal scale = qMax(TileLabels::minimumScale, room / wide);
+            if (wide > width && wide > 0) {
+                const qreal scale = qMax(TileLabels::minimumScale, width / wide);
                 text.sizeFont.setPointSizeF(text.sizeFont.pointSizeF() * scale);
-                size = QFontMetricsF(text.sizeFont).elidedText(size, Qt::ElideRight, room);
+                size = QFontMetricsF(text.sizeFont).elidedText(size, Qt::ElideRight, width);
             }
         }
         text.size.setTextFormat(Qt::PlainText);
         text.size.setText(size);
         text.size.prepare(QTransform(), text.sizeFont);
+        const qreal sizeHeight = QFontMetricsF(text.sizeFont).height();
+        text.sizeAt = l.kind == TileLabels::Kind::header
+                          ? QPointF(room.width() - l.padX - text.size.size().width(),
+                                    l.padTop + (rowHeight - sizeHeight) / 2)
+                          : QPointF(l.padX, room.height() - l.padBottom - sizeHeight);
     }
+    qreal x = l.padX;
+    if (!text.icon.isNull()) {
+        text.iconAt = QRectF(x, l.padTop + (rowHeight - TileLabels::iconSide) / 2, TileLabels::iconSide,
+                             TileLabels::iconSide);
+        x += iconRoom;
+    }
+    text.nameAt = QPointF(x, l.padTop + (rowHeight - nameMetrics.height()) / 2);
     text.name.setTextFormat(Qt::PlainText);
-    text.name.setText(
-        QFontMetricsF(text.nameFont).elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom)));
+    text.name.setText(nameMetrics.elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom)));
     text.name.prepare(QTransform(), text.nameFont);
     return text;
 }
@@ -244,8 +280,9 @@ void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
 
     // Strokes lie inside the shape's edge.
     const auto stroke = [&](const QColor& color, qreal width, bool dashed) {
+        if (!dashed) return TilePainter::fillFrame(p, r, radius, width, color);
         QPen pen(color, width);
-        if (dashed) pen.setDashPattern({5 / width, 3 / width});
+        pen.setDashPattern({5 / width, 3 / width});
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         const qreal half = width / 2;
@@ -254,15 +291,9 @@ void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
     };
 
     if (!hovered) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(ViewTheme::color(style.fill));
-        p.drawRoundedRect(r, radius, radius);
+        TilePainter::fillRounded(p, r, radius, ViewTheme::color(style.fill));
         if (style.hatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.hatch));
-        if (style.tint) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(ViewTheme::color(*style.tint));
-            p.drawRoundedRect(r, radius, radius);
-        }
+        if (style.tint) TilePainter::fillRounded(p, r, radius, ViewTheme::color(*style.tint));
         if (style.tintHatch) TilePainter::hatch(p, r, radius, ViewTheme::color(*style.tintHatch));
         stroke(ViewTheme::color(style.border), 1, false);
     } else {
@@ -271,42 +302,29 @@ void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
     if (style.highlightOutline)
         stroke(ViewTheme::color(style.highlightOutline->color), style.highlightOutline->width,
                style.highlightOutline->dashed);
-    if (!hovered) paintLabels(p, tile, texts[index]);
     p.setOpacity(base);
 }
 
-void TreemapView::paintLabels(QPainter& p, const Tile& tile, const Text& text) const {
+void TreemapView::paintLabels(QPainter& p, qsizetype index) const {
+    const Text& text = texts[index];
     const TileLabels& l = text.labels;
     if (l.kind == TileLabels::Kind::none) return;
+    const Tile& tile = laid[index];
     const QRectF& r = tile.rect;
+    const QPointF at = r.topLeft();
     p.save();
+    p.setOpacity(TileStyle::make(*tile.node, model->colorMode(), matches.value(index), Color{}).opacity);
     p.setClipRect(r);
     const QColor main = l.secondary ? ViewTheme::secondaryLabel() : ViewTheme::primaryLabel();
-    const QFontMetricsF nameMetrics(text.nameFont);
-    const qreal iconSide = TileLabels::iconSide;
-    const qreal rowHeight = qMax(text.icon.isNull() ? 0.0 : iconSide, nameMetrics.height());
-    qreal x = r.left() + l.padX;
-    const qreal rowTop = r.top() + l.padTop;
-    if (!text.icon.isNull()) {
-        p.drawImage(QRectF(x, rowTop + (rowHeight - iconSide) / 2, iconSide, iconSide), text.icon,
-                    QRectF(QPointF(0, 0), text.icon.size()));
-        x += iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
-    }
+    if (!text.icon.isNull())
+        p.drawImage(text.iconAt.translated(at), text.icon, QRectF(QPointF(0, 0), text.icon.size()));
     p.setFont(text.nameFont);
     p.setPen(main);
-    p.drawStaticText(QPointF(x, rowTop + (rowHeight - nameMetrics.height()) / 2), text.name);
-
+    p.drawStaticText(at + text.nameAt, text.name);
     if (l.size && !text.size.text().isEmpty()) {
-        const qreal sizeHeight = QFontMetricsF(text.sizeFont).height();
         p.setFont(text.sizeFont);
-        if (l.kind == TileLabels::Kind::header) {
-            p.setPen(ViewTheme::secondaryLabel());
-            const qreal sx = r.right() - l.padX - text.size.size().width();
-            p.drawStaticText(QPointF(sx, rowTop + (rowHeight - sizeHeight) / 2), text.size);
-        } else {
-            p.setPen(main);
-            p.drawStaticText(QPointF(r.left() + l.padX, r.bottom() - l.padBottom - sizeHeight), text.size);
-        }
+        p.setPen(l.kind == TileLabels::Kind::header ? ViewTheme::secondaryLabel() : main);
+        p.drawStaticText(at + text.sizeAt, text.size);
     }
     p.restore();
 }
@@ -323,11 +341,17 @@ void TreemapView::setHovered(int index) {
 }
 
 void TreemapView::mouseMoveEvent(QMouseEvent* event) {
+    pointer = event->globalPosition();
     setHovered(tileAt(event->position()));
 }
 
 void TreemapView::leaveEvent(QEvent*) {
+    pointer.reset();
     setHovered(-1);
+}
+
+void TreemapView::moveEvent(QMoveEvent*) {
+    if (!stale && hoverUnderPointer()) update();
 }
 
 void TreemapView::mousePressEvent(QMouseEvent* event) {

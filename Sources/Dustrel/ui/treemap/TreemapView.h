@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
+#include <optional>
 
 class QMenu;
 class QVariantAnimation;
@@ -29,7 +30,7 @@ public:
     // The top-most tile under `point` (view coordinates), or -1.
     int tileAt(const QPointF& point) const;
     // The id of the tile under the pointer (empty when none).
-    QString hoveredTile() const { return hoveredId; }
+    QString hoveredTile() const;
 
     // The context menu of a node, not yet shown; nullptr for a remainder tile.
     QMenu* menuFor(const FolderNodePtr& node, QWidget* parent);
@@ -49,11 +50,13 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
     bool event(QEvent*) override;
 
 private:
-    // What is drawn on a tile, measured once per layout.
+    // What is drawn on a tile, measured once per layout, and where, from the
+    // tile's top-left corner.
     struct Text {
         TileLabels labels;
         QStaticText name;
@@ -61,6 +64,9 @@ private:
         QFont nameFont;
         QFont sizeFont;
         QImage icon; // drawn off the main thread too
+        QRectF iconAt;
+        QPointF nameAt;
+        QPointF sizeAt;
     };
 
     void relayout();                                              // the folder, its tree or the size changed
@@ -70,8 +76,9 @@ private:
     void ensurePicture() const;
     Text measure(const Tile& tile) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
-    void paintLabels(QPainter& painter, const Tile& tile, const Text& text) const;
+    void paintLabels(QPainter& painter, qsizetype index) const;
     void setHovered(int index);
+    bool hoverUnderPointer() const; // the content under a still pointer moved
     void click(const FolderNodePtr& node);
 
     AppModel* model;
@@ -93,7 +100,10 @@ private:
     QPixmap fadeFrom;
     QVariantAnimation* fade;
 
-    QString hoveredId;             // kept across layouts
+    mutable QString hoveredId;
     mutable int hoveredIndex = -1; // in the current layout
+    // Where the pointer was last seen over the view (global coordinates), so
+    // that the hover follows the tiles that a new layout or a move puts under it.
+    std::optional<QPointF> pointer;
     int pressed = -1;
 };

@@ -5,6 +5,7 @@
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TimingLog.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/AboutPanel.h"
 #include "ui/window/ContentView.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
         connect(model, signal, this, &MainWindow::refreshToolbar);
     connect(model, &AppModel::gitMissingChanged, this, &MainWindow::tellGitMissing);
     refreshToolbar();
+    TimingLog::attach(this, model);
 
     // Each activation of the application asks for an unforced catalogue check.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
