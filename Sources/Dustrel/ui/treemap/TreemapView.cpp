@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -108,11 +109,19 @@ void TreemapView::ensureLayout() const {
     pictureStale = true;
     node = current;
     laidOutSize = size();
-    laid = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
-    texts.clear();
+    const QList<Tile> before =
+        std::exchange(laid, TreemapLayout::tiles(node, QRectF(0, 0, width(), height())));
+    const QList<Text> measured = std::exchange(texts, {});
+    QHash<QString, qsizetype> known;
+    known.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        known.insert(before[i].id(), i);
     texts.reserve(laid.size());
-    for (const Tile& tile : laid)
-        texts.append(measure(tile));
+    for (const Tile& tile : laid) {
+        const qsizetype at = known.value(tile.id(), -1);
+        const bool same = at >= 0 && before[at].node == tile.node;
+        texts.append(measure(tile, same ? &measured[at] : nullptr));
+    }
     refreshMatches();
     // The indices of the old layout mean nothing in this one.
     hoveredIndex = -1;
@@ -185,45 +194,59 @@ void TreemapView::ensurePicture() const {
     picture = QPixmap::fromImage(std::move(image));
 }
 
-TreemapView::Text TreemapView::measure(const Tile& tile) const {
+TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) const {
     Text text;
     text.labels = TileLabels::make(tile);
     const TileLabels& l = text.labels;
     if (l.kind == TileLabels::Kind::none) return text;
     const FolderNode& node = *tile.node;
     const QSizeF room = tile.rect.size();
-    text.nameFont = ViewTheme::font(l.namePoints, l.nameWeight);
-    if (l.icon) text.icon = TilePainter::icon(node, devicePixelRatioF()).toImage();
+    const qreal dpr = devicePixelRatioF();
+    // The same labels of the same node: the same fonts and icon.
+    const bool same = before && before->labels == l;
+    text.nameFont = same ? before->nameFont : ViewTheme::font(l.namePoints, l.nameWeight);
+    if (l.icon)
+        text.icon = same && before->icon.devicePixelRatio() == dpr ? before->icon
+                                                                   : TilePainter::icon(node, dpr).toImage();
     const qreal iconRoom =
         text.icon.isNull() ? 0
                            : TileLabels::iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
     qreal nameRoom = room.width() - 2 * l.padX - iconRoom;
     const QFontMetricsF nameMetrics(text.nameFont);
-    const qreal rowHeight = qMax(text.icon.isNull() ? 0.0 : TileLabels::iconSide, nameMetrics.height());
+    text.nameHeight = same ? before->nameHeight : nameMetrics.height();
+    const qreal rowHeight = qMax(text.icon.isNull() ? 0.0 : TileLabels::iconSide, text.nameHeight);
     if (l.size) {
-        QString size = Bytes::format(node.size);
-        if (l.kind == TileLabels::Kind::header) {
-            text.sizeFont = ViewTheme::monospacedFont(l.sizePoints);
+        text.sizeText = Bytes::format(node.size);
+        const bool sameSize = same && before->sizeText == text.sizeText;
+        const bool header = l.kind == TileLabels::Kind::header;
+        text.sizeFont = header ? ViewTheme::monospacedFont(l.sizePoints)
+                               : ViewTheme::monospacedFont(l.sizePoints, QFont::Bold);
+        text.sizeWidth =
+            sameSize ? before->sizeWidth : QFontMetricsF(text.sizeFont).horizontalAdvance(text.sizeText);
+        QString size = text.sizeText;
+        if (header) {
             // The size keeps its room; the name is truncated first.
-            nameRoom -= QFontMetricsF(text.sizeFont).horizontalAdvance(size) + qMax(iconGap, 4.0);
+            nameRoom -= text.sizeWidth + qMax(iconGap, 4.0);
         } else {
-            text.sizeFont = ViewTheme::monospacedFont(l.sizePoints, QFont::Bold);
             const qreal width = room.width() - 2 * l.padX;
-            const qreal wide = QFontMetricsF(text.sizeFont).horizontalAdvance(size);
-            if (wide > width && wide > 0) {
-                const qreal scale = qMax(TileLabels::minimumScale, width / wide);
+            if (text.sizeWidth > width && text.sizeWidth > 0) {
+                const qreal scale = qMax(TileLabels::minimumScale, width / text.sizeWidth);
                 text.sizeFont.setPointSizeF(text.sizeFont.pointSizeF() * scale);
                 size = QFontMetricsF(text.sizeFont).elidedText(size, Qt::ElideRight, width);
             }
         }
-        text.size.setTextFormat(Qt::PlainText);
-        text.size.setText(size);
-        text.size.prepare(QTransform(), text.sizeFont);
-        const qreal sizeHeight = QFontMetricsF(text.sizeFont).height();
-        text.sizeAt = l.kind == TileLabels::Kind::header
-                          ? QPointF(room.width() - l.padX - text.size.size().width(),
-                                    l.padTop + (rowHeight - sizeHeight) / 2)
-                          : QPointF(l.padX, room.height() - l.padBottom - sizeHeight);
+        if (same && before->size.text() == size && before->sizeFont == text.sizeFont) {
+            text.size = before->size;
+            text.sizeHeight = before->sizeHeight;
+        } else {
+            text.size.setTextFormat(Qt::PlainText);
+            text.size.setText(size);
+            text.size.prepare(QTransform(), text.sizeFont);
+            text.sizeHeight = QFontMetricsF(text.sizeFont).height();
+        }
+        text.sizeAt = header ? QPointF(room.width() - l.padX - text.size.size().width(),
+                                       l.padTop + (rowHeight - text.sizeHeight) / 2)
+                             : QPointF(l.padX, room.height() - l.padBottom - text.sizeHeight);
     }
     qreal x = l.padX;
     if (!text.icon.isNull()) {
@@ -231,10 +254,15 @@ TreemapView::Text TreemapView::measure(const Tile& tile) const {
                              TileLabels::iconSide);
         x += iconRoom;
     }
-    text.nameAt = QPointF(x, l.padTop + (rowHeight - nameMetrics.height()) / 2);
-    text.name.setTextFormat(Qt::PlainText);
-    text.name.setText(nameMetrics.elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom)));
-    text.name.prepare(QTransform(), text.nameFont);
+    text.nameAt = QPointF(x, l.padTop + (rowHeight - text.nameHeight) / 2);
+    const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom));
+    if (same && before->name.text() == name) {
+        text.name = before->name;
+    } else {
+        text.name.setTextFormat(Qt::PlainText);
+        text.name.setText(name);
+        text.name.prepare(QTransform(), text.nameFont);
+    }
     return text;
 }
 

@@ -56,7 +56,8 @@ protected:
 
 private:
     // What is drawn on a tile, measured once per layout, and where, from the
-    // tile's top-left corner.
+    // tile's top-left corner. A new layout of the same tiles (a new size)
+    // takes over the shaped texts whose words and fonts stay the same.
     struct Text {
         TileLabels labels;
         QStaticText name;
@@ -67,6 +68,10 @@ private:
         QRectF iconAt;
         QPointF nameAt;
         QPointF sizeAt;
+        qreal nameHeight = 0;
+        qreal sizeHeight = 0;
+        QString sizeText;    // as formatted, before it is fitted into a stack
+        qreal sizeWidth = 0; // of sizeText, in the size's font before fitting
     };
 
     void relayout();                                              // the folder, its tree or the size changed
@@ -74,7 +79,8 @@ private:
     void ensureLayout() const;
     void refreshMatches() const; // how every tile relates to the model's highlight
     void ensurePicture() const;
-    Text measure(const Tile& tile) const;
+    // `before`: the same node's text in the layout before, or nullptr.
+    Text measure(const Tile& tile, const Text* before) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
     void paintLabels(QPainter& painter, qsizetype index) const;
     void setHovered(int index);
