@@ -32,13 +32,6 @@ namespace RecommendationsCardParts {
 
 namespace {
 
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    w->setPalette(p);
-}
-
 // A horizontal hairline in the border colour.
 class Rule : public QWidget {
 public:
