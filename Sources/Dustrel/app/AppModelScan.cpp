@@ -4,6 +4,7 @@
 #include "app/FolderTrail.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "platform/FreeMemory.h"
 
 #include <QTimer>
 
@@ -81,6 +82,9 @@ void AppModel::scan() {
                     emit self->progressChanged();
                 });
             });
+        // The walk's tables are gone; their pages go back before the views
+        // build the dashboard on top of the result.
+        FreeMemory::release();
         main.post([self, scanned] { self->finish(scanned); });
     });
 }

@@ -3,9 +3,12 @@
 
 #include "model/RulesUpdater.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QTimer>
 #include <memory>
@@ -139,24 +142,45 @@ QUrl signatureURL(const QUrl& catalogURL) {
     return url;
 }
 
-} // namespace
+// Fails as the network request would when the catalogue's host has no address
+// and no proxy would look it up instead. Asked before the request exists: the
+// TLS libraries and their configuration load with the first HTTPS request, a
+// few megabytes that an offline start does without.
+void refuseUnknownHost(const QUrl& url) {
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
+    for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)))
+        if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) return;
+    if (QHostInfo::fromName(url.host()).error() != QHostInfo::HostNotFound) return;
+    throw RulesUpdater::TransportError(
+        QCoreApplication::translate("QHttp", "Host %1 not found").arg(url.host()));
+}
 
-SignedRulesCatalog RulesUpdater::download(const QUrl& url, const Transport& transport) {
+SignedRulesCatalog downloadOver(const QUrl& url, const RulesUpdater::Transport& transport) {
     // A manager per download keeps nothing between downloads: no cache, no
     // cookies, no connections; its replies go with it on every way out.
     QNetworkAccessManager manager;
     manager.setAutoDeleteReplies(false);
-    const QByteArray body = fetch(manager, url, maxBodyBytes, transport);
+    const QByteArray body = fetch(manager, url, RulesUpdater::maxBodyBytes, transport);
     if (auto envelope = SignedRulesCatalog::decode(body)) return *envelope;
 
-    const QByteArray signatureFile = fetch(manager, signatureURL(url), maxSignatureBodyBytes, transport);
-    const auto signature = decodeSignature(signatureFile);
-    if (!signature) throw UpdateError::makeBadSignature();
+    const QByteArray signatureFile =
+        fetch(manager, signatureURL(url), RulesUpdater::maxSignatureBodyBytes, transport);
+    const auto signature = RulesUpdater::decodeSignature(signatureFile);
+    if (!signature) throw RulesUpdater::UpdateError::makeBadSignature();
     return {body, *signature};
 }
 
+} // namespace
+
+SignedRulesCatalog RulesUpdater::download(const QUrl& url, const Transport& transport) {
+    refuseUnknownHost(url);
+    return downloadOver(url, transport);
+}
+
 SignedRulesCatalog RulesUpdater::download(const QUrl& url) {
-    return download(url, Transport());
+    // The default transport reads the system's TLS configuration: only once the host is known.
+    refuseUnknownHost(url);
+    return downloadOver(url, Transport());
 }
 
 RulesUpdater::Load RulesUpdater::defaultLoad() {

@@ -11,8 +11,6 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
@@ -387,12 +385,10 @@ void RecommendationRow::leaveEvent(QEvent*) {
     setHovering(false);
 }
 
-void RecommendationRow::followPointer() {
+void RecommendationRow::followPointer(const QPoint& global, const QWidget* under) {
     // Qt sends enter and leave only when the pointer moves; a row moved under a still pointer asks.
-    const QPoint global = QCursor::pos();
-    const QWidget* under = QApplication::widgetAt(global);
-    const bool over = isVisible() && rect().contains(mapFromGlobal(global)) &&
-                      (under == this || isAncestorOf(under));
+    const bool over =
+        isVisible() && rect().contains(mapFromGlobal(global)) && (under == this || isAncestorOf(under));
     if (over != hovering) setHovering(over);
 }
 

@@ -23,8 +23,9 @@ public:
     const CleanupItem& item() const { return shown; }
     CheckBox* checkBox() const { return check; }
     bool isHovering() const { return hovering; }
-    // Takes the hover state from where the pointer is now (after the row moved under it).
-    void followPointer();
+    // Takes the hover state from where the pointer is now (after the row moved under it):
+    // `global` is the pointer's position and `under` the widget there, asked once for all rows.
+    void followPointer(const QPoint& global, const QWidget* under);
     bool showsSpinner() const;
 
     // The row's height for `item` as the model shows it now (the list lays out rows before making them).

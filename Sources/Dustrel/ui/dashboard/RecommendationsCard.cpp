@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -480,10 +482,14 @@ private:
             headers[i]->raise();
         }
         // The rows moved under the pointer: the one it now rests on is hovered. Leaving first,
-        // so the row entered keeps its highlight.
+        // so the row entered keeps its highlight. The pointer is asked for once: each question
+        // is a round trip to the display server.
+        if (rows.isEmpty()) return;
+        const QPoint pointer = QCursor::pos();
+        const QWidget* under = QApplication::widgetAt(pointer);
         for (const bool wasHovering : {true, false})
             for (RecommendationRow* row : std::as_const(rows))
-                if (row->isHovering() == wasHovering) row->followPointer();
+                if (row->isHovering() == wasHovering) row->followPointer(pointer, under);
     }
 
     QPointer<AppModel> model;

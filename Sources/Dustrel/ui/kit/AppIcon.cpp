@@ -1,7 +1,36 @@
 #include "ui/kit/AppIcon.h"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPixmap>
+
+namespace {
+
+// Draws the icon at the size asked for when it is asked for: the window system
+// takes its copies once, and no set of pixmaps stays in memory for each owner.
+class Engine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        AppIcon::paint(*painter, QRectF(rect));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        AppIcon::paint(painter, QRectF(QPointF(), QSizeF(size)));
+        painter.end();
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new Engine; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : {16, 24, 32, 48, 64, 128, 256})
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+};
+
+} // namespace
 
 void AppIcon::paint(QPainter& painter, const QRectF& square) {
     painter.save();
@@ -28,14 +57,5 @@ void AppIcon::paint(QPainter& painter, const QRectF& square) {
 }
 
 QIcon AppIcon::icon() {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, QRectF(0, 0, side, side));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(new Engine);
 }

@@ -21,6 +21,31 @@ QString extensionOf(const QString& path) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot <= 0 ? QString() : name.mid(dot + 1); // ".profile" has none
 }
+
+const QHash<QString, QString>& homeFolders() {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("Desktop"), QStringLiteral("user-desktop")},
+        {QStringLiteral("Documents"), QStringLiteral("folder-documents")},
+        {QStringLiteral("Downloads"), QStringLiteral("folder-download")},
+        {QStringLiteral("Pictures"), QStringLiteral("folder-pictures")},
+        {QStringLiteral("Movies"), QStringLiteral("folder-videos")},
+        {QStringLiteral("Music"), QStringLiteral("folder-music")},
+        {QStringLiteral("Library"), QStringLiteral("folder")},
+        {QStringLiteral("Applications"), QStringLiteral("folder")},
+        {QStringLiteral("Public"), QStringLiteral("folder-publicshare")},
+    };
+    return names;
+}
+
+const QHash<QString, QString>& bundles() {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("photoslibrary"), QStringLiteral("folder-pictures")},
+        {QStringLiteral("musiclibrary"), QStringLiteral("folder-music")},
+        {QStringLiteral("app"), QStringLiteral("application-x-executable")},
+        {QStringLiteral("fcpbundle"), QStringLiteral("folder-videos")},
+    };
+    return names;
+}
 } // namespace
 
 IconCache& IconCache::shared() {
@@ -74,30 +99,13 @@ QIcon IconCache::fileIcon(const QString& path) {
 }
 
 std::optional<QString> IconCache::specialFolderIconName(const QString& path) {
-    static const QHash<QString, QString> homeFolders = {
-        {QStringLiteral("Desktop"), QStringLiteral("user-desktop")},
-        {QStringLiteral("Documents"), QStringLiteral("folder-documents")},
-        {QStringLiteral("Downloads"), QStringLiteral("folder-download")},
-        {QStringLiteral("Pictures"), QStringLiteral("folder-pictures")},
-        {QStringLiteral("Movies"), QStringLiteral("folder-videos")},
-        {QStringLiteral("Music"), QStringLiteral("folder-music")},
-        {QStringLiteral("Library"), QStringLiteral("folder")},
-        {QStringLiteral("Applications"), QStringLiteral("folder")},
-        {QStringLiteral("Public"), QStringLiteral("folder-publicshare")},
-    };
-    static const QHash<QString, QString> bundles = {
-        {QStringLiteral("photoslibrary"), QStringLiteral("folder-pictures")},
-        {QStringLiteral("musiclibrary"), QStringLiteral("folder-music")},
-        {QStringLiteral("app"), QStringLiteral("application-x-executable")},
-        {QStringLiteral("fcpbundle"), QStringLiteral("folder-videos")},
-    };
     const QString homePrefix = PathUtil::home() + QLatin1Char('/');
     if (path.startsWith(homePrefix)) {
-        const auto it = homeFolders.constFind(path.mid(homePrefix.size()));
-        if (it != homeFolders.cend()) return it.value();
+        const auto it = homeFolders().constFind(path.mid(homePrefix.size()));
+        if (it != homeFolders().cend()) return it.value();
     }
-    const auto it = bundles.constFind(extensionOf(path));
-    if (it != bundles.cend()) return it.value();
+    const auto it = bundles().constFind(extensionOf(path));
+    if (it != bundles().cend()) return it.value();
     return std::nullopt;
 }
 
@@ -108,4 +116,10 @@ std::optional<QIcon> IconCache::specialFolderIcon(const QString& path) {
     if (const auto name = specialFolderIconName(path)) icon = themedIcon(*name);
     folders.insert(path, icon);
     return icon;
+}
+
+void IconCache::loadHomeFolderIcons() {
+    const QString homePrefix = PathUtil::home() + QLatin1Char('/');
+    for (auto it = homeFolders().cbegin(); it != homeFolders().cend(); ++it)
+        specialFolderIcon(homePrefix + it.key());
 }

@@ -17,6 +17,9 @@ public:
     std::optional<QIcon> appIcon(const Brand& brand);
     QIcon fileIcon(const QString& path);
     std::optional<QIcon> specialFolderIcon(const QString& path);
+    // Looks up the icons of the home folder's special folders ahead of their
+    // first tiles; the first lookup also reads the icon theme.
+    void loadHomeFolderIcons();
 
     // Freedesktop icon names for the type of a path's extension, most specific
     // first, ending with the generic data icon.

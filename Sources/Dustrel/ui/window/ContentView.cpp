@@ -1,12 +1,14 @@
 #include "ui/window/ContentView.h"
 
 #include "platform/Clock.h"
+#include "ui/dashboard/MainView.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/AccessView.h"
-#include "ui/dashboard/MainView.h"
+#include "ui/window/DashboardWarmup.h"
 #include "ui/window/ScanningView.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ContentView::ContentView(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
@@ -57,6 +59,8 @@ void ContentView::chooseScreen() {
         break;
     case WindowText::Screen::scanning:
         current = new ScanningView(model, this);
+        // After the scanning screen's first frame.
+        QTimer::singleShot(0, this, &DashboardWarmup::prepare);
         break;
     }
     layout()->addWidget(current);

@@ -1,0 +1,13 @@
+#include "platform/FreeMemory.h"
+
+#include <cstdlib> // defines __GLIBC__ where the C library is glibc
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void FreeMemory::release() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
