@@ -15,6 +15,7 @@ private slots:
     void download();
     void untrustedCertificateIsRefused();
     void plainHttpIsNeverRequested();
+    void unknownHostFailsAsTheRequestWould();
     void checkInstallsOverHttps();
 
 private:
@@ -154,6 +155,11 @@ void TestRulesDownload::plainHttpIsNeverRequested() {
     QCOMPARE(attempt(QUrl(http), trusting), QStringLiteral("invalid: Invalid response"));
     QVERIFY(server->requests.isEmpty());
     QCOMPARE(server->failedHandshakes, handshakesBefore);
+}
+
+void TestRulesDownload::unknownHostFailsAsTheRequestWould() {
+    QCOMPARE(attempt(QUrl(QStringLiteral("https://catalogue.dustrel.invalid/rules/catalog.json")), trusting),
+             QStringLiteral("transport: Host catalogue.dustrel.invalid not found"));
 }
 
 void TestRulesDownload::checkInstallsOverHttps() {

@@ -150,7 +150,9 @@ void refuseUnknownHost(const QUrl& url) {
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
     for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)))
         if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) return;
-    if (QHostInfo::fromName(url.host()).error() != QHostInfo::HostNotFound) return;
+    const QHostInfo lookup = QHostInfo::fromName(url.host());
+    if (lookup.error() == QHostInfo::NoError && !lookup.addresses().isEmpty()) return;
+    // The request's own words for any failed lookup.
     throw RulesUpdater::TransportError(
         QCoreApplication::translate("QHttp", "Host %1 not found").arg(url.host()));
 }

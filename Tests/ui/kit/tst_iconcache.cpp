@@ -93,6 +93,23 @@ private slots:
         QVERIFY(cache.folders.contains(path)); // stored also without an image
     }
 
+    // Loaded ahead, every home special folder already has its icon, the one a lookup would give.
+    void homeFolderIconsLoadedAhead() {
+        IconCache ahead;
+        ahead.loadHomeFolderIcons();
+        QCOMPARE(ahead.folders.size(), 9);
+        for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Movies", "Music",
+                                 "Library", "Applications", "Public"}) {
+            const QString path = home(QStringLiteral("/") + QLatin1String(name));
+            QVERIFY2(ahead.folders.contains(path), name);
+            const auto kept = ahead.folders.value(path);
+            IconCache fresh;
+            const auto looked = fresh.specialFolderIcon(path);
+            QCOMPARE(kept.has_value(), looked.has_value());
+            if (kept) QCOMPARE(kept->name(), looked->name());
+        }
+    }
+
     void fileIconReplacesAnEmptySpecialEntry() {
         IconCache cache;
         const QString path = home("/Projects/report.pdf");
