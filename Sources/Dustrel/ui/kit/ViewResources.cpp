@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 
 // Q_INIT_RESOURCE must stand outside every namespace.
 static void initViewKitResources() {
@@ -13,7 +14,15 @@ struct Loaded {
     QString family;
     Loaded() {
         initViewKitResources();
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        // Registered from the bytes themselves: from a file name the font database
+        // reads the resource into memory, and every face opened on it reads its own
+        // copy again. Uncompressed, the bytes are the program's own, not copied at all.
+        const QResource resource(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QByteArray bytes =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
         if (id >= 0) family = QFontDatabase::applicationFontFamilies(id).value(0);
     }
 };
