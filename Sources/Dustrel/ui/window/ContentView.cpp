@@ -59,7 +59,7 @@ void ContentView::chooseScreen() {
         break;
     case WindowText::Screen::scanning:
         current = new ScanningView(model, this);
-        // After the scanning screen's first frame.
+        // From the event loop, once the scanning screen is up.
         QTimer::singleShot(0, this, &DashboardWarmup::prepare);
         break;
     }
