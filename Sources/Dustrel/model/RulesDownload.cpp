@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -146,12 +147,28 @@ QUrl signatureURL(const QUrl& catalogURL) {
 // and no proxy would look it up instead. Asked before the request exists: the
 // TLS libraries and their configuration load with the first HTTPS request, a
 // few megabytes that an offline start does without.
-void refuseUnknownHost(const QUrl& url) {
+void refuseUnknownHost(const QUrl& url, int timeoutMs) {
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
     for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)))
         if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) return;
-    const QHostInfo lookup = QHostInfo::fromName(url.host());
-    if (lookup.error() == QHostInfo::NoError && !lookup.addresses().isEmpty()) return;
+    // Bounded like the request itself: a resolver that never answers must not
+    // hold the check, nor a quit that waits for it, longer than a download may.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    std::optional<QHostInfo> lookup;
+    const int id = QHostInfo::lookupHost(url.host(), &loop, [&](const QHostInfo& info) {
+        lookup = info;
+        loop.quit();
+    });
+    deadline.start(std::max(timeoutMs, 0));
+    if (!lookup) loop.exec();
+    if (!lookup) {
+        QHostInfo::abortHostLookup(id);
+        throw RulesUpdater::TransportError(QStringLiteral("The catalogue download timed out"));
+    }
+    if (lookup->error() == QHostInfo::NoError && !lookup->addresses().isEmpty()) return;
     // The request's own words for any failed lookup.
     throw RulesUpdater::TransportError(
         QCoreApplication::translate("QHttp", "Host %1 not found").arg(url.host()));
@@ -175,13 +192,13 @@ SignedRulesCatalog downloadOver(const QUrl& url, const RulesUpdater::Transport& 
 } // namespace
 
 SignedRulesCatalog RulesUpdater::download(const QUrl& url, const Transport& transport) {
-    refuseUnknownHost(url);
+    refuseUnknownHost(url, transport.resourceTimeoutMs);
     return downloadOver(url, transport);
 }
 
 SignedRulesCatalog RulesUpdater::download(const QUrl& url) {
     // The default transport reads the system's TLS configuration: only once the host is known.
-    refuseUnknownHost(url);
+    refuseUnknownHost(url, defaultResourceTimeoutMs);
     return downloadOver(url, Transport());
 }
 

@@ -76,10 +76,11 @@ public:
 
     // How `download` talks to the server. Tests trust their own certificate
     // authority through `tls`; TLS errors are never ignored.
+    static constexpr int defaultResourceTimeoutMs = 12'000;
     struct Transport {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        int requestTimeoutMs = 8'000;   // no data for this long ends the request
-        int resourceTimeoutMs = 12'000; // one fetch, redirects included
+        int requestTimeoutMs = 8'000;                     // no data for this long ends the request
+        int resourceTimeoutMs = defaultResourceTimeoutMs; // one fetch, redirects included
     };
 
     static constexpr qsizetype maxBodyBytes = 2'700'000;
