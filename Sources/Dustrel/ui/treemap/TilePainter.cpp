@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainterPath>
 #include <cmath>
 #include <optional>
@@ -109,15 +110,22 @@ void TilePainter::fillFrame(QPainter& p, const QRectF& r, qreal radius, qreal wi
 }
 
 void TilePainter::hatch(QPainter& painter, const QRectF& rect, qreal r, const QColor& color) {
+    // Bands of one picture are drawn on several threads at once.
+    static QMutex lock;
     static QHash<quint64, QImage> textures;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const quint64 key = (quint64(color.rgba()) << 16) | quint64(qRound(dpr * 100));
-    auto it = textures.find(key);
-    if (it == textures.end()) it = textures.insert(key, hatchTexture(color, dpr));
-    QBrush brush(*it);
+    QImage texture;
+    {
+        const QMutexLocker locked(&lock);
+        auto it = textures.find(key);
+        if (it == textures.end()) it = textures.insert(key, hatchTexture(color, dpr));
+        texture = *it;
+    }
+    QBrush brush(texture);
     QTransform anchor;
     anchor.translate(rect.left(), rect.top());
-    anchor.scale(period / qreal(it->width()), period / qreal(it->height()));
+    anchor.scale(period / qreal(texture.width()), period / qreal(texture.height()));
     brush.setTransform(anchor);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);

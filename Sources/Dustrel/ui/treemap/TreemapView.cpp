@@ -21,6 +21,8 @@
 #include <QThreadPool>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int leastHeight = 380;
@@ -29,6 +31,14 @@ constexpr qreal stackGap = 4; // stack name row spacing
 
 QString emptyText() {
     return translated(QStringLiteral("Nothing bigger inside this folder."));
+}
+
+// The text as QFontMetricsF::elidedText gives it, without shaping it anew when
+// its known width fits: the same comparison in 1/64 points that elidedText
+// makes. Text with variant separators goes to elidedText, which picks a variant.
+QString fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room) {
+    if (!text.contains(QChar(0x9c)) && int(width * 64) <= int(room * 64)) return text;
+    return metrics.elidedText(text, Qt::ElideRight, room);
 }
 } // namespace
 
@@ -167,23 +177,7 @@ void TreemapView::ensurePicture() const {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
-    const auto draw = [this, &image] {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (qsizetype i = 0; i < laid.size(); ++i)
-            paintTile(p, i, false);
-    };
-    // The shapes are drawn on a thread of the global pool while this one waits:
-    // the raster engine then fills large shapes in place instead of handing
-    // every one of them out to the pool, which costs more than the filling.
-    QSemaphore done;
-    if (QThreadPool::globalInstance()->tryStart([&] {
-            draw();
-            done.release();
-        }))
-        done.acquire();
-    else
-        draw();
+    paintShapes(image);
     // The labels on this thread, whose fonts they were measured with: font
     // engines and their glyph caches belong to one thread. No tile covers
     // another one's labels, so drawing them last changes no pixel.
@@ -192,6 +186,48 @@ void TreemapView::ensurePicture() const {
         paintLabels(p, i);
     p.end();
     picture = QPixmap::fromImage(std::move(image));
+}
+
+// The shapes are drawn in bands of whole device rows, each by its own painter on
+// a thread of the global pool while this one waits. A band's painter is clipped
+// to its rows and computes every shape as over the whole picture, so the bands
+// add up to the same pixels; on a pool thread the raster engine also fills in
+// place instead of handing every large shape out to the pool.
+void TreemapView::paintShapes(QImage& image) const {
+    constexpr int rowsPerBand = 96;
+    const int rows = image.height();
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int bands = std::clamp(rows / rowsPerBand, 1, std::min(maxBands, threads));
+    uchar* const bits = image.bits(); // one buffer: every band paints its own rows of it
+    QSemaphore done;
+    int started = 0;
+    for (int i = 0; i < bands; ++i) {
+        const int top = rows * i / bands, bottom = rows * (i + 1) / bands;
+        const auto draw = [this, &image, bits, top, bottom] { paintBand(image, bits, top, bottom); };
+        if (QThreadPool::globalInstance()->tryStart([&done, draw] {
+                draw();
+                done.release();
+            }))
+            ++started;
+        else
+            draw();
+    }
+    done.acquire(started);
+}
+
+void TreemapView::paintBand(const QImage& image, uchar* bits, int top, int bottom) const {
+    QImage band(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+    const qreal dpr = image.devicePixelRatio();
+    band.setDevicePixelRatio(dpr);
+    QPainter p(&band);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRectF(0, top / dpr, image.width() / dpr, (bottom - top) / dpr));
+    for (qsizetype i = 0; i < laid.size(); ++i) {
+        // Antialiasing reaches into the device rows that the rectangle's edges cut.
+        const QRectF& r = laid[i].rect;
+        if (std::ceil(r.bottom() * dpr) <= top || std::floor(r.top() * dpr) >= bottom) continue;
+        paintTile(p, i, false);
+    }
 }
 
 TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) const {
@@ -255,7 +291,10 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
         x += iconRoom;
     }
     text.nameAt = QPointF(x, l.padTop + (rowHeight - text.nameHeight) / 2);
-    const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom));
+    text.fullName = node.name;
+    text.nameWidth =
+        same && before->fullName == node.name ? before->nameWidth : nameMetrics.horizontalAdvance(node.name);
+    const QString name = fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
     if (same && before->name.text() == name) {
         text.name = before->name;
     } else {

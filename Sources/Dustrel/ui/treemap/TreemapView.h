@@ -72,6 +72,8 @@ private:
         qreal sizeHeight = 0;
         QString sizeText;    // as formatted, before it is fitted into a stack
         qreal sizeWidth = 0; // of sizeText, in the size's font before fitting
+        QString fullName;    // the node's name, before it is truncated
+        qreal nameWidth = 0; // of fullName, in the name's font
     };
 
     void relayout();                                              // the folder, its tree or the size changed
@@ -79,6 +81,10 @@ private:
     void ensureLayout() const;
     void refreshMatches() const; // how every tile relates to the model's highlight
     void ensurePicture() const;
+    void paintShapes(QImage& image) const;
+    // The rows [top, bottom) of `image`, whose pixels are at `bits`.
+    void paintBand(const QImage& image, uchar* bits, int top, int bottom) const;
+    static constexpr int maxBands = 4;
     // `before`: the same node's text in the layout before, or nullptr.
     Text measure(const Tile& tile, const Text* before) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
