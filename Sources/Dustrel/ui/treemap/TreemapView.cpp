@@ -5,6 +5,7 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/treemap/BandPainter.h"
 #include "ui/treemap/TilePainter.h"
 #include "ui/treemap/TileStyle.h"
 #include "ui/treemap/TreemapLayout.h"
@@ -17,12 +18,8 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QToolTip>
 #include <QVariantAnimation>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int leastHeight = 380;
@@ -31,14 +28,6 @@ constexpr qreal stackGap = 4; // stack name row spacing
 
 QString emptyText() {
     return translated(QStringLiteral("Nothing bigger inside this folder."));
-}
-
-// The text as QFontMetricsF::elidedText gives it, without shaping it anew when
-// its known width fits: the same comparison in 1/64 points that elidedText
-// makes. Text with variant separators goes to elidedText, which picks a variant.
-QString fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room) {
-    if (!text.contains(QChar(0x9c)) && int(width * 64) <= int(room * 64)) return text;
-    return metrics.elidedText(text, Qt::ElideRight, room);
 }
 } // namespace
 
@@ -119,8 +108,21 @@ void TreemapView::ensureLayout() const {
     pictureStale = true;
     node = current;
     laidOutSize = size();
-    const QList<Tile> before =
-        std::exchange(laid, TreemapLayout::tiles(node, QRectF(0, 0, width(), height())));
+    laid = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
+    textsStale = true;
+    refreshMatches();
+    // The indices of the old layout mean nothing in this one.
+    hoveredIndex = -1;
+    hoveredId.clear();
+    hoverUnderPointer();
+}
+
+// The labels of the tiles, measured anew for another layout; the texts of the
+// layout measured before pass on to the same nodes at the same depths.
+void TreemapView::ensureTexts() const {
+    if (!textsStale) return;
+    textsStale = false;
+    const QList<Tile> before = std::exchange(measuredTiles, laid);
     const QList<Text> measured = std::exchange(texts, {});
     QHash<QString, qsizetype> known;
     known.reserve(before.size());
@@ -132,11 +134,6 @@ void TreemapView::ensureLayout() const {
         const bool same = at >= 0 && before[at].node == tile.node;
         texts.append(measure(tile, same ? &measured[at] : nullptr));
     }
-    refreshMatches();
-    // The indices of the old layout mean nothing in this one.
-    hoveredIndex = -1;
-    hoveredId.clear();
-    hoverUnderPointer();
 }
 
 // The pointer may rest while the tiles move under it (a new size, another
@@ -177,7 +174,14 @@ void TreemapView::ensurePicture() const {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
-    paintShapes(image);
+    QList<QRectF> bounds;
+    bounds.reserve(laid.size());
+    for (const Tile& tile : laid)
+        bounds.append(tile.rect);
+    // The labels are measured while other threads draw the shapes.
+    BandPainter::paint(
+        image, bounds, [this](QPainter& p, qsizetype i) { paintTile(p, i, false); },
+        [this] { ensureTexts(); });
     // The labels on this thread, whose fonts they were measured with: font
     // engines and their glyph caches belong to one thread. No tile covers
     // another one's labels, so drawing them last changes no pixel.
@@ -186,48 +190,6 @@ void TreemapView::ensurePicture() const {
         paintLabels(p, i);
     p.end();
     picture = QPixmap::fromImage(std::move(image));
-}
-
-// The shapes are drawn in bands of whole device rows, each by its own painter on
-// a thread of the global pool while this one waits. A band's painter is clipped
-// to its rows and computes every shape as over the whole picture, so the bands
-// add up to the same pixels; on a pool thread the raster engine also fills in
-// place instead of handing every large shape out to the pool.
-void TreemapView::paintShapes(QImage& image) const {
-    constexpr int rowsPerBand = 96;
-    const int rows = image.height();
-    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const int bands = std::clamp(rows / rowsPerBand, 1, std::min(maxBands, threads));
-    uchar* const bits = image.bits(); // one buffer: every band paints its own rows of it
-    QSemaphore done;
-    int started = 0;
-    for (int i = 0; i < bands; ++i) {
-        const int top = rows * i / bands, bottom = rows * (i + 1) / bands;
-        const auto draw = [this, &image, bits, top, bottom] { paintBand(image, bits, top, bottom); };
-        if (QThreadPool::globalInstance()->tryStart([&done, draw] {
-                draw();
-                done.release();
-            }))
-            ++started;
-        else
-            draw();
-    }
-    done.acquire(started);
-}
-
-void TreemapView::paintBand(const QImage& image, uchar* bits, int top, int bottom) const {
-    QImage band(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-    const qreal dpr = image.devicePixelRatio();
-    band.setDevicePixelRatio(dpr);
-    QPainter p(&band);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(QRectF(0, top / dpr, image.width() / dpr, (bottom - top) / dpr));
-    for (qsizetype i = 0; i < laid.size(); ++i) {
-        // Antialiasing reaches into the device rows that the rectangle's edges cut.
-        const QRectF& r = laid[i].rect;
-        if (std::ceil(r.bottom() * dpr) <= top || std::floor(r.top() * dpr) >= bottom) continue;
-        paintTile(p, i, false);
-    }
 }
 
 TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) const {
@@ -294,7 +256,7 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
     text.fullName = node.name;
     text.nameWidth =
         same && before->fullName == node.name ? before->nameWidth : nameMetrics.horizontalAdvance(node.name);
-    const QString name = fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
+    const QString name = TileLabels::fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
     if (same && before->name.text() == name) {
         text.name = before->name;
     } else {

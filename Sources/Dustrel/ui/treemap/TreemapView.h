@@ -80,11 +80,8 @@ private:
     void restyle(int fadeMilliseconds, QEasingCurve::Type curve); // the colours changed
     void ensureLayout() const;
     void refreshMatches() const; // how every tile relates to the model's highlight
+    void ensureTexts() const;
     void ensurePicture() const;
-    void paintShapes(QImage& image) const;
-    // The rows [top, bottom) of `image`, whose pixels are at `bits`.
-    void paintBand(const QImage& image, uchar* bits, int top, int bottom) const;
-    static constexpr int maxBands = 4;
     // `before`: the same node's text in the layout before, or nullptr.
     Text measure(const Tile& tile, const Text* before) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
@@ -101,6 +98,9 @@ private:
     mutable FolderNodePtr node;
     mutable QSize laidOutSize;
     mutable QList<Tile> laid;
+    // The labels, measured when the picture is drawn, for `measuredTiles`.
+    mutable bool textsStale = true;
+    mutable QList<Tile> measuredTiles;
     mutable QList<Text> texts;
     mutable QList<std::optional<Highlight::Match>> matches;
 
