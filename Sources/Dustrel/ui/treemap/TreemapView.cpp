@@ -122,14 +122,16 @@ void TreemapView::ensureLayout() const {
 void TreemapView::ensureTexts() const {
     if (!textsStale) return;
     textsStale = false;
-    const QList<Tile> before = std::exchange(measuredTiles, laid);
+    // Other threads read the tiles meanwhile: only const access, which never detaches.
+    const QList<Tile>& tiles = std::as_const(laid);
+    const QList<Tile> before = std::exchange(measuredTiles, tiles);
     const QList<Text> measured = std::exchange(texts, {});
     QHash<QString, qsizetype> known;
     known.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
         known.insert(before[i].id(), i);
-    texts.reserve(laid.size());
-    for (const Tile& tile : laid) {
+    texts.reserve(tiles.size());
+    for (const Tile& tile : tiles) {
         const qsizetype at = known.value(tile.id(), -1);
         const bool same = at >= 0 && before[at].node == tile.node;
         texts.append(measure(tile, same ? &measured[at] : nullptr));
@@ -143,7 +145,7 @@ bool TreemapView::hoverUnderPointer() const {
     const int index = pointer ? TreemapLayout::tileAt(laid, mapFromGlobal(*pointer)) : -1;
     if (index == hoveredIndex) return false;
     hoveredIndex = index;
-    hoveredId = index < 0 ? QString() : laid[index].id();
+    hoveredId = index < 0 ? QString() : laid.at(index).id();
     return true;
 }
 
@@ -298,7 +300,7 @@ void TreemapView::paintEvent(QPaintEvent*) {
 // The whole tile, or with `hovered` only what the pointer changes: the hover
 // outline in place of the border, and the highlight outline above it.
 void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
-    const Tile& tile = laid[index];
+    const Tile& tile = laid.at(index); // const: drawn on several threads at once
     const OptHighlight& highlight = model->highlight();
     const TileStyle style = TileStyle::make(*tile.node, model->colorMode(), matches.value(index),
                                             highlight ? highlight->color : Color{});
@@ -338,7 +340,7 @@ void TreemapView::paintLabels(QPainter& p, qsizetype index) const {
     const Text& text = texts[index];
     const TileLabels& l = text.labels;
     if (l.kind == TileLabels::Kind::none) return;
-    const Tile& tile = laid[index];
+    const Tile& tile = laid.at(index);
     const QRectF& r = tile.rect;
     const QPointF at = r.topLeft();
     p.save();
@@ -365,7 +367,7 @@ void TreemapView::resizeEvent(QResizeEvent*) {
 void TreemapView::setHovered(int index) {
     if (index == hoveredIndex) return;
     hoveredIndex = index;
-    hoveredId = index < 0 ? QString() : laid[index].id();
+    hoveredId = index < 0 ? QString() : laid.at(index).id();
     update();
 }
 
@@ -392,7 +394,7 @@ void TreemapView::mouseReleaseEvent(QMouseEvent* event) {
     const int index = tileAt(event->position());
     const int was = std::exchange(pressed, -1);
     if (index < 0 || index != was) return;
-    click(laid[index].node);
+    click(laid.at(index).node);
 }
 
 void TreemapView::click(const FolderNodePtr& node) {
@@ -460,7 +462,7 @@ void TreemapView::run(TileActions::Command command, const FolderNodePtr& node) {
 void TreemapView::contextMenuEvent(QContextMenuEvent* event) {
     const int index = tileAt(event->pos());
     if (index < 0) return;
-    QMenu* menu = menuFor(laid[index].node, this);
+    QMenu* menu = menuFor(laid.at(index).node, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -474,8 +476,8 @@ bool TreemapView::event(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), TileActions::tooltip(*laid[index].node), this,
-                               laid[index].rect.toAlignedRect());
+            QToolTip::showText(help->globalPos(), TileActions::tooltip(*laid.at(index).node), this,
+                               laid.at(index).rect.toAlignedRect());
         }
         return true;
     }
