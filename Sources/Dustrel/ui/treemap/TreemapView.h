@@ -55,8 +55,8 @@ protected:
     bool event(QEvent*) override;
 
 private:
-    // What is drawn on a tile, measured once per layout, and where, from the
-    // tile's top-left corner. A new layout of the same tiles (a new size)
+    // What is drawn on a tile, measured once per layout when its picture is
+    // drawn, and where, from the tile's top-left corner. A new layout of the same tiles (a new size)
     // takes over the shaped texts whose words and fonts stay the same.
     struct Text {
         TileLabels labels;
