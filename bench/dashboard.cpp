@@ -6,9 +6,9 @@
 #include "app/AppModel.h"
 #include "model/PathUtil.h"
 #include "scanner/DiskScanner.h"
-#include "ui/treemap/ExplorerCard.h"
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/SummaryBar.h"
+#include "ui/treemap/ExplorerCard.h"
 #include "ui/treemap/TreemapView.h"
 
 #include <QApplication>
@@ -19,6 +19,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+
+// Under callgrind (--instr-atstart=no) only the redraws after a size change are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 
@@ -94,12 +102,15 @@ int main(int argc, char** argv) {
         // A repaint after the view's size changed: layout, labels and the tiles' picture made anew.
         const QSize size = treemap->size();
         std::vector<double> redraws;
+        CALLGRIND_START_INSTRUMENTATION;
         for (int i = 0; i < 10; ++i) {
-            treemap->resize(size.width() - (i % 2), size.height());
+            // Every run changes the size (the first one too), so that each one lays out anew.
+            treemap->resize(size.width() - 1 + (i % 2), size.height());
             clock.restart();
             treemap->repaint();
             redraws.push_back(clock.nsecsElapsed() / 1e6);
         }
+        CALLGRIND_STOP_INSTRUMENTATION;
         treemap->resize(size);
         redrawMs = median(redraws);
 

@@ -1,4 +1,5 @@
 #include "model/PathUtil.h"
+#include "ui/kit/ViewTheme.h"
 #include "ui/treemap/TileActions.h"
 #include "ui/treemap/TileLabels.h"
 #include "ui/treemap/TilePainter.h"
@@ -197,6 +198,30 @@ private slots:
         QCOMPARE(l.sizePoints, sizePoints);
         QCOMPARE(l.namePoints, namePoints);
         QCOMPARE(l.secondary, synthetic);
+    }
+
+    // A name cut to its room reads as QFontMetricsF::elidedText cuts it, whether
+    // or not the width known from before lets it skip shaping.
+    void fittedAsElided_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("slack"); // room minus the text's width
+        const QString name = QStringLiteral("node_modules of the web app");
+        QTest::newRow("exactly its width") << name << 0.0;
+        QTest::newRow("wider room") << name << 12.3;
+        QTest::newRow("half a 64th short") << name << -1.0 / 128;
+        QTest::newRow("a 64th short") << name << -1.0 / 64;
+        QTest::newRow("far too short") << name << -100.0;
+        QTest::newRow("one letter") << QStringLiteral("x") << -3.0;
+        QTest::newRow("variants") << QStringLiteral("A long folder name\x9cShort") << 0.0;
+    }
+    void fittedAsElided() {
+        QFETCH(QString, text);
+        QFETCH(qreal, slack);
+        const QFontMetricsF metrics(ViewTheme::font(12, QFont::DemiBold));
+        const qreal width = metrics.horizontalAdvance(text);
+        const qreal room = qMax(0.0, width + slack);
+        QCOMPARE(TileLabels::fitted(metrics, text, width, room),
+                 metrics.elidedText(text, Qt::ElideRight, room));
     }
 
     void click_data() {

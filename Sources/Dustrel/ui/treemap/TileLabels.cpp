@@ -33,3 +33,11 @@ TileLabels TileLabels::make(const Tile& tile) {
     labels.padBottom = 6;
     return labels;
 }
+
+QString TileLabels::fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room) {
+    // elidedText keeps the whole text when its width is no more than the room,
+    // both in 1/64 points with the room cut towards zero. Text with variant
+    // separators goes to elidedText, which picks a variant.
+    if (!text.contains(QChar(0x9c)) && int(width * 64) <= int(room * 64)) return text;
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}

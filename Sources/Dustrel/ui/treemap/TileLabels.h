@@ -3,6 +3,7 @@
 #include "ui/treemap/Tile.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 // What a treemap tile writes on itself, decided from its rectangle, depth and
 // node: a header row over its inner tiles, a name with an optional size line,
@@ -27,5 +28,8 @@ struct TileLabels {
     static constexpr qreal iconSide = 15;
 
     static TileLabels make(const Tile& tile);
+    // `text` cut to `room` as QFontMetricsF::elidedText does (at the right), without
+    // shaping it anew when `width`, its known width in that font, fits.
+    static QString fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room);
     friend bool operator==(const TileLabels&, const TileLabels&) = default;
 };

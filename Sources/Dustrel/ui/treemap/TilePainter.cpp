@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainterPath>
 #include <cmath>
 #include <optional>
@@ -73,18 +74,33 @@ void fillPath(QPainter& p, const QRectF& r, QSizeF radius, const QRectF& hole, Q
     p.fillPath(path, color);
 }
 
+// Whether any of the rows from `top` to `bottom` (painter coordinates) gets
+// through the painter's clip: a picture drawn in bands skips the rounded ends
+// that lie in other bands, which the path filler would rasterise only to drop.
+bool reaches(const QPainter& p, qreal top, qreal bottom) {
+    if (!p.hasClipping()) return true;
+    const QRectF clip = p.clipBoundingRect();
+    return top < clip.bottom() && bottom > clip.top();
+}
+
 } // namespace
 
 void TilePainter::fillRounded(QPainter& p, const QRectF& r, qreal radius, const QColor& color) {
     const QSizeF rr = radii(r, radius);
     const auto rows = middleRows(p, r.top() + rr.height(), r.bottom() - rr.height());
     if (!rows) return fillPath(p, r, rr, QRectF(), QSizeF(), color);
-    QPainterPath top, bottom;
-    addCap(top, r, rr, rows->first, true);
-    addCap(bottom, r, rr, rows->second, false);
-    p.fillPath(top, color);
-    p.fillRect(QRectF(r.left(), rows->first, r.width(), rows->second - rows->first), color);
-    p.fillPath(bottom, color);
+    if (reaches(p, r.top(), rows->first)) {
+        QPainterPath top;
+        addCap(top, r, rr, rows->first, true);
+        p.fillPath(top, color);
+    }
+    if (reaches(p, rows->first, rows->second))
+        p.fillRect(QRectF(r.left(), rows->first, r.width(), rows->second - rows->first), color);
+    if (reaches(p, rows->second, r.bottom())) {
+        QPainterPath bottom;
+        addCap(bottom, r, rr, rows->second, false);
+        p.fillPath(bottom, color);
+    }
 }
 
 void TilePainter::fillFrame(QPainter& p, const QRectF& r, qreal radius, qreal width, const QColor& color) {
@@ -96,28 +112,42 @@ void TilePainter::fillFrame(QPainter& p, const QRectF& r, qreal radius, qreal wi
     // The hole's rounded ends must lie within the outer ones.
     if (!rows || hole.top() + hr.height() > rows->first || hole.bottom() - hr.height() < rows->second)
         return fillPath(p, r, rr, hole, hr, color);
-    QPainterPath top, bottom;
-    addCap(top, r, rr, rows->first, true);
-    addCap(top, hole, hr, rows->first, true);
-    addCap(bottom, r, rr, rows->second, false);
-    addCap(bottom, hole, hr, rows->second, false);
-    p.fillPath(top, color);
-    const qreal height = rows->second - rows->first;
-    p.fillRect(QRectF(r.left(), rows->first, width, height), color);
-    p.fillRect(QRectF(hole.right(), rows->first, width, height), color);
-    p.fillPath(bottom, color);
+    if (reaches(p, r.top(), rows->first)) {
+        QPainterPath top;
+        addCap(top, r, rr, rows->first, true);
+        addCap(top, hole, hr, rows->first, true);
+        p.fillPath(top, color);
+    }
+    if (reaches(p, rows->first, rows->second)) {
+        const qreal height = rows->second - rows->first;
+        p.fillRect(QRectF(r.left(), rows->first, width, height), color);
+        p.fillRect(QRectF(hole.right(), rows->first, width, height), color);
+    }
+    if (reaches(p, rows->second, r.bottom())) {
+        QPainterPath bottom;
+        addCap(bottom, r, rr, rows->second, false);
+        addCap(bottom, hole, hr, rows->second, false);
+        p.fillPath(bottom, color);
+    }
 }
 
 void TilePainter::hatch(QPainter& painter, const QRectF& rect, qreal r, const QColor& color) {
+    // Bands of one picture are drawn on several threads at once.
+    static QMutex lock;
     static QHash<quint64, QImage> textures;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const quint64 key = (quint64(color.rgba()) << 16) | quint64(qRound(dpr * 100));
-    auto it = textures.find(key);
-    if (it == textures.end()) it = textures.insert(key, hatchTexture(color, dpr));
-    QBrush brush(*it);
+    QImage texture;
+    {
+        const QMutexLocker locked(&lock);
+        auto it = textures.find(key);
+        if (it == textures.end()) it = textures.insert(key, hatchTexture(color, dpr));
+        texture = *it;
+    }
+    QBrush brush(texture);
     QTransform anchor;
     anchor.translate(rect.left(), rect.top());
-    anchor.scale(period / qreal(it->width()), period / qreal(it->height()));
+    anchor.scale(period / qreal(texture.width()), period / qreal(texture.height()));
     brush.setTransform(anchor);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);

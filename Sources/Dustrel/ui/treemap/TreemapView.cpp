@@ -5,6 +5,7 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/treemap/BandPainter.h"
 #include "ui/treemap/TilePainter.h"
 #include "ui/treemap/TileStyle.h"
 #include "ui/treemap/TreemapLayout.h"
@@ -17,8 +18,6 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -109,24 +108,34 @@ void TreemapView::ensureLayout() const {
     pictureStale = true;
     node = current;
     laidOutSize = size();
-    const QList<Tile> before =
-        std::exchange(laid, TreemapLayout::tiles(node, QRectF(0, 0, width(), height())));
-    const QList<Text> measured = std::exchange(texts, {});
-    QHash<QString, qsizetype> known;
-    known.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i)
-        known.insert(before[i].id(), i);
-    texts.reserve(laid.size());
-    for (const Tile& tile : laid) {
-        const qsizetype at = known.value(tile.id(), -1);
-        const bool same = at >= 0 && before[at].node == tile.node;
-        texts.append(measure(tile, same ? &measured[at] : nullptr));
-    }
+    laid = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
+    textsStale = true;
     refreshMatches();
     // The indices of the old layout mean nothing in this one.
     hoveredIndex = -1;
     hoveredId.clear();
     hoverUnderPointer();
+}
+
+// The labels of the tiles, measured anew for another layout; the texts of the
+// layout measured before pass on to the same nodes at the same depths.
+void TreemapView::ensureTexts() const {
+    if (!textsStale) return;
+    textsStale = false;
+    // Other threads read the tiles meanwhile: only const access, which never detaches.
+    const QList<Tile>& tiles = std::as_const(laid);
+    const QList<Tile> before = std::exchange(measuredTiles, tiles);
+    const QList<Text> measured = std::exchange(texts, {});
+    QHash<QString, qsizetype> known;
+    known.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        known.insert(before[i].id(), i);
+    texts.reserve(tiles.size());
+    for (const Tile& tile : tiles) {
+        const qsizetype at = known.value(tile.id(), -1);
+        const bool same = at >= 0 && before[at].node == tile.node;
+        texts.append(measure(tile, same ? &measured[at] : nullptr));
+    }
 }
 
 // The pointer may rest while the tiles move under it (a new size, another
@@ -136,7 +145,7 @@ bool TreemapView::hoverUnderPointer() const {
     const int index = pointer ? TreemapLayout::tileAt(laid, mapFromGlobal(*pointer)) : -1;
     if (index == hoveredIndex) return false;
     hoveredIndex = index;
-    hoveredId = index < 0 ? QString() : laid[index].id();
+    hoveredId = index < 0 ? QString() : laid.at(index).id();
     return true;
 }
 
@@ -167,23 +176,14 @@ void TreemapView::ensurePicture() const {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
-    const auto draw = [this, &image] {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (qsizetype i = 0; i < laid.size(); ++i)
-            paintTile(p, i, false);
-    };
-    // The shapes are drawn on a thread of the global pool while this one waits:
-    // the raster engine then fills large shapes in place instead of handing
-    // every one of them out to the pool, which costs more than the filling.
-    QSemaphore done;
-    if (QThreadPool::globalInstance()->tryStart([&] {
-            draw();
-            done.release();
-        }))
-        done.acquire();
-    else
-        draw();
+    QList<QRectF> bounds;
+    bounds.reserve(laid.size());
+    for (const Tile& tile : laid)
+        bounds.append(tile.rect);
+    // The labels are measured while other threads draw the shapes.
+    BandPainter::paint(
+        image, bounds, [this](QPainter& p, qsizetype i) { paintTile(p, i, false); },
+        [this] { ensureTexts(); });
     // The labels on this thread, whose fonts they were measured with: font
     // engines and their glyph caches belong to one thread. No tile covers
     // another one's labels, so drawing them last changes no pixel.
@@ -255,7 +255,10 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
         x += iconRoom;
     }
     text.nameAt = QPointF(x, l.padTop + (rowHeight - text.nameHeight) / 2);
-    const QString name = nameMetrics.elidedText(node.name, Qt::ElideRight, qMax(0.0, nameRoom));
+    text.fullName = node.name;
+    text.nameWidth =
+        same && before->fullName == node.name ? before->nameWidth : nameMetrics.horizontalAdvance(node.name);
+    const QString name = TileLabels::fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
     if (same && before->name.text() == name) {
         text.name = before->name;
     } else {
@@ -297,7 +300,7 @@ void TreemapView::paintEvent(QPaintEvent*) {
 // The whole tile, or with `hovered` only what the pointer changes: the hover
 // outline in place of the border, and the highlight outline above it.
 void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
-    const Tile& tile = laid[index];
+    const Tile& tile = laid.at(index); // const: drawn on several threads at once
     const OptHighlight& highlight = model->highlight();
     const TileStyle style = TileStyle::make(*tile.node, model->colorMode(), matches.value(index),
                                             highlight ? highlight->color : Color{});
@@ -337,7 +340,7 @@ void TreemapView::paintLabels(QPainter& p, qsizetype index) const {
     const Text& text = texts[index];
     const TileLabels& l = text.labels;
     if (l.kind == TileLabels::Kind::none) return;
-    const Tile& tile = laid[index];
+    const Tile& tile = laid.at(index);
     const QRectF& r = tile.rect;
     const QPointF at = r.topLeft();
     p.save();
@@ -364,7 +367,7 @@ void TreemapView::resizeEvent(QResizeEvent*) {
 void TreemapView::setHovered(int index) {
     if (index == hoveredIndex) return;
     hoveredIndex = index;
-    hoveredId = index < 0 ? QString() : laid[index].id();
+    hoveredId = index < 0 ? QString() : laid.at(index).id();
     update();
 }
 
@@ -391,7 +394,7 @@ void TreemapView::mouseReleaseEvent(QMouseEvent* event) {
     const int index = tileAt(event->position());
     const int was = std::exchange(pressed, -1);
     if (index < 0 || index != was) return;
-    click(laid[index].node);
+    click(laid.at(index).node);
 }
 
 void TreemapView::click(const FolderNodePtr& node) {
@@ -459,7 +462,7 @@ void TreemapView::run(TileActions::Command command, const FolderNodePtr& node) {
 void TreemapView::contextMenuEvent(QContextMenuEvent* event) {
     const int index = tileAt(event->pos());
     if (index < 0) return;
-    QMenu* menu = menuFor(laid[index].node, this);
+    QMenu* menu = menuFor(laid.at(index).node, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -473,8 +476,8 @@ bool TreemapView::event(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), TileActions::tooltip(*laid[index].node), this,
-                               laid[index].rect.toAlignedRect());
+            QToolTip::showText(help->globalPos(), TileActions::tooltip(*laid.at(index).node), this,
+                               laid.at(index).rect.toAlignedRect());
         }
         return true;
     }

@@ -55,8 +55,8 @@ protected:
     bool event(QEvent*) override;
 
 private:
-    // What is drawn on a tile, measured once per layout, and where, from the
-    // tile's top-left corner. A new layout of the same tiles (a new size)
+    // What is drawn on a tile, measured once per layout when its picture is
+    // drawn, and where, from the tile's top-left corner. A new layout of the same tiles (a new size)
     // takes over the shaped texts whose words and fonts stay the same.
     struct Text {
         TileLabels labels;
@@ -72,12 +72,15 @@ private:
         qreal sizeHeight = 0;
         QString sizeText;    // as formatted, before it is fitted into a stack
         qreal sizeWidth = 0; // of sizeText, in the size's font before fitting
+        QString fullName;    // the node's name, before it is truncated
+        qreal nameWidth = 0; // of fullName, in the name's font
     };
 
     void relayout();                                              // the folder, its tree or the size changed
     void restyle(int fadeMilliseconds, QEasingCurve::Type curve); // the colours changed
     void ensureLayout() const;
     void refreshMatches() const; // how every tile relates to the model's highlight
+    void ensureTexts() const;
     void ensurePicture() const;
     // `before`: the same node's text in the layout before, or nullptr.
     Text measure(const Tile& tile, const Text* before) const;
@@ -95,6 +98,9 @@ private:
     mutable FolderNodePtr node;
     mutable QSize laidOutSize;
     mutable QList<Tile> laid;
+    // The labels, measured when the picture is drawn, for `measuredTiles`.
+    mutable bool textsStale = true;
+    mutable QList<Tile> measuredTiles;
     mutable QList<Text> texts;
     mutable QList<std::optional<Highlight::Match>> matches;
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QRectF>
+#include <functional>
+
+// Draws a list of antialiased items into one picture in bands of whole device
+// rows, each band by its own painter on a thread of the global pool while the
+// calling thread waits. A band's painter is clipped to its rows and computes
+// every item as over the whole picture, so the bands add up to the pixels of
+// one painter drawing the items in order.
+namespace BandPainter {
+
+// At most this many bands, and none shorter than `rowsPerBand` device rows.
+inline constexpr int maxBands = 4;
+inline constexpr int rowsPerBand = 96;
+
+// Draws item i with `draw(painter, i)`, in order, in every band its `bounds[i]`
+// (painter coordinates, before antialiasing) reaches; an item within one band is
+// drawn unclipped. `draw` runs on several threads at once and must only read
+// shared state. The painters have antialiasing on. `meanwhile`, if given, runs
+// on the calling thread while the bands are drawn.
+void paint(QImage& image, const QList<QRectF>& bounds, const std::function<void(QPainter&, qsizetype)>& draw,
+           const std::function<void()>& meanwhile = {}, int bands = maxBands);
+
+} // namespace BandPainter
