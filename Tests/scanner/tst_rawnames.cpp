@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(scanner->dirSizes.value(at("data/dup\xfe")), Fixture::treeSize(at("data/dup\xfe")));
         QCOMPARE(scanner->dirSizes.value(at("data/dup\xff")), Fixture::treeSize(at("data/dup\xff")));
         for (const auto& top : result.root->children)
-            if (top->path == home + "/data") {
+            if (top->path() == home + "/data") {
                 QCOMPARE(top->children.size(), 2);
                 QCOMPARE(top->size, Fixture::treeSize(home + "/data"));
             }
@@ -126,7 +126,7 @@ private slots:
 
     void everyHandedOnPathNamesTheRealFile() {
         std::function<void(const FolderNodePtr&)> check = [&](const FolderNodePtr& node) {
-            QVERIFY2(namesRealFile(node->path), qPrintable(node->path));
+            QVERIFY2(namesRealFile(node->path()), qPrintable(node->path()));
             for (const auto& child : node->children)
                 check(child);
         };

@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, name);
         const auto node = FolderNode::make(path, name, 1, false);
-        QCOMPARE(node->path, path);
+        QCOMPARE(node->path(), path);
         QCOMPARE(node->name, name);
         QCOMPARE(node->name.size(), name.size());
         // Read as a zero-terminated buffer, as file and display calls do.
@@ -90,7 +90,7 @@ private slots:
         changed.append(QLatin1String("!"));
         changed[0] = u'#';
         QCOMPARE(node->name, name);
-        QCOMPARE(node->path, path);
+        QCOMPARE(node->path(), path);
         QCOMPARE(PathUtil::encodeName(node->name), PathUtil::encodeName(name));
     }
 

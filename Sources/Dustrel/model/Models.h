@@ -151,12 +151,17 @@ private:
 class FolderNode {
 public:
     FolderNode(QString path, const QString& name, qint64 size, bool isFile)
-        : path(std::move(path)), name(tailOf(this->path, name)), size(size), isFile(isFile) {}
+        : storedPath(std::move(path)), name(tailOf(storedPath, name)), size(size), isFile(isFile) {}
     static FolderNodePtr make(const QString& path, const QString& name, qint64 size, bool isFile) {
         return std::make_shared<FolderNode>(path, name, size, isFile);
     }
 
-    const QString path;
+    const QString& path() const { return storedPath; }
+
+private:
+    const QString storedPath;
+
+public:
     const QString name;
     qint64 size = 0;
     QList<FolderNodePtr> children;
@@ -166,7 +171,7 @@ public:
     std::optional<Safety> safety;
     NodeBrand brand;
 
-    const QString& id() const { return path; }
+    const QString& id() const { return storedPath; }
 
 private:
     // The name as a view of the end of the path when it is the path's last

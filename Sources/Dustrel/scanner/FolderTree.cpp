@@ -88,7 +88,7 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     if (ollama != items.end() && !ollama->entries.isEmpty() && ollama->entries.first().label) {
         const QString dotOllama = home + QStringLiteral("/.ollama");
         auto holder = std::find_if(root->children.begin(), root->children.end(),
-                                   [&](const FolderNodePtr& n) { return n->path == dotOllama; });
+                                   [&](const FolderNodePtr& n) { return n->path() == dotOllama; });
         if (holder != root->children.end()) {
             qint64 total = 0;
             for (const auto& e : ollama->entries)
@@ -103,7 +103,7 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
                 children.append(model);
             }
             for (const auto& c : (*holder)->children)
-                if (c->path != dotOllama + QStringLiteral("/models")) children.append(c);
+                if (c->path() != dotOllama + QStringLiteral("/models")) children.append(c);
             FolderTree::sortChildren(children);
             (*holder)->children = children;
         }
@@ -113,16 +113,16 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
         [&](const FolderNodePtr& node, std::optional<Category> inheritedCategory,
             std::optional<Safety> inheritedSafety) {
             std::optional<Category> own;
-            if (categoryByPath.contains(node->path))
-                own = categoryByPath.value(node->path);
-            else if (projects.contains(node->path))
+            if (categoryByPath.contains(node->path()))
+                own = categoryByPath.value(node->path());
+            else if (projects.contains(node->path()))
                 own = Category::code;
             std::optional<Category> passed = own;
-            if (!passed && rootsByPath.contains(node->path)) passed = rootsByPath.value(node->path);
+            if (!passed && rootsByPath.contains(node->path())) passed = rootsByPath.value(node->path());
             if (!passed) passed = inheritedCategory;
             if (!node->safety) {
-                if (safetyByPath.contains(node->path))
-                    node->safety = safetyByPath.value(node->path);
+                if (safetyByPath.contains(node->path()))
+                    node->safety = safetyByPath.value(node->path());
                 else
                     node->safety = inheritedSafety;
             }
