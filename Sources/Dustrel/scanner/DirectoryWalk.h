@@ -15,7 +15,9 @@
 class DirectoryWalk {
 public:
     struct Job {
-        QString path;
+        // The folder's node: it receives the folder's total and, within the
+        // tree's depth, the folder's subfolders and big files.
+        FolderNode* folder = nullptr;
         int level = 0;
         bool allow = false;
         bool inKnown = false;
@@ -37,7 +39,7 @@ public:
     // already run side by side, as when sizing a list of paths.
     void setSharing(bool on) { sharing = on; }
 
-    // Deepest level whose folders are recorded in the tree tables.
+    // Deepest level whose folders are recorded in the folder tree.
     int maxTreeDepth() const { return depthLimit; }
 
     struct ByteHash {
