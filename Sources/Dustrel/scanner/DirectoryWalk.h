@@ -11,7 +11,9 @@
 // folder trees, each into the tables of its own DiskScanner. A worker that runs
 // out of work takes over untouched subfolders from a busy one, so a single huge
 // tree still keeps every worker busy; folder totals flow back to their parents
-// whichever worker finishes them.
+// whichever worker finishes them. The jobs' folder nodes are shared: a folder's
+// subfolders and big files are added by the worker that lists it, its total is
+// set by the worker that finishes it, so no node is written by two at once.
 class DirectoryWalk {
 public:
     struct Job {

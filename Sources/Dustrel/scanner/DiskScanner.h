@@ -25,7 +25,8 @@ struct CloneRegistry {
 
 // One scan of the home folder. The walk fills the tables below; the item and
 // tree builders read them afterwards. Each walking worker has a scanner of its
-// own, so the tables carry no lock.
+// own, so the tables carry no lock; the measured folder tree is the one record
+// they share (see DirectoryWalk).
 class DiskScanner {
 public:
     struct ActivityDates {
@@ -59,7 +60,8 @@ public:
     // The node of a measured folder (or file), or null when the walk kept none.
     FolderNode* measuredFolder(const QString& path) const;
     // The node of `path` in the measured tree with the given size, made with the
-    // folders above it when missing: the walk's record, written by hand.
+    // folders above it when missing: the walk's record, written by hand. Null
+    // for a path outside home.
     FolderNode* measure(const QString& path, qint64 size, bool isFile = false);
 
     // Tables, as the walk and the merge leave them.

@@ -52,6 +52,7 @@ FolderNode* DiskScanner::measuredFolder(const QString& path) const {
 }
 
 FolderNode* DiskScanner::measure(const QString& path, qint64 size, bool isFile) {
+    if (!(path == home || path.startsWith(home + QLatin1Char('/')))) return nullptr;
     if (!measured) measured = FolderNode::make(home, QStringLiteral("Home"), 0, false);
     FolderNode* node = measured.get();
     const QList<QStringView> parts = QStringView(path).sliced(home.size()).split(u'/', Qt::SkipEmptyParts);

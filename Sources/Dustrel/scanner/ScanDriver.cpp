@@ -220,7 +220,10 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     };
     measured = FolderNode::make(home, QStringLiteral("Home"), 0, false);
     plan(*measured, home, 0, false);
-    jobs.insert(jobs.end(), otherJobs.begin(), otherJobs.end());
+    if (jobs.empty())
+        jobs.swap(otherJobs);
+    else
+        jobs.insert(jobs.end(), otherJobs.begin(), otherJobs.end());
     otherJobs = {};
 
     const int count = ScanDriver::workerCount(int(sysconf(_SC_NPROCESSORS_ONLN)));
