@@ -94,7 +94,7 @@ private slots:
         model.start();
         QVERIFY(model.isScanning());
         QTRY_VERIFY_WITH_TIMEOUT(model.result() && !model.isScanning(), 240'000);
-        QCOMPARE(model.result()->root->path, home);
+        QCOMPARE(model.result()->root->path(), home);
         QVERIFY(model.progress().files > 0);
         QTRY_VERIFY_WITH_TIMEOUT(analysed(model), 240'000);
 
@@ -146,7 +146,7 @@ private slots:
         // The explorer opens a folder below home and finds it again after a rescan.
         FolderNodePtr cache;
         for (const auto& child : model.result()->root->children)
-            if (child->path == home + "/.cache") cache = child;
+            if (child->path() == home + "/.cache") cache = child;
         QVERIFY(cache);
         model.open(cache);
         QCOMPARE(model.trail().size(), 1);
@@ -162,7 +162,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.isScanning(), 240'000);
         QCOMPARE(model.trail().size(), 1);
         QVERIFY(model.trail().first() != cache); // the node of the new tree
-        QCOMPARE(model.trail().first()->path, home + "/.cache");
+        QCOMPARE(model.trail().first()->path(), home + "/.cache");
         QTRY_VERIFY_WITH_TIMEOUT(analysed(model), 240'000);
         settle();
         QVERIFY(watch.allOnMainThread());

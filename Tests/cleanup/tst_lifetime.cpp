@@ -104,13 +104,13 @@ ScanResult scanned(qint64 keep, std::optional<qint64> cache) {
 
 bool listsCache(const ScanResult& r) {
     for (const FolderNodePtr& child : std::as_const(r.root->children))
-        if (child->path == cachePath()) return true;
+        if (child->path() == cachePath()) return true;
     return false;
 }
 
 FolderNodePtr cacheNode(const AppModel& model) {
     for (const FolderNodePtr& child : std::as_const(model.result()->root->children))
-        if (child->path == cachePath()) return child;
+        if (child->path() == cachePath()) return child;
     return nullptr;
 }
 

@@ -21,7 +21,7 @@ QString h() {
 
 FolderNodePtr childAt(const FolderNodePtr& parent, const QString& path) {
     for (const FolderNodePtr& child : std::as_const(parent->children))
-        if (child->path == path) return child;
+        if (child->path() == path) return child;
     return nullptr;
 }
 

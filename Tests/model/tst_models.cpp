@@ -13,6 +13,9 @@ private slots:
     void removesPaths();
     void only();
     void rawValues();
+    void childPaths();
+    void nodeOutlivesItsParent_data();
+    void nodeOutlivesItsParent();
 };
 
 namespace {
@@ -119,6 +122,58 @@ void TestModels::rawValues() {
     QCOMPARE(FolderNode("/x", "x", 0, false).category, Category::other);
     QCOMPARE(CategoryInfo::color(Category::code).rgb, 0x7C6FF0u);
     QCOMPARE(CategoryInfo::label(Category::sdks), QStringLiteral("iOS & Android"));
+}
+
+void TestModels::childPaths() {
+    const auto root = FolderNode::make("/home/u", "Home", 10, false);
+    root->children.append(FolderNode::makeChild(*root, "caf\u00e9", 6, false));
+    const FolderNodePtr folder = root->children.first();
+    folder->children.append(FolderNode::makeChild(*folder, "a.iso", 4, true));
+    const FolderNodePtr file = folder->children.first();
+    QCOMPARE(root->path(), QString("/home/u"));
+    QCOMPARE(root->name, QString("Home"));
+    QCOMPARE(folder->path(), QString("/home/u/caf\u00e9"));
+    QCOMPARE(file->path(), QString("/home/u/caf\u00e9/a.iso"));
+    QCOMPARE(file->id(), file->path());
+    QCOMPARE(file->name, QString("a.iso"));
+    QVERIFY(file->isFile);
+    // A node made with a path keeps that path wherever it hangs.
+    folder->children.append(FolderNode::make("/elsewhere/model", "model", 1, true));
+    QCOMPARE(folder->children.last()->path(), QString("/elsewhere/model"));
+}
+
+void TestModels::nodeOutlivesItsParent_data() {
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("heldByAnotherNode");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("child") << 1 << false << "/h/a";
+    QTest::newRow("grandchild") << 2 << false << "/h/a/b";
+    QTest::newRow("grandchild held by another node") << 2 << true << "/h/a/b";
+}
+
+// Views keep nodes after a new scan replaced the tree, or after a cleanup took
+// a folder out of its parent: such a node must still name its folder.
+void TestModels::nodeOutlivesItsParent() {
+    QFETCH(int, kept);
+    QFETCH(bool, heldByAnotherNode);
+    QFETCH(QString, path);
+    auto root = FolderNode::make("/h", "Home", 3, false);
+    root->children.append(FolderNode::makeChild(*root, "a", 2, false));
+    FolderNodePtr a = root->children.first();
+    a->children.append(FolderNode::makeChild(*a, "b", 1, false));
+    a->children.first()->children.append(FolderNode::makeChild(*a->children.first(), "c", 1, true));
+    FolderNodePtr node = kept == 1 ? a : a->children.first();
+    a.reset();
+    FolderNodePtr holder;
+    if (heldByAnotherNode) {
+        holder = FolderNode::make("/h/a/#rest", "Other", 1, false);
+        holder->children = {node};
+        node.reset();
+    }
+    const FolderNode* raw = heldByAnotherNode ? holder->children.first().get() : node.get();
+    root.reset();
+    QCOMPARE(raw->path(), path);
+    QCOMPARE(raw->children.first()->path(), path + "/" + raw->children.first()->name);
 }
 
 QTEST_GUILESS_MAIN(TestModels)

@@ -245,7 +245,7 @@ private slots:
         const QString x = Fixture::dir(h + "/code/x");
         auto s = scanner();
         s.projects = {a, h + "/code"};
-        s.dirSizes[a] = 5'000'000;
+        s.measure(a, 5'000'000);
         s.artifacts = {{ArtifactKind::nodeModules, a + "/packages/b/node_modules", 2000},
                        {ArtifactKind::nodeModules, h + "/node_modules", 9000},
                        {ArtifactKind::pythonVenv, x + "/.venv", 3000}};

@@ -34,10 +34,9 @@ private slots:
         DiskScanner scanner(h, true, Rules{});
         const ScanResult result = scanner.run({});
         QCOMPARE(scanner.homeSize, expected);
-        QVERIFY(!scanner.childDirs.value(h).contains(h + "/mnt"));
-        QVERIFY(!scanner.childDirs.value(h + "/data").contains(h + "/data/mnt"));
-        QVERIFY(!scanner.dirSizes.contains(h + "/mnt"));
-        QVERIFY(!scanner.dirSizes.contains(h + "/data/mnt"));
+        QVERIFY(scanner.measuredFolder(h + "/data"));
+        QVERIFY(!scanner.measuredFolder(h + "/mnt"));
+        QVERIFY(!scanner.measuredFolder(h + "/data/mnt"));
         QVERIFY(result.deniedPaths.isEmpty());
     }
 

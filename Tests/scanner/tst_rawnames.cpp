@@ -73,20 +73,29 @@ private slots:
 
     void everyByteIsCounted() {
         QCOMPARE(scanner->homeSize, Fixture::treeSize(home));
-        QCOMPARE(scanner->dirSizes.value(at("bad\xff")), Fixture::treeSize(at("bad\xff")));
-        QVERIFY(scanner->dirSizes.value(at("bad\xff")) >= 9'000'000);
+        const FolderNode* bad = scanner->measuredFolder(at("bad\xff"));
+        QVERIFY(bad);
+        QCOMPARE(bad->size, Fixture::treeSize(at("bad\xff")));
+        QVERIFY(bad->size >= 9'000'000);
         QVERIFY(result.deniedPaths.isEmpty());
     }
 
     void siblingsDifferingInRawBytesStayApart() {
-        const QStringList children = scanner->childDirs.value(home + "/data");
+        const FolderNode* data = scanner->measuredFolder(home + "/data");
+        QVERIFY(data);
+        QStringList children;
+        for (const auto& child : data->children)
+            children << child->path();
         QCOMPARE(children.size(), 2);
         QVERIFY(children.contains(at("data/dup\xfe")));
         QVERIFY(children.contains(at("data/dup\xff")));
-        QCOMPARE(scanner->dirSizes.value(at("data/dup\xfe")), Fixture::treeSize(at("data/dup\xfe")));
-        QCOMPARE(scanner->dirSizes.value(at("data/dup\xff")), Fixture::treeSize(at("data/dup\xff")));
+        for (const char* name : {"data/dup\xfe", "data/dup\xff"}) {
+            const FolderNode* dup = scanner->measuredFolder(at(name));
+            QVERIFY(dup);
+            QCOMPARE(dup->size, Fixture::treeSize(at(name)));
+        }
         for (const auto& top : result.root->children)
-            if (top->path == home + "/data") {
+            if (top->path() == home + "/data") {
                 QCOMPARE(top->children.size(), 2);
                 QCOMPARE(top->size, Fixture::treeSize(home + "/data"));
             }
@@ -126,7 +135,7 @@ private slots:
 
     void everyHandedOnPathNamesTheRealFile() {
         std::function<void(const FolderNodePtr&)> check = [&](const FolderNodePtr& node) {
-            QVERIFY2(namesRealFile(node->path), qPrintable(node->path));
+            QVERIFY2(namesRealFile(node->path()), qPrintable(node->path()));
             for (const auto& child : node->children)
                 check(child);
         };

@@ -114,9 +114,11 @@ private slots:
         QCOMPARE(scanner->homeSize, expected);
         QCOMPARE(result.root->size, expected);
         QCOMPARE(result.scannedBytes, expected + Fixture::treeSize(outside + "/cache"));
-        QVERIFY(scanner->dirSizes.value(home + "/deep") > deepBytes);
-        QCOMPARE(scanner->dirSizes.value(home + "/deep"), Fixture::treeSize(home + "/deep"));
-        QCOMPARE(scanner->dirSizes.value(home + "/odd"), Fixture::treeSize(home + "/odd"));
+        QVERIFY(scanner->measuredFolder(home + "/deep"));
+        QVERIFY(scanner->measuredFolder(home + "/deep")->size > deepBytes);
+        QCOMPARE(scanner->measuredFolder(home + "/deep")->size, Fixture::treeSize(home + "/deep"));
+        QVERIFY(scanner->measuredFolder(home + "/odd"));
+        QCOMPARE(scanner->measuredFolder(home + "/odd")->size, Fixture::treeSize(home + "/odd"));
         QVERIFY(result.volumeTotal > 0);
         QVERIFY(result.volumeFree > 0);
     }
@@ -219,8 +221,8 @@ private slots:
         for (const QString& folder : {h, h + "/Library", h + "/Library/Containers", h + "/Pictures"})
             entered += Fixture::allocated(folder);
         QCOMPARE(limited.homeSize, entered + Fixture::allocated(own) + Fixture::allocated(photo));
-        QVERIFY(
-            !limited.childDirs.value(h + "/Library/Containers").contains(h + "/Library/Containers/com.app"));
+        QVERIFY(limited.measuredFolder(h + "/Library/Containers"));
+        QVERIFY(!limited.measuredFolder(h + "/Library/Containers/com.app"));
         // A catalogue path outside home that is a link is measured as the link.
         QCOMPARE(limited.sizes.value(outsideLink), Fixture::allocated(outsideLink));
         QFile::remove(outsideLink);

@@ -46,9 +46,14 @@ class TreeTest : public QObject {
 private slots:
     void buildsFromTheWalkTables() {
         DiskScanner s(h, true, Rules{});
-        s.dirSizes = {{h, 900}, {h + "/b", 300}, {h + "/a", 300}, {h + "/empty", 0}, {h + "/b/x", 300}};
-        s.childDirs = {{h, {h + "/b", h + "/empty", h + "/a", h + "/unsized"}}, {h + "/b", {h + "/b/x"}}};
-        s.childFiles = {{h, {{h + "/z.iso", 300}, {h + "/c.iso", 300}}}};
+        s.measure(h, 900);
+        s.measure(h + "/b", 300);
+        s.measure(h + "/empty", 0);
+        s.measure(h + "/z.iso", 300, true);
+        s.measure(h + "/a", 300);
+        s.measure(h + "/c.iso", 300, true);
+        s.measure(h + "/b/x", 300);
+        s.measure(h + "/unsized", 0); // listed, never sized
         const auto root = s.buildTree({});
         QCOMPARE(root->name, QString("Home"));
         QCOMPARE(root->size, 900);
@@ -81,7 +86,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, name);
         const auto node = FolderNode::make(path, name, 1, false);
-        QCOMPARE(node->path, path);
+        QCOMPARE(node->path(), path);
         QCOMPARE(node->name, name);
         QCOMPARE(node->name.size(), name.size());
         // Read as a zero-terminated buffer, as file and display calls do.
@@ -90,7 +95,7 @@ private slots:
         changed.append(QLatin1String("!"));
         changed[0] = u'#';
         QCOMPARE(node->name, name);
-        QCOMPARE(node->path, path);
+        QCOMPARE(node->path(), path);
         QCOMPARE(PathUtil::encodeName(node->name), PathUtil::encodeName(name));
     }
 
@@ -120,15 +125,11 @@ private slots:
         rules.categoryRoots = {{"~/tools", Category::sdks}};
         DiskScanner s(h, true, rules);
         const QString tools = h + "/tools";
-        s.dirSizes = {{h, 1000},
-                      {tools, 1000},
-                      {tools + "/shared", 600},
-                      {tools + "/leaf", 100},
-                      {tools + "/repo", 300},
-                      {tools + "/repo/src", 300}};
-        s.childDirs = {{h, {tools}},
-                       {tools, {tools + "/shared", tools + "/leaf", tools + "/repo"}},
-                       {tools + "/repo", {tools + "/repo/src"}}};
+        for (const auto& [path, size] :
+             {std::pair{h, 1000}, std::pair{tools, 1000}, std::pair{tools + "/shared", 600},
+              std::pair{tools + "/leaf", 100}, std::pair{tools + "/repo", 300},
+              std::pair{tools + "/repo/src", 300}})
+            s.measure(path, size);
         s.projects = {tools + "/repo"};
         const QList<CleanupItem> items = {
             item("big", Category::packages, Safety::review, Brands::npm(), {tools + "/shared"}, 600),
@@ -162,9 +163,10 @@ private slots:
         DiskScanner s(h, true, Rules{});
         const QString dot = h + "/.ollama", models = dot + "/models";
         s.expanded["ollama"] = {models};
-        s.dirSizes = {
-            {h, 4'100'000'000}, {dot, 4'100'000'000}, {models, 4'000'000'000}, {dot + "/logs", 100'000'000}};
-        s.childDirs = {{h, {dot}}, {dot, {models, dot + "/logs"}}};
+        s.measure(h, 4'100'000'000);
+        s.measure(dot, 4'100'000'000);
+        s.measure(models, 4'000'000'000);
+        s.measure(dot + "/logs", 100'000'000);
         CleanupItem ollama =
             item("ollama", Category::ai, Safety::review, Brands::ollama(), {}, 4'000'000'000);
         for (auto [name, size] : {std::pair{"a:1", 6'000'000'000LL}, std::pair{"b:2", 2'000'000'000LL}}) {

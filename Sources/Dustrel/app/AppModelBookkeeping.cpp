@@ -88,13 +88,13 @@ void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
         for (;;) {
             FolderNodePtr next;
             for (const FolderNodePtr& child : std::as_const(node->children)) {
-                if (isAtOrBelow(path, child->path)) {
+                if (isAtOrBelow(path, child->path())) {
                     next = child;
                     break;
                 }
             }
             if (!next) break;
-            if (next->path == path) {
+            if (next->path() == path) {
                 if (keepFolder) {
                     next->size -= size;
                     next->children.clear();
@@ -118,10 +118,10 @@ void AppModel::subtract(const QString& path, qint64 size, bool fromItems) {
 
 std::optional<qint64> AppModel::listedSize(const QString& path) const {
     for (FolderNodePtr node = result_->root; node;) {
-        if (node->path == path) return node->size;
+        if (node->path() == path) return node->size;
         FolderNodePtr next;
         for (const FolderNodePtr& child : std::as_const(node->children)) {
-            if (isAtOrBelow(path, child->path)) {
+            if (isAtOrBelow(path, child->path())) {
                 next = child;
                 break;
             }
@@ -182,12 +182,12 @@ bool AppModel::isProtected(const FolderNode& node) {
     if (node.isSynthetic) return true;
     // The list below is compared as text: "~/Documents/" or "~//" would slip
     // past it and name the very folder it keeps.
-    if (!Cleaner::isRemovableTarget(node.path)) return true;
+    if (!Cleaner::isRemovableTarget(node.path())) return true;
     const QString home = PathUtil::home();
     for (const QString& suffix : protectedSuffixes())
-        if (node.path == home + suffix) return true;
-    if (!node.path.startsWith(home + QLatin1Char('/'))) return true;
-    return node.path.contains(QLatin1String("/manifests/"));
+        if (node.path() == home + suffix) return true;
+    if (!node.path().startsWith(home + QLatin1Char('/'))) return true;
+    return node.path().contains(QLatin1String("/manifests/"));
 }
 
 void AppModel::remove(const FolderNodePtr& node, bool permanently) {
@@ -195,7 +195,7 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
     if (!node || isProtected(*node) || deleting_ ||
         (session_ && session_->phase == CleanupSession::Phase::running))
         return;
-    const QString path = node->path;
+    const QString path = node->path();
     const qint64 size = node->size;
     const QString shownPath = PathUtil::abbreviate(path);
     const QString shownSize = Bytes::format(size);
@@ -254,7 +254,7 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
                 emit self->resultChanged();
             }
             for (qsizetype i = 0; i < self->trail_.size(); ++i) {
-                if (isAtOrBelow(self->trail_.at(i)->path, path)) {
+                if (isAtOrBelow(self->trail_.at(i)->path(), path)) {
                     self->trail_.resize(i);
                     emit self->trailChanged();
                     break;

@@ -40,10 +40,10 @@ void AppModel::open(const FolderNodePtr& target) {
     Trail steps;
     // Compared by path as well as by identity: a node kept from the tree of an
     // earlier scan still opens its counterpart in the current tree.
-    while (node != target && node->path != target->path) {
+    while (node != target && node->path() != target->path()) {
         FolderNodePtr next;
         for (const auto& child : node->children) {
-            if (isAtOrBelow(target->path, child->path)) {
+            if (isAtOrBelow(target->path(), child->path())) {
                 next = child;
                 break;
             }

@@ -3,7 +3,7 @@
 QStringList FolderTrail::paths(const QList<FolderNodePtr>& trail) {
     QStringList list;
     for (const auto& node : trail)
-        list.append(node->path);
+        list.append(node->path());
     return list;
 }
 
@@ -14,7 +14,7 @@ QList<FolderNodePtr> FolderTrail::rebuild(const FolderNodePtr& root, const QStri
         if (!node) break;
         FolderNodePtr next;
         for (const auto& child : node->children) {
-            if (child->path == path) {
+            if (child->path() == path) {
                 next = child;
                 break;
             }

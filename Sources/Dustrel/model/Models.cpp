@@ -3,6 +3,8 @@
 #include "model/Localization.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
+
 // ---------------------------------------------------------------- Category
 
 namespace {
@@ -21,17 +23,21 @@ constexpr CategoryRow categoryRows[] = {
     {Category::packages, "packages", "Package caches", 0x3B82F6},
     {Category::containers, "containers", "Containers & VMs", 0x14B8A6},
 };
-const CategoryRow& row(Category c) { return categoryRows[static_cast<int>(c)]; }
+const CategoryRow& row(Category c) {
+    return categoryRows[static_cast<int>(c)];
+}
 } // namespace
 
 const QList<Category>& CategoryInfo::allCases() {
-    static const QList<Category> all = {Category::media, Category::other,    Category::code,
-                                        Category::sdks,  Category::ai,       Category::packages,
+    static const QList<Category> all = {Category::media,     Category::other, Category::code,
+                                        Category::sdks,      Category::ai,    Category::packages,
                                         Category::containers};
     return all;
 }
 
-QString CategoryInfo::rawValue(Category c) { return QString::fromLatin1(row(c).raw); }
+QString CategoryInfo::rawValue(Category c) {
+    return QString::fromLatin1(row(c).raw);
+}
 
 std::optional<Category> CategoryInfo::fromRaw(const QString& word) {
     for (const auto& r : categoryRows)
@@ -39,9 +45,13 @@ std::optional<Category> CategoryInfo::fromRaw(const QString& word) {
     return std::nullopt;
 }
 
-QString CategoryInfo::label(Category c) { return translated(QString::fromUtf8(row(c).label)); }
+QString CategoryInfo::label(Category c) {
+    return translated(QString::fromUtf8(row(c).label));
+}
 
-Color CategoryInfo::color(Category c) { return Color{row(c).rgb}; }
+Color CategoryInfo::color(Category c) {
+    return Color{row(c).rgb};
+}
 
 // ---------------------------------------------------------------- Safety
 
@@ -66,7 +76,9 @@ const QList<Verdict>& VerdictInfo::allCases() {
     return all;
 }
 
-int VerdictInfo::rawValue(Verdict v) { return static_cast<int>(v); }
+int VerdictInfo::rawValue(Verdict v) {
+    return static_cast<int>(v);
+}
 
 std::optional<Verdict> VerdictInfo::fromRaw(int value) {
     if (value < 0 || value > 2) return std::nullopt;
@@ -75,9 +87,12 @@ std::optional<Verdict> VerdictInfo::fromRaw(int value) {
 
 QString VerdictInfo::label(Verdict v) {
     switch (v) {
-    case Verdict::safe: return translated(QStringLiteral("Safe to remove"));
-    case Verdict::review: return translated(QStringLiteral("Check first"));
-    case Verdict::keep: return translated(QStringLiteral("Keep"));
+    case Verdict::safe:
+        return translated(QStringLiteral("Safe to remove"));
+    case Verdict::review:
+        return translated(QStringLiteral("Check first"));
+    case Verdict::keep:
+        return translated(QStringLiteral("Keep"));
     }
     return {};
 }
@@ -90,13 +105,50 @@ size_t qHash(const Brand& b, size_t seed) {
     seed = combine(seed, b.monogram);
     seed = combine(seed, b.color.rgb);
     seed = combine(seed, b.bundleIDs.size());
-    for (const auto& id : b.bundleIDs) seed = combine(seed, id);
+    for (const auto& id : b.bundleIDs)
+        seed = combine(seed, id);
     seed = combine(seed, b.symbol.has_value());
     if (b.symbol) seed = combine(seed, *b.symbol);
     return seed;
 }
 
 // ---------------------------------------------------------------- FolderNode
+
+FolderNode::FolderNode(const QString& path, const QString& name, qint64 size, bool isFile)
+    : link(owning(new QString(path))), name(tailOf(*ownPath(), name)), size(size), isFile(isFile) {}
+
+FolderNode::FolderNode(const FolderNode* parent, QString name, qint64 size, bool isFile)
+    : link(reinterpret_cast<quintptr>(parent)), name(std::move(name)), size(size), isFile(isFile) {}
+
+FolderNode::~FolderNode() {
+    QString here;
+    for (const FolderNodePtr& child : std::as_const(children)) {
+        if (child.use_count() == 1 || child->parent() != this) continue;
+        if (here.isNull()) here = path();
+        child->link = owning(new QString(here + QLatin1Char('/') + child->name));
+    }
+    // The children that go with this node still find their path through it.
+    children.clear();
+    delete ownPath();
+}
+
+QString FolderNode::path() const {
+    qsizetype length = 0;
+    const FolderNode* top = this;
+    for (; !top->ownPath(); top = top->parent())
+        length += 1 + top->name.size();
+    const QString& start = *top->ownPath();
+    if (top == this) return start;
+    QString out(start.size() + length, Qt::Uninitialized);
+    QChar* end = out.data() + out.size();
+    for (const FolderNode* n = this; n != top; n = n->parent()) {
+        end -= n->name.size();
+        std::copy(n->name.cbegin(), n->name.cend(), end);
+        *--end = QLatin1Char('/');
+    }
+    std::copy(start.cbegin(), start.cend(), out.data());
+    return out;
+}
 
 QString FolderNode::tailOf(const QString& path, const QString& name) {
     const qsizetype start = path.size() - name.size();

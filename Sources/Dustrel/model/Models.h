@@ -150,13 +150,31 @@ private:
 
 class FolderNode {
 public:
-    FolderNode(QString path, const QString& name, qint64 size, bool isFile)
-        : path(std::move(path)), name(tailOf(this->path, name)), size(size), isFile(isFile) {}
+    // A node with a path of its own.
+    FolderNode(const QString& path, const QString& name, qint64 size, bool isFile);
+    // A node whose path is its parent's path, "/" and its name: a tree of many
+    // folders keeps each name once. `parent` must hold the node among its children.
+    FolderNode(const FolderNode* parent, QString name, qint64 size, bool isFile);
+    ~FolderNode();
+    FolderNode(const FolderNode&) = delete;
+    FolderNode& operator=(const FolderNode&) = delete;
+
     static FolderNodePtr make(const QString& path, const QString& name, qint64 size, bool isFile) {
         return std::make_shared<FolderNode>(path, name, size, isFile);
     }
+    static FolderNodePtr makeChild(const FolderNode& parent, QString name, qint64 size, bool isFile) {
+        return std::make_shared<FolderNode>(&parent, std::move(name), size, isFile);
+    }
 
-    const QString path;
+    QString path() const;
+
+private:
+    // The parent of a node whose path is made from its name, or (low bit set) the
+    // node's own path. A node that goes away first gives the children that others
+    // still hold paths of their own, so no link outlives its parent.
+    quintptr link = 0;
+
+public:
     const QString name;
     qint64 size = 0;
     QList<FolderNodePtr> children;
@@ -166,9 +184,16 @@ public:
     std::optional<Safety> safety;
     NodeBrand brand;
 
-    const QString& id() const { return path; }
+    QString id() const { return path(); }
 
 private:
+    const QString* ownPath() const {
+        return link & 1 ? reinterpret_cast<const QString*>(link & ~quintptr(1)) : nullptr;
+    }
+    const FolderNode* parent() const {
+        return link & 1 ? nullptr : reinterpret_cast<const FolderNode*>(link);
+    }
+    static quintptr owning(const QString* path) { return reinterpret_cast<quintptr>(path) | 1; }
     // The name as a view of the end of the path when it is the path's last
     // component, so that the two share one buffer.
     static QString tailOf(const QString& path, const QString& name);

@@ -51,12 +51,10 @@ struct DirNode {
     DirNode* parent = nullptr;
     std::atomic<qint64> total{0};
     std::atomic<int> pending{1};
-    int level = 0;
     std::optional<ArtifactKind> kind;
     bool interest = false;
-    bool jobRoot = false;
-    QString path;    // set only when the folder is recorded
-    QString jobPath; // for job roots: the key of rootSizes
+    QString path;                 // set only for a catalogue path or an artifact
+    FolderNode* folder = nullptr; // receives the total: a job's folder or one of the tree
 };
 
 struct Task {
@@ -66,11 +64,7 @@ struct Task {
     bool inArtifact = false;
     bool inKnown = false;
     DirNode* parent = nullptr;
-    bool jobRoot = false;
-    QString jobPath;
-    // The folder's path as its parent recorded it in the tree tables, so the
-    // tables and the tree share that one string; null when not recorded.
-    QString recorded;
+    FolderNode* folder = nullptr;
     qint64 ownBytes = -1;
 };
 
@@ -124,13 +118,11 @@ struct Shared {
         if (nextJob < jobs->size()) {
             const DirectoryWalk::Job& job = (*jobs)[nextJob++];
             Task task;
-            task.path = PathUtil::encodeName(job.path).toStdString();
+            task.path = PathUtil::encodeName(job.folder->path()).toStdString();
             task.level = job.level;
             task.allow = job.allow;
             task.inKnown = job.inKnown;
-            task.jobRoot = true;
-            task.jobPath = job.path;
-            task.recorded = job.path;
+            task.folder = job.folder;
             task.ownBytes = job.ownBytes;
             return task;
         }
@@ -193,17 +185,15 @@ private:
         int level;
         bool allow, inArtifact, inKnown;
         DirNode* parent;
-        bool jobRoot;
-        const QString* jobPath;
-        QString recorded; // the path as the tree tables hold it, when they do
-        qint64 ownBytes;  // the folder's own blocks, -1 when not known yet
+        FolderNode* folder; // its node, when it has one
+        qint64 ownBytes;    // the folder's own blocks, -1 when not known yet
     };
 
     void runTask(const Task& task) {
         path = task.path;
         visit(AT_FDCWD, path.c_str(),
-              Visit{task.level, task.allow, task.inArtifact, task.inKnown, task.parent, task.jobRoot,
-                    &task.jobPath, task.recorded, task.ownBytes});
+              Visit{task.level, task.allow, task.inArtifact, task.inKnown, task.parent, task.folder,
+                    task.ownBytes});
         while (!frames.empty()) {
             const size_t top = frames.size() - 1;
             if (frames[top].next >= frames[top].end) {
@@ -216,8 +206,7 @@ private:
             path.resize(f.pathLen);
             path += '/';
             path += names.data() + nameAt[k];
-            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node,
-                          false,       nullptr, pathAt[k],    ownAt[k]};
+            const Visit v{f.level + 1, f.allow, f.inArtifact, f.known, f.node, folderAt[k], ownAt[k]};
             visit(parentFd, names.data() + nameAt[k], v);
             if (walk.sharing && shared.hungry.load(std::memory_order_relaxed)) share();
         }
@@ -250,14 +239,14 @@ private:
 
         auto* node = new DirNode;
         node->parent = v.parent;
-        node->level = v.level;
         node->kind = kind;
         node->interest = interestHere;
-        node->jobRoot = v.jobRoot;
-        if (v.jobRoot) node->jobPath = *v.jobPath;
+        node->folder = v.folder;
+        // The tree's folder of this one, when within its depth.
+        FolderNode* const tree = v.level <= walk.maxTreeDepth() ? v.folder : nullptr;
+        // The folder's path, decoded only when something keeps it.
         QString folder;
-        if (interestHere || kind || v.level <= walk.maxTreeDepth())
-            folder = node->path = v.recorded.isNull() ? decode(here) : v.recorded;
+        if (interestHere || kind) folder = node->path = decode(here);
 
         // A folder holds blocks of its own, counted as du counts them: even
         // when its entries cannot be read.
@@ -281,22 +270,22 @@ private:
         const bool allowLarge = v.allow && !inArtifact && !known;
         const bool filesOfInterest =
             !walk.interestParents.empty() && walk.interestParents.find(here) != walk.interestParents.end();
-        const qint64 own = list(fd, v.level, enterNone, allowLarge, filesOfInterest, folder);
+        const qint64 own = list(fd, enterNone, allowLarge, filesOfInterest, tree, folder);
         const size_t count = nameAt.size() - first;
 
         if (count > 0) {
-            if (folder.isNull()) folder = decode(here);
-            const bool recordChildren = v.level + 1 <= walk.maxTreeDepth();
-            QStringList children;
-            if (recordChildren) children.reserve(qsizetype(count));
+            const bool recordChildren = tree && v.level + 1 <= walk.maxTreeDepth();
+            if (recordChildren) tree->children.reserve(tree->children.size() + qsizetype(count));
             for (size_t k = first; k < nameAt.size(); ++k) {
                 const char* child = names.data() + nameAt[k];
-                if (std::strcmp(child, ".git") == 0) out.projects.insert(folder);
+                if (std::strcmp(child, ".git") == 0) {
+                    if (folder.isNull()) folder = decode(here);
+                    out.projects.insert(folder);
+                }
                 if (!recordChildren) continue;
-                pathAt[k] = folder + QLatin1Char('/') + decode(child);
-                children.append(pathAt[k]);
+                tree->children.append(FolderNode::makeChild(*tree, decode(child), 0, false));
+                folderAt[k] = tree->children.constLast().get();
             }
-            if (recordChildren) out.childDirs[folder] += children;
         }
 
         node->total.fetch_add(own, std::memory_order_relaxed);
@@ -319,7 +308,9 @@ private:
 
     // Reads the folder's entries: counts its files, returns their bytes and
     // appends the subfolders to enter, with their own blocks, to the name list.
-    qint64 list(int fd, int level, bool enterNone, bool allowLarge, bool filesOfInterest, QString& folder) {
+    // Big files become leaves of `tree`, the folder's node when it has one.
+    qint64 list(int fd, bool enterNone, bool allowLarge, bool filesOfInterest, FolderNode* tree,
+                QString& folder) {
         if (!buffer) buffer = std::make_unique<char[]>(bufferSize);
         qint64 own = 0;
         for (;;) {
@@ -341,7 +332,7 @@ private:
                     if (enterNone || (!walk.fullAccess && WalkRules::isPrivateLibrary(entry))) continue;
                     nameAt.push_back(uint32_t(names.size()));
                     ownAt.push_back(qint64(st.stx_blocks) * 512);
-                    pathAt.emplace_back();
+                    folderAt.push_back(nullptr);
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
@@ -354,7 +345,7 @@ private:
                 own += size;
                 ++files;
                 bytes += size;
-                if (size >= WalkRules::bigFileFloor) noteBigFile(entry, size, level, allowLarge, folder);
+                if (size >= WalkRules::bigFileFloor) noteBigFile(entry, size, allowLarge, tree, folder);
             }
         }
         return own;
@@ -369,11 +360,12 @@ private:
         path.resize(mark);
     }
 
-    void noteBigFile(const char* entry, qint64 size, int level, bool allowLarge, QString& folder) {
+    void noteBigFile(const char* entry, qint64 size, bool allowLarge, FolderNode* tree, QString& folder) {
         if (folder.isNull()) folder = decode(path);
-        const QString file = folder + QLatin1Char('/') + decode(entry);
-        if (size >= WalkRules::childFileFloor && level <= walk.maxTreeDepth())
-            out.childFiles[folder].append({file, size});
+        const QString name = decode(entry);
+        const QString file = folder + QLatin1Char('/') + name;
+        if (size >= WalkRules::childFileFloor && tree)
+            tree->children.append(FolderNode::makeChild(*tree, name, size, true));
         switch (WalkRules::classifyBigFile(file, size, folder, out.home, allowLarge)) {
         case WalkRules::BigFile::gitTempPack:
             out.gitTempPacks.append({file, size});
@@ -400,8 +392,7 @@ private:
             const qint64 total = node->total.load(std::memory_order_relaxed);
             if (node->interest) out.sizes[node->path] = total;
             if (node->kind) out.artifacts.append(Artifact{*node->kind, node->path, total});
-            if (node->level <= walk.maxTreeDepth()) out.dirSizes[node->path] = total;
-            if (node->jobRoot) out.rootSizes[node->jobPath] = total;
+            if (node->folder) node->folder->size = total;
             DirNode* parent = node->parent;
             delete node;
             if (!parent) return;
@@ -437,7 +428,7 @@ private:
         if (first < nameAt.size()) names.resize(nameAt[first]);
         nameAt.resize(first);
         ownAt.resize(first);
-        pathAt.resize(first);
+        folderAt.resize(first);
     }
 
     // The descriptor of frame `i`, reopened one name at a time from the nearest
@@ -495,7 +486,7 @@ private:
                 task.inKnown = f.known;
                 task.parent = f.node;
                 task.ownBytes = ownAt[k];
-                task.recorded = pathAt[k];
+                task.folder = folderAt[k];
                 shared.queue.push_back(std::move(task));
             }
             f.end -= give;
@@ -526,8 +517,8 @@ private:
     std::string path;
     std::string names;
     std::vector<uint32_t> nameAt;
-    std::vector<qint64> ownAt;   // own blocks of the folder named at the same index
-    std::vector<QString> pathAt; // its path in the tree tables, null when not recorded
+    std::vector<qint64> ownAt;         // own blocks of the folder named at the same index
+    std::vector<FolderNode*> folderAt; // its node in the tree, null when it has none
     std::vector<Frame> frames;
     size_t openCount = 0;
     std::unique_ptr<char[]> buffer;

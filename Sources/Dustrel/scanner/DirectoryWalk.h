@@ -11,11 +11,15 @@
 // folder trees, each into the tables of its own DiskScanner. A worker that runs
 // out of work takes over untouched subfolders from a busy one, so a single huge
 // tree still keeps every worker busy; folder totals flow back to their parents
-// whichever worker finishes them.
+// whichever worker finishes them. The jobs' folder nodes are shared: a folder's
+// subfolders and big files are added by the worker that lists it, its total is
+// set by the worker that finishes it, so no node is written by two at once.
 class DirectoryWalk {
 public:
     struct Job {
-        QString path;
+        // The folder's node: it receives the folder's total and, within the
+        // tree's depth, the folder's subfolders and big files.
+        FolderNode* folder = nullptr;
         int level = 0;
         bool allow = false;
         bool inKnown = false;
@@ -37,7 +41,7 @@ public:
     // already run side by side, as when sizing a list of paths.
     void setSharing(bool on) { sharing = on; }
 
-    // Deepest level whose folders are recorded in the tree tables.
+    // Deepest level whose folders are recorded in the folder tree.
     int maxTreeDepth() const { return depthLimit; }
 
     struct ByteHash {

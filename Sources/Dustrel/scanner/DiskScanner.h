@@ -25,7 +25,8 @@ struct CloneRegistry {
 
 // One scan of the home folder. The walk fills the tables below; the item and
 // tree builders read them afterwards. Each walking worker has a scanner of its
-// own, so the tables carry no lock.
+// own, so the tables carry no lock; the measured folder tree is the one record
+// they share (see DirectoryWalk).
 class DiskScanner {
 public:
     struct ActivityDates {
@@ -56,6 +57,13 @@ public:
     qint64 nestedKnownSize(const QString& path) const;
     void expandCatalog();
 
+    // The node of a measured folder (or file), or null when the walk kept none.
+    FolderNode* measuredFolder(const QString& path) const;
+    // The node of `path` in the measured tree with the given size, made with the
+    // folders above it when missing: the walk's record, written by hand. Null
+    // for a path outside home.
+    FolderNode* measure(const QString& path, qint64 size, bool isFile = false);
+
     // Tables, as the walk and the merge leave them.
     QString home;
     Rules rules;
@@ -63,16 +71,16 @@ public:
     QHash<QString, QStringList> expanded;
     QSet<QString> interest;
     QHash<QString, qint64> sizes;
-    QHash<QString, qint64> dirSizes;
-    QHash<QString, QStringList> childDirs;
-    QHash<QString, QList<PathSize>> childFiles;
+    // The home folder's node: the walk adds its folders down to `maxTreeDepth`,
+    // each named once below its parent, with their sizes and big files;
+    // `buildTree` then orders, prunes and classifies these same nodes.
+    FolderNodePtr measured;
     QSet<QString> projects;
     QList<Artifact> artifacts;
     QList<PathSize> largeFiles;
     QList<PathSize> installers;
     QList<PathSize> gitTempPacks;
     QStringList denied;
-    QHash<QString, qint64> rootSizes;
     qint64 homeSize = 0;
     bool fullAccess = false;
     std::shared_ptr<CloneRegistry> clones = std::make_shared<CloneRegistry>();

@@ -33,6 +33,42 @@ QString FolderTree::resolveKey(const QString& key, const QString& home) {
     return ScanDriver::resolve(key, home);
 }
 
+namespace {
+
+FolderNode* childNamed(const FolderNode& node, QStringView name) {
+    for (const FolderNodePtr& child : node.children)
+        if (child->name == name) return child.get();
+    return nullptr;
+}
+
+} // namespace
+
+FolderNode* DiskScanner::measuredFolder(const QString& path) const {
+    if (!measured || !(path == home || path.startsWith(home + QLatin1Char('/')))) return nullptr;
+    FolderNode* node = measured.get();
+    for (const QStringView part : QStringView(path).sliced(home.size()).tokenize(u'/', Qt::SkipEmptyParts))
+        if (!(node = childNamed(*node, part))) return nullptr;
+    return node;
+}
+
+FolderNode* DiskScanner::measure(const QString& path, qint64 size, bool isFile) {
+    if (!(path == home || path.startsWith(home + QLatin1Char('/')))) return nullptr;
+    if (!measured) measured = FolderNode::make(home, QStringLiteral("Home"), 0, false);
+    FolderNode* node = measured.get();
+    const QList<QStringView> parts = QStringView(path).sliced(home.size()).split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        FolderNode* next = childNamed(*node, parts[i]);
+        if (!next) {
+            node->children.append(
+                FolderNode::makeChild(*node, parts[i].toString(), 0, isFile && i + 1 == parts.size()));
+            next = node->children.constLast().get();
+        }
+        node = next;
+    }
+    node->size = size;
+    return node;
+}
+
 FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     QHash<QString, Safety> safetyByPath;
     QHash<QString, Category> categoryByPath;
@@ -59,28 +95,28 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     for (const QString& key : rootKeys)
         rootsByPath[FolderTree::resolveKey(key, home)] = rules.categoryRoots.value(key);
 
-    std::function<FolderNodePtr(const QString&, const QString&)> build = [&](const QString& path,
-                                                                             const QString& name) {
-        auto node = FolderNode::make(path, name, dirSizes.value(path), false);
-        // The node's path is the tables' own string and its name a view of it,
-        // so a folder's path is held once however many tables name it.
-        const QStringList dirs = childDirs.value(path);
-        const QList<PathSize> files = childFiles.value(path);
-        QList<FolderNodePtr> children;
-        children.reserve(dirs.size() + files.size());
-        for (const QString& c : dirs) {
-            auto child = build(c, lastComponent(c));
-            if (child->size > 0) children.append(std::move(child));
+    // The walk's nodes become the tree in place: empty folders and files go with
+    // their subtrees, the rest are ordered and branded.
+    std::function<void(FolderNode&)> build = [&](FolderNode& node) {
+        QList<FolderNodePtr>& children = node.children;
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            if (children[i]->size <= 0) continue;
+            if (!children[i]->isFile) build(*children[i]);
+            if (kept != i) children[kept] = std::move(children[i]);
+            ++kept;
         }
-        for (const auto& [file, size] : files)
-            if (size > 0) children.append(FolderNode::make(file, lastComponent(file), size, true));
+        children.resize(kept);
         FolderTree::sortChildren(children);
         if (children.size() < children.capacity()) children.squeeze();
-        node->children = std::move(children);
-        if (brandByPath.contains(path)) node->brand = brandByPath.value(path);
-        return node;
+        if (!brandByPath.isEmpty()) {
+            const auto brand = brandByPath.constFind(node.path());
+            if (brand != brandByPath.cend()) node.brand = *brand;
+        }
     };
-    FolderNodePtr root = build(home, QStringLiteral("Home"));
+    if (!measured) measured = FolderNode::make(home, QStringLiteral("Home"), 0, false);
+    FolderNodePtr root = measured;
+    build(*root);
 
     // The Ollama store's folder becomes one node per model, scaled to the measured size.
     auto ollama = std::find_if(items.begin(), items.end(),
@@ -88,7 +124,7 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     if (ollama != items.end() && !ollama->entries.isEmpty() && ollama->entries.first().label) {
         const QString dotOllama = home + QStringLiteral("/.ollama");
         auto holder = std::find_if(root->children.begin(), root->children.end(),
-                                   [&](const FolderNodePtr& n) { return n->path == dotOllama; });
+                                   [&](const FolderNodePtr& n) { return n->path() == dotOllama; });
         if (holder != root->children.end()) {
             qint64 total = 0;
             for (const auto& e : ollama->entries)
@@ -103,7 +139,7 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
                 children.append(model);
             }
             for (const auto& c : (*holder)->children)
-                if (c->path != dotOllama + QStringLiteral("/models")) children.append(c);
+                if (c->path() != dotOllama + QStringLiteral("/models")) children.append(c);
             FolderTree::sortChildren(children);
             (*holder)->children = children;
         }
@@ -112,17 +148,18 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     std::function<void(const FolderNodePtr&, std::optional<Category>, std::optional<Safety>)> classify =
         [&](const FolderNodePtr& node, std::optional<Category> inheritedCategory,
             std::optional<Safety> inheritedSafety) {
+            const QString path = node->path();
             std::optional<Category> own;
-            if (categoryByPath.contains(node->path))
-                own = categoryByPath.value(node->path);
-            else if (projects.contains(node->path))
+            if (categoryByPath.contains(path))
+                own = categoryByPath.value(path);
+            else if (projects.contains(path))
                 own = Category::code;
             std::optional<Category> passed = own;
-            if (!passed && rootsByPath.contains(node->path)) passed = rootsByPath.value(node->path);
+            if (!passed && rootsByPath.contains(path)) passed = rootsByPath.value(path);
             if (!passed) passed = inheritedCategory;
             if (!node->safety) {
-                if (safetyByPath.contains(node->path))
-                    node->safety = safetyByPath.value(node->path);
+                if (safetyByPath.contains(path))
+                    node->safety = safetyByPath.value(path);
                 else
                     node->safety = inheritedSafety;
             }

@@ -154,7 +154,7 @@ QList<CleanupItem> DiskScanner::projectItems(const QList<Artifact>& deps) {
         item.created = dates[i].created;
         item.lastTouched = dates[i].touched;
         item.projectRoot = g.root;
-        if (dirSizes.contains(g.root)) item.projectSize = dirSizes.value(g.root);
+        if (const FolderNode* folder = measuredFolder(g.root)) item.projectSize = folder->size;
         item.breakdown = Breakdown::of(Breakdown::none);
         items.append(item);
     }

@@ -16,8 +16,9 @@ qint64 sizeOf(const QString& path) {
     DiskScanner scanner(QString(), true, Rules{});
     DirectoryWalk walk(QString(), true, {}, {&scanner});
     walk.setSharing(false);
-    walk.run({DirectoryWalk::Job{path, 99, false, true, qint64(st.st_blocks) * 512}}, {});
-    return scanner.rootSizes.value(path);
+    const FolderNodePtr folder = FolderNode::make(path, QString(), 0, false);
+    walk.run({DirectoryWalk::Job{folder.get(), 99, false, true, qint64(st.st_blocks) * 512}}, {});
+    return folder->size;
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <fts.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 int ScanDriver::workerCount(int processors) {
     return std::clamp(processors, 2, 8);
@@ -36,22 +39,35 @@ bool ScanDriver::allowsDetection(const QString& jobPath, const QString& home) {
 namespace {
 
 // Names of a folder as bytes, sorted so that catalogue expansion and planning
-// do not depend on the file system's hash order; `ok` is false when it cannot
-// be listed. Names stay bytes: one that is not UTF-8 must still be found again.
-QList<QByteArray> listNames(const QString& folder, bool* ok) {
-    QList<QByteArray> names;
-    DIR* dir = opendir(PathUtil::encodeName(folder).constData());
-    if (ok) *ok = dir != nullptr;
-    if (!dir) return names;
-    while (const dirent* d = readdir(dir)) {
-        const char* n = d->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.append(QByteArray(n));
+// do not depend on the file system's hash order. Names stay bytes: one that is
+// not UTF-8 must still be found again. They share one buffer, since a home may
+// hold hundreds of thousands of folders.
+class NameList {
+public:
+    explicit NameList(const QString& folder) {
+        DIR* dir = opendir(PathUtil::encodeName(folder).constData());
+        ok = dir != nullptr;
+        if (!dir) return;
+        while (const dirent* d = readdir(dir)) {
+            const char* n = d->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+            at.push_back(bytes.size());
+            bytes.append(n, std::strlen(n) + 1);
+        }
+        closedir(dir);
+        std::sort(at.begin(), at.end(),
+                  [&](size_t a, size_t b) { return std::strcmp(bytes.data() + a, bytes.data() + b) < 0; });
     }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+    // False when the folder cannot be listed.
+    bool listed() const { return ok; }
+    size_t size() const { return at.size(); }
+    const char* operator[](size_t i) const { return bytes.data() + at[i]; }
+
+private:
+    std::string bytes;
+    std::vector<size_t> at;
+    bool ok = false;
+};
 
 bool isMountRoot(const QByteArray& path) {
     struct statx st;
@@ -96,9 +112,10 @@ void DiskScanner::expandCatalog() {
             if (last.contains(QLatin1Char('*'))) {
                 const QString folder = path.left(slash);
                 const QByteArray glob = PathUtil::encodeName(last);
-                for (const QByteArray& name : listNames(folder, nullptr))
-                    if (fnmatch(glob.constData(), name.constData(), 0) == 0)
-                        found.append(folder + QLatin1Char('/') + PathUtil::decodeName(name));
+                const NameList names(folder);
+                for (size_t i = 0; i < names.size(); ++i)
+                    if (fnmatch(glob.constData(), names[i], 0) == 0)
+                        found.append(folder + QLatin1Char('/') + PathUtil::decodeName(QByteArray(names[i])));
             } else {
                 struct stat st;
                 if (stat(PathUtil::encodeName(path).constData(), &st) == 0) found.append(path);
@@ -111,32 +128,15 @@ void DiskScanner::expandCatalog() {
 }
 
 void DiskScanner::mergeFrom(DiskScanner&& worker) {
-    // Sizes already present win; lists of one folder are joined. A table that is
-    // still empty here takes the worker's whole, and the worker's tables are
-    // emptied as they go, so the merge never holds two copies of a big table.
-    auto keepPresent = [](QHash<QString, qint64>& into, QHash<QString, qint64>& from) {
-        if (into.isEmpty()) {
-            into.swap(from);
-        } else {
-            for (auto it = from.cbegin(); it != from.cend(); ++it)
-                if (!into.contains(it.key())) into.insert(it.key(), it.value());
-        }
-        from = {};
-    };
-    auto join = [](auto& into, auto& from) {
-        if (into.isEmpty()) {
-            into.swap(from);
-        } else {
-            for (auto it = from.cbegin(); it != from.cend(); ++it)
-                into[it.key()] += it.value();
-        }
-        from = {};
-    };
-    keepPresent(sizes, worker.sizes);
-    keepPresent(dirSizes, worker.dirSizes);
-    keepPresent(rootSizes, worker.rootSizes);
-    join(childDirs, worker.childDirs);
-    join(childFiles, worker.childFiles);
+    // Sizes already present win. The folder tree needs no merge: the walk put
+    // every folder into its parent's node, whichever worker walked it.
+    if (sizes.isEmpty()) {
+        sizes.swap(worker.sizes);
+    } else {
+        for (auto it = worker.sizes.cbegin(); it != worker.sizes.cend(); ++it)
+            if (!sizes.contains(it.key())) sizes.insert(it.key(), it.value());
+    }
+    worker.sizes = {};
     projects.unite(worker.projects);
     artifacts += worker.artifacts;
     largeFiles += worker.largeFiles;
@@ -152,45 +152,54 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
                           "/Desktop", "/Documents/dev", "/Developer", "/Projects", "/dev", "/code"})
         splitDirs.insert(home + QLatin1String(s));
 
-    QHash<QString, qint64> topSizes;
-    QHash<QString, QStringList> topChildren;
-    std::vector<DirectoryWalk::Job> jobs;
+    // Jobs below ~/Library are walked first.
+    std::vector<DirectoryWalk::Job> jobs, otherJobs;
+    QSet<const FolderNode*> planned;
     const QSet<QString> bigFileFolders = {home + QLatin1String("/Desktop"),
                                           home + QLatin1String("/Documents")};
+    const QString library = home + QLatin1String("/Library");
 
-    // Lists the split folders; every other subfolder becomes a job.
-    std::function<void(const QString&, int)> plan = [&](const QString& dir, int level) {
-        bool ok = false;
-        const QList<QByteArray> names = listNames(dir, &ok);
-        if (!ok) {
+    // Lists the split folders into their nodes; every other subfolder becomes a
+    // job. A split folder's size holds its own blocks and files until the walk is done.
+    std::function<void(FolderNode&, const QString&, int, bool)> plan = [&](FolderNode& node,
+                                                                           const QString& dir, int level,
+                                                                           bool inLibrary) {
+        planned.insert(&node);
+        const NameList names(dir);
+        if (!names.listed()) {
             denied.append(dir);
             return;
         }
         // The folder's own blocks, as du counts them.
         struct stat own;
-        if (lstat(PathUtil::encodeName(dir).constData(), &own) == 0)
-            topSizes[dir] += qint64(own.st_blocks) * 512;
+        if (lstat(PathUtil::encodeName(dir).constData(), &own) == 0) node.size += qint64(own.st_blocks) * 512;
         const QByteArray dirBytes = PathUtil::encodeName(dir) + '/';
-        for (const QByteArray& name : names) {
-            const QByteArray childBytes = dirBytes + name;
-            const QString child = dir + slash + PathUtil::decodeName(name);
+        node.children.reserve(qsizetype(names.size()));
+        for (size_t i = 0; i < names.size(); ++i) {
+            const QByteArray childBytes = dirBytes + names[i];
             struct stat st;
             if (lstat(childBytes.constData(), &st) != 0) continue;
+            const QString name = PathUtil::decodeName(QByteArray(names[i]));
+            const QString child = dir + slash + name;
             if (S_ISDIR(st.st_mode)) {
                 if (isMountRoot(childBytes)) continue;
-                topChildren[dir].append(child);
-                if (splitDirs.contains(child))
-                    plan(child, level + 1);
-                else
-                    jobs.push_back({child, level + 1, ScanDriver::allowsDetection(child, home), false,
-                                    qint64(st.st_blocks) * 512});
+                node.children.append(FolderNode::makeChild(node, name, 0, false));
+                FolderNode& folder = *node.children.constLast();
+                if (splitDirs.contains(child)) {
+                    plan(folder, child, level + 1, inLibrary || child == library);
+                } else {
+                    const DirectoryWalk::Job job{&folder, level + 1, ScanDriver::allowsDetection(child, home),
+                                                 false, qint64(st.st_blocks) * 512};
+                    (inLibrary ? jobs : otherJobs).push_back(job);
+                }
                 if (name == QLatin1String(".git")) projects.insert(dir);
                 continue;
             }
             const qint64 size = qint64(st.st_blocks) * 512;
-            topSizes[dir] += size;
+            node.size += size;
             if (interest.contains(child)) sizes[child] = size;
-            if (size >= WalkRules::childFileFloor) childFiles[dir].append({child, size});
+            if (size >= WalkRules::childFileFloor)
+                node.children.append(FolderNode::makeChild(node, name, size, true));
             if (size >= WalkRules::bigFileFloor && bigFileFolders.contains(dir)) {
                 switch (WalkRules::classifyBigFile(child, size, dir, home, true)) {
                 case WalkRules::BigFile::gitTempPack:
@@ -207,12 +216,15 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
                 }
             }
         }
+        if (node.children.size() < node.children.capacity()) node.children.squeeze();
     };
-    plan(home, 0);
-    const QString library = home + QLatin1String("/Library/");
-    std::stable_sort(jobs.begin(), jobs.end(), [&](const auto& a, const auto& b) {
-        return a.path.startsWith(library) && !b.path.startsWith(library);
-    });
+    measured = FolderNode::make(home, QStringLiteral("Home"), 0, false);
+    plan(*measured, home, 0, false);
+    if (jobs.empty())
+        jobs.swap(otherJobs);
+    else
+        jobs.insert(jobs.end(), otherJobs.begin(), otherJobs.end());
+    otherJobs = {};
 
     const int count = ScanDriver::workerCount(int(sysconf(_SC_NPROCESSORS_ONLN)));
     std::vector<std::unique_ptr<DiskScanner>> workers;
@@ -263,25 +275,20 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     sortByPath(gitTempPacks);
     std::sort(denied.begin() + plannedDenied, denied.end());
 
-    std::function<qint64(const QString&)> total = [&](const QString& dir) {
-        qint64 sum = topSizes.value(dir);
-        for (const QString& child : topChildren.value(dir))
-            sum += splitDirs.contains(child) ? total(child) : rootSizes.value(child);
-        dirSizes[dir] = sum;
-        if (interest.contains(dir)) sizes[dir] = sum;
+    // A split folder's total: its own blocks and files, its split subfolders and
+    // the walked ones.
+    std::function<qint64(FolderNode&)> total = [&](FolderNode& dir) {
+        qint64 sum = dir.size;
+        for (const FolderNodePtr& child : std::as_const(dir.children))
+            if (!child->isFile) sum += planned.contains(child.get()) ? total(*child) : child->size;
+        dir.size = sum;
+        if (!interest.isEmpty()) {
+            const QString path = dir.path();
+            if (interest.contains(path)) sizes[path] = sum;
+        }
         return sum;
     };
-    homeSize = total(home);
-    // Every job root's size is in dirSizes too; the second table would only
-    // hold memory through the building of the tree.
-    rootSizes = {};
-    for (auto it = topChildren.cbegin(); it != topChildren.cend(); ++it) {
-        QStringList kept;
-        kept.reserve(it.value().size());
-        for (const QString& child : it.value())
-            if (dirSizes.contains(child)) kept.append(child);
-        childDirs[it.key()] = kept;
-    }
+    homeSize = total(*measured);
 
     qint64 files = 0;
     for (const auto& row : table)

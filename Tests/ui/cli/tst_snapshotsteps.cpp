@@ -89,7 +89,7 @@ void TestSnapshotSteps::opensOnlyATopLevelFolder() {
     QVERIFY(model().trail().isEmpty());
     SnapshotPlan::openFolder(model(), "Music");
     QCOMPARE(model().trail().size(), 1);
-    QCOMPARE(model().trail().first()->path, QString("/h/Music"));
+    QCOMPARE(model().trail().first()->path(), QString("/h/Music"));
 }
 
 void TestSnapshotSteps::detailsOutcomes_data() {

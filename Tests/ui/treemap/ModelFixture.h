@@ -26,11 +26,11 @@ inline AppServices quietServices() {
 inline void materialise(const FolderNodePtr& node) {
     if (node->isSynthetic) return;
     if (node->isFile) {
-        QDir().mkpath(PathUtil::parentPath(node->path));
-        QFile f(node->path);
+        QDir().mkpath(PathUtil::parentPath(node->path()));
+        QFile f(node->path());
         if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4096, 'x'));
     } else {
-        QDir().mkpath(node->path);
+        QDir().mkpath(node->path());
     }
     for (const auto& child : node->children)
         materialise(child);

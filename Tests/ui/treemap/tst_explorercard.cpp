@@ -108,7 +108,7 @@ private slots:
         QFETCH(QString, text);
         QList<CleanupItem> items;
         for (int i = 0; i < count; ++i)
-            items.append(item(QString::number(i), 1'500'000, {t.cache->path}));
+            items.append(item(QString::number(i), 1'500'000, {t.cache->path()}));
         QCOMPARE(BreadcrumbText::highlightChip(Highlight(QStringLiteral("row"), items, Color{0xFF0000})),
                  text);
     }
@@ -117,7 +117,7 @@ private slots:
         auto* chip = sign<QWidget>(QStringLiteral("highlightChip"));
         QVERIFY(chip);
         QVERIFY(!chip->isVisibleTo(card.get()));
-        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("a"), 2'000'000, {t.cache->path})},
+        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("a"), 2'000'000, {t.cache->path()})},
                             Color{0x16A34A});
         QVERIFY(chip->isVisibleTo(card.get()));
         QCOMPARE(chip->accessibleName(), QStringLiteral("1 item · 2 MB"));
@@ -126,12 +126,12 @@ private slots:
         card->breadcrumb()->finishAnimations();
         QVERIFY(!chip->isVisibleTo(card.get()));
         // Back before the fade has ended: shown again, with the new count.
-        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("a"), 2'000'000, {t.cache->path})},
+        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("a"), 2'000'000, {t.cache->path()})},
                             Color{0x16A34A});
         model->clearHighlight(QStringLiteral("row"));
         model->setHighlight(QStringLiteral("card-safe"),
-                            {item(QStringLiteral("a"), 1'000'000, {t.cache->path}),
-                             item(QStringLiteral("b"), 1'000'000, {t.iso->path})},
+                            {item(QStringLiteral("a"), 1'000'000, {t.cache->path()}),
+                             item(QStringLiteral("b"), 1'000'000, {t.iso->path()})},
                             Color{0x16A34A});
         card->breadcrumb()->finishAnimations();
         QVERIFY(chip->isVisibleTo(card.get()));
@@ -212,7 +212,7 @@ private slots:
         auto* reveal = sign<QAbstractButton>(QStringLiteral("revealButton"));
         QCOMPARE(reveal->toolTip(), QStringLiteral("Show in File Manager"));
         QTest::mouseClick(reveal, Qt::LeftButton);
-        QCOMPARE(revealed, QStringList{t.code->path});
+        QCOMPARE(revealed, QStringList{t.code->path()});
     }
 
     void withoutAFolderOnlyCrumbsAndLegendRemain() {

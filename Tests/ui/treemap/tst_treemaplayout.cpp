@@ -48,7 +48,7 @@ private slots:
             QCOMPARE(shown[i], parent->children[i]); // the tree's own nodes, not copies
         if (remainder == 0) return;
         const FolderNode& rest = *shown.last();
-        QCOMPARE(rest.path, QStringLiteral("/h/f/#other"));
+        QCOMPARE(rest.path(), QStringLiteral("/h/f/#other"));
         QCOMPARE(rest.name, name);
         QCOMPARE(rest.size, remainder);
         QVERIFY(rest.isSynthetic);
@@ -249,8 +249,8 @@ private slots:
         auto root = withSizes(QStringLiteral("/h"), 100, {0, 60, 40, 0});
         const auto tiles = TreemapLayout::tiles(root, QRectF(0, 0, 400, 300));
         QCOMPARE(tiles.size(), 2);
-        QCOMPARE(tiles[0].node->path, QStringLiteral("/h/c1"));
-        QCOMPARE(tiles[1].node->path, QStringLiteral("/h/c2"));
+        QCOMPARE(tiles[0].node->path(), QStringLiteral("/h/c1"));
+        QCOMPARE(tiles[1].node->path(), QStringLiteral("/h/c2"));
     }
 
     void hitTest() {

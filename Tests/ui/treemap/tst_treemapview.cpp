@@ -128,7 +128,7 @@ private slots:
     void clickRevealsFilesAndEmptyFolders() {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(t.iso, 0));
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(t.cache, 0));
-        QCOMPARE(revealed, (QStringList{t.iso->path, t.cache->path}));
+        QCOMPARE(revealed, (QStringList{t.iso->path(), t.cache->path()}));
         QVERIFY(model->trail().isEmpty());
     }
 
@@ -152,13 +152,13 @@ private slots:
 
     void hoverFollowsThePointer() {
         QTest::mouseMove(view.get(), centreOf(t.iso, 0));
-        QCOMPARE(view->hoveredTile(), "0:" + t.iso->path);
+        QCOMPARE(view->hoveredTile(), "0:" + t.iso->path());
         QTest::mouseMove(view.get(), centreOf(t.src, 2));
-        QCOMPARE(view->hoveredTile(), "2:" + t.src->path);
+        QCOMPARE(view->hoveredTile(), "2:" + t.src->path());
         // A small change of size leaves the same tile under the pointer.
         view->resize(780, 480);
         QVERIFY(view->grab().toImage().width() > 0);
-        QCOMPARE(view->hoveredTile(), "2:" + t.src->path);
+        QCOMPARE(view->hoveredTile(), "2:" + t.src->path());
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(view.get(), &leave);
         QCOMPARE(view->hoveredTile(), QString());
@@ -177,7 +177,7 @@ private slots:
         const QPoint at = centreOf(t.iso, 0);
         QTest::mouseMove(view.get(), QPoint(1, 1)); // a move to the last position is no move
         QTest::mouseMove(view.get(), at);
-        QCOMPARE(view->hoveredTile(), "0:" + t.iso->path);
+        QCOMPARE(view->hoveredTile(), "0:" + t.iso->path());
         QPoint seen = at; // where the pointer lies in the view afterwards
         if (change == "taller") {
             view->resize(view->width(), 1000);
@@ -194,7 +194,7 @@ private slots:
         const int under = view->tileAt(seen);
         QVERIFY(under >= 0);
         const QString expected = view->tiles().at(under).id();
-        QVERIFY2(expected != "0:" + t.iso->path, "the change must put another tile under the pointer");
+        QVERIFY2(expected != "0:" + t.iso->path(), "the change must put another tile under the pointer");
         QCOMPARE(view->hoveredTile(), expected);
     }
 
@@ -202,10 +202,10 @@ private slots:
         QMenu* menu = openMenuAt(centreOf(t.iso, 0));
         QVERIFY(menu);
         choose(menu, action(menu, QStringLiteral("Show in File Manager")));
-        QCOMPARE(revealed, QStringList{t.iso->path});
+        QCOMPARE(revealed, QStringList{t.iso->path()});
         menu = openMenuAt(centreOf(t.cache, 0));
         choose(menu, action(menu, QStringLiteral("Copy Path")));
-        QCOMPARE(QGuiApplication::clipboard()->text(), t.cache->path);
+        QCOMPARE(QGuiApplication::clipboard()->text(), t.cache->path());
         QVERIFY(!action(menu, QStringLiteral("Request App Cleanup Support"))); // a flagged folder
     }
 
@@ -214,7 +214,7 @@ private slots:
         QMenu* menu = openMenuAt(headerOf(t.proj, 1));
         QVERIFY(menu);
         QAction* request = action(menu, QStringLiteral("Request App Cleanup Support…"));
-        const auto folder = SuggestedFolder::make(t.proj->path, t.proj->size);
+        const auto folder = SuggestedFolder::make(t.proj->path(), t.proj->size);
         QCOMPARE(request != nullptr, folder.has_value());
         if (!request) return;
         choose(menu, request);
@@ -243,7 +243,7 @@ private slots:
         choose(menu, remove);
         QCOMPARE(alerts.size(), 1); // the model's confirmation, answered with Cancel
         QCOMPARE(alerts.first().message, message);
-        QVERIFY(QFileInfo::exists(t.cache->path));
+        QVERIFY(QFileInfo::exists(t.cache->path()));
     }
 
     void protectedFolderCannotBeRemoved() {
@@ -261,7 +261,7 @@ private slots:
         model->setColorMode(ColorMode::cleanup);
         const QImage cleanup = view->grab().toImage();
         QVERIFY(category != cleanup);
-        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("c"), 100, {t.cache->path})},
+        model->setHighlight(QStringLiteral("row"), {item(QStringLiteral("c"), 100, {t.cache->path()})},
                             Color{0xFF0000});
         view->finishAnimations();
         QVERIFY(view->grab().toImage() != cleanup);

@@ -180,7 +180,7 @@ void Breadcrumb::rebuild() {
     const Trail& trail = model->trail();
     QStringList paths;
     for (const auto& node : trail)
-        paths.append(node->path);
+        paths.append(node->path());
     qsizetype kept = 0;
     while (kept < paths.size() && kept < crumbPaths.size() && paths[kept] == crumbPaths[kept])
         ++kept;
@@ -263,7 +263,7 @@ void Breadcrumb::rebuild() {
                                        ViewTheme::secondaryLabel(), this);
         reveal->setObjectName(QStringLiteral("revealButton"));
         reveal->setToolTip(translated(QStringLiteral("Show in File Manager")));
-        const QString path = node->path;
+        const QString path = node->path();
         connect(reveal, &QAbstractButton::clicked, this, [path] { PathUtil::reveal(path); });
         row->addWidget(reveal);
     }

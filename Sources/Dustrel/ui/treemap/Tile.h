@@ -15,5 +15,5 @@ struct Tile {
     bool hasInner = false;
 
     // The same path at two depths gives two different ids.
-    QString id() const { return QString::number(depth) + QLatin1Char(':') + node->path; }
+    QString id() const { return QString::number(depth) + QLatin1Char(':') + node->path(); }
 };

@@ -13,7 +13,7 @@ TileActions::Click TileActions::click(const FolderNode& node) {
 QString TileActions::tooltip(const FolderNode& node) {
     const QString size = Bytes::format(node.size);
     if (node.isSynthetic) return translatedFormat(QStringLiteral("%@ · %@"), {node.name, size});
-    const QString path = PathUtil::abbreviate(node.path);
+    const QString path = PathUtil::abbreviate(node.path());
     if (node.safety)
         return translatedFormat(QStringLiteral("%@\n%@ · %@"), {path, size, SafetyInfo::label(*node.safety)});
     return translatedFormat(QStringLiteral("%@\n%@"), {path, size});

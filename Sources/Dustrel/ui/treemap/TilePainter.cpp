@@ -165,8 +165,8 @@ QPixmap TilePainter::icon(const FolderNode& node, qreal dpr) {
         BrandIcon::paint(p, QRectF(0, 0, side, side), *node.brand);
         return pixmap;
     }
-    if (node.isFile) return IconCache::shared().fileIcon(node.path).pixmap(QSize(side, side), dpr);
-    if (const auto folder = IconCache::shared().specialFolderIcon(node.path))
+    if (node.isFile) return IconCache::shared().fileIcon(node.path()).pixmap(QSize(side, side), dpr);
+    if (const auto folder = IconCache::shared().specialFolderIcon(node.path()))
         return folder->pixmap(QSize(side, side), dpr);
     return QPixmap();
 }

@@ -61,7 +61,7 @@ QList<FolderNodePtr> TreemapLayout::displayChildren(const FolderNode& folder, in
     if (rest > 0 && folder.size / 200 < rest) {
         const QString name =
             folder.children.size() > taken ? QStringLiteral("Other") : QStringLiteral("Files");
-        auto remainder = FolderNode::make(folder.path + remainderSuffix, name, rest, false);
+        auto remainder = FolderNode::make(folder.path() + remainderSuffix, name, rest, false);
         remainder->isSynthetic = true;
         remainder->category = folder.category;
         remainder->safety = folder.safety;

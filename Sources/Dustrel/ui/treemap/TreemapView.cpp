@@ -97,7 +97,7 @@ void TreemapView::ensureLayout() const {
     if (!stale && current == node && size() == laidOutSize) return;
     // Another folder fades in over the one before (0.18 s); a new size or a
     // change within the same tree shows at once.
-    if (node && current && node->path != current->path && isVisible() && !picture.isNull()) {
+    if (node && current && node->path() != current->path() && isVisible() && !picture.isNull()) {
         const_cast<TreemapView*>(this)->fadeFrom = picture;
         fade->stop();
         fade->setDuration(180);
@@ -159,7 +159,7 @@ void TreemapView::refreshMatches() const {
     matches.reserve(laid.size());
     const OptHighlight& highlight = model->highlight();
     for (const Tile& tile : laid)
-        matches.append(highlight ? std::optional(highlight->match(tile.node->path)) : std::nullopt);
+        matches.append(highlight ? std::optional(highlight->match(tile.node->path())) : std::nullopt);
 }
 
 void TreemapView::ensurePicture() const {
@@ -405,13 +405,13 @@ void TreemapView::click(const FolderNodePtr& node) {
         model->open(node);
         break;
     case TileActions::Click::reveal:
-        PathUtil::reveal(node->path);
+        PathUtil::reveal(node->path());
         break;
     }
 }
 
 QMenu* TreemapView::menuFor(const FolderNodePtr& node, QWidget* parent) {
-    const bool suggestable = SuggestedFolder::make(node->path, node->size).has_value();
+    const bool suggestable = SuggestedFolder::make(node->path(), node->size).has_value();
     const auto entries =
         TileActions::menu(*node, AppModel::isProtected(*node), model->deleting().has_value(), suggestable);
     if (entries.isEmpty()) return nullptr;
@@ -433,16 +433,16 @@ void TreemapView::run(TileActions::Command command, const FolderNodePtr& node) {
     using C = TileActions::Command;
     switch (command) {
     case C::reveal:
-        PathUtil::reveal(node->path);
+        PathUtil::reveal(node->path());
         break;
     case C::copyPath:
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->clear();
-            clipboard->setText(node->path);
+            clipboard->setText(node->path());
         }
         break;
     case C::requestSupport:
-        if (auto folder = SuggestedFolder::make(node->path, node->size)) {
+        if (auto folder = SuggestedFolder::make(node->path(), node->size)) {
             AppSuggestionDraft draft;
             draft.folder = folder;
             model->setSuggestionDraft(draft);
