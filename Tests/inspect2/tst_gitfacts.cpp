@@ -20,6 +20,7 @@ private slots:
     void remoteAndCounts();
     void linkedWorktree();
     void rootWithShellCharacters();
+    void readingLeavesTheIndexAlone();
     void credentialsAreDropped_data();
     void credentialsAreDropped();
     void factsMatchTheCommandLine_data();
@@ -177,6 +178,24 @@ void TestGitFacts::rootWithShellCharacters() {
     QCOMPARE(info.commits, 2);
     QVERIFY(!QFile::exists(dir + QStringLiteral("/pwned")));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestGitFacts::readingLeavesTheIndexAlone() {
+    // A tracked file whose times no longer match the index: a status allowed to
+    // take optional locks would store the refreshed times in the index.
+    const QString dir =
+        makeRepo(QStringLiteral("index-alone"), QStringLiteral("print -r one > a.txt\n"
+                                                               "git add a.txt\n"
+                                                               "git commit -q -m one\n"
+                                                               "touch -d 2020-01-01 a.txt\n"));
+    QFile index(dir + QStringLiteral("/.git/index"));
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    const QByteArray before = index.readAll();
+    index.close();
+    const ProjectInfo info = Inspector::projectInfo(dir);
+    QCOMPARE(info.uncommitted, 0);
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    QCOMPARE(index.readAll(), before);
 }
 
 void TestGitFacts::credentialsAreDropped_data() {

@@ -63,32 +63,35 @@ QString GitProbe::gitProgram() {
 }
 
 // Every call names the folder with -C instead of changing into it, so git is
-// started directly, without a shell in between.
+// started directly, without a shell in between. Reading facts must not write
+// into the repository: without optional locks, status leaves the index as it
+// is instead of storing the file times it refreshed (which also saves the write).
+static QStringList inRepository(const QString& root, std::initializer_list<QString> command) {
+    QStringList arguments{QStringLiteral("--no-optional-locks"), QStringLiteral("-C"), root};
+    for (const QString& word : command)
+        arguments << word;
+    return arguments;
+}
+
 QStringList GitProbe::statusArguments(const QString& root) {
-    return {QStringLiteral("-C"),       root,
-            QStringLiteral("status"),   QStringLiteral("--porcelain=v2"),
-            QStringLiteral("--branch"), QStringLiteral("--ahead-behind")};
+    return inRepository(root, {QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+                               QStringLiteral("--branch"), QStringLiteral("--ahead-behind")});
 }
 
 QStringList GitProbe::remoteArguments(const QString& root) {
-    return {QStringLiteral("-C"), root, QStringLiteral("remote"), QStringLiteral("-v")};
+    return inRepository(root, {QStringLiteral("remote"), QStringLiteral("-v")});
 }
 
 // A signature check configured for the log would print its own lines.
 QStringList GitProbe::recentArguments(const QString& root) {
-    return {QStringLiteral("-C"),
-            root,
-            QStringLiteral("log"),
-            QStringLiteral("--no-show-signature"),
-            QStringLiteral("-z"),
-            QStringLiteral("-n"),
-            QString::number(agentHistory + 1),
-            QStringLiteral("--format=%ct%n%an %ae%n%b")};
+    return inRepository(root, {QStringLiteral("log"), QStringLiteral("--no-show-signature"),
+                               QStringLiteral("-z"), QStringLiteral("-n"), QString::number(agentHistory + 1),
+                               QStringLiteral("--format=%ct%n%an %ae%n%b")});
 }
 
 QStringList GitProbe::timesArguments(const QString& root) {
-    return {QStringLiteral("-C"), root, QStringLiteral("log"), QStringLiteral("--no-show-signature"),
-            QStringLiteral("--format=%ct")};
+    return inRepository(
+        root, {QStringLiteral("log"), QStringLiteral("--no-show-signature"), QStringLiteral("--format=%ct")});
 }
 
 GitProbe::Status GitProbe::readStatus(const QString& output) {
