@@ -302,6 +302,52 @@ break" > $'name\nwith break.txt'
                     QStringLiteral("git commit -q --allow-empty -m one\n"
                                    "git config remote.origin.pushurl https://example.invalid/p.git\n"));
 
+    QTest::newRow("several-remotes-without-origin")
+        << makeRepo(QStringLiteral("fx-several-remotes"),
+                    QStringLiteral("git commit -q --allow-empty -m one\n"
+                                   "git remote add zeta https://example.invalid/z.git\n"
+                                   "git remote add _mid https://example.invalid/m.git\n"
+                                   "git remote add Alpha https://example.invalid/a.git\n"));
+    QTest::newRow("origin-without-url")
+        << makeRepo(QStringLiteral("fx-origin-fetch-only"),
+                    QStringLiteral("git commit -q --allow-empty -m one\n"
+                                   "git config remote.origin.fetch '+refs/heads/*:refs/remotes/origin/*'\n"
+                                   "git remote add beta https://example.invalid/b.git\n"));
+    // Written as a person might write it: quotes, escapes, comments, a continued line, the old section form.
+    QTest::newRow("quoted-escaped-url")
+        << makeRepo(QStringLiteral("fx-quoted-url"), QStringLiteral(R"(git commit -q --allow-empty -m one
+cat >> .git/config <<'END'
+[remote.Mirror]
+	url = https://example.invalid/mirror.git
+[remote "origin"] ; the main one
+	URL = "https://user:pw@example.invalid/a \"b\"\\c;d" # note
+	url = second
+END
+)"));
+    QTest::newRow("continued-url") << makeRepo(QStringLiteral("fx-continued-url"),
+                                               QStringLiteral(R"(git commit -q --allow-empty -m one
+cat >> .git/config <<'END'
+[remote "origin"]
+	url = "https://example.invalid/continued/"\
+  here\t.git   ; trailing space and a comment
+END
+)"));
+    QTest::newRow("legacy-section-only")
+        << makeRepo(QStringLiteral("fx-legacy-section"),
+                    QStringLiteral("git commit -q --allow-empty -m one\n"
+                                   "printf '[remote.Up]\\n\\turl = https://example.invalid/u.git\\n' "
+                                   ">> .git/config\n"));
+    repos.clone(QStringLiteral("git worktree add -q ../linked-worktree\n"));
+    QTest::newRow("linked-worktree") << repos.path() + QStringLiteral("/linked-worktree");
+    QTest::newRow("url-rewrite") << repos.clone(
+        QStringLiteral("git config url.https://rewritten.invalid/.insteadOf file://\n"));
+    QTest::newRow("include") << makeRepo(
+        QStringLiteral("fx-include"),
+        QStringLiteral("git commit -q --allow-empty -m one\n"
+                       "printf '[remote \"extra\"]\\n\\turl = https://example.invalid/e.git\\n' "
+                       "> .git/extra.config\n"
+                       "git config include.path extra.config\n"));
+
     // A folder and files whose names are not UTF-8, reached through the scanner's byte mapping.
     const QByteArray rawName = QByteArrayLiteral("caf\xe9-repo");
     const auto made = Fixture::zsh(tmp.path(), QStringLiteral(R"(set -e
@@ -332,31 +378,61 @@ void TestGitFacts::factsMatchTheCommandLine() {
 
 void TestGitFacts::programsPerRepository_data() {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("userConfig");
     QTest::addColumn<int>("programs");
-    QTest::newRow("ordinary") << QStringLiteral("git commit -q --allow-empty -m one\nprint x > x.txt\n") << 3;
-    QTest::newRow("no-commits") << QStringLiteral("print x > x.txt\n") << 2;
+    const QString commit = QStringLiteral("git commit -q --allow-empty -m one\n");
+    const QString origin = commit + QStringLiteral("git remote add origin https://example.invalid/o.git\n");
+    // The remotes come from the config: status and log.
+    QTest::newRow("ordinary") << commit + QStringLiteral("print x > x.txt\n") << QString() << 2;
+    QTest::newRow("with-remote") << origin << QString() << 2;
+    QTest::newRow("no-commits") << QStringLiteral("print x > x.txt\n") << QString() << 1;
     // Only a history longer than the agent history is listed a second time.
     QTest::newRow("long-history") << QStringLiteral(
                                          "for i in {1..301}; do git commit -q --allow-empty -m c$i; done\n")
-                                  << 4;
+                                  << QString() << 3;
+    // Where a config could change git's reading, git lists the remotes itself.
+    QTest::newRow("url-rewrite") << origin +
+                                        QStringLiteral("git config url.git@r.invalid:.insteadOf https://\n")
+                                 << QString() << 3;
+    QTest::newRow("user-url-rewrite")
+        << origin << QStringLiteral("[url \"git@r.invalid:\"]\n\tinsteadOf = https://\n") << 3;
+    QTest::newRow("user-remote") << commit << QStringLiteral("[remote \"origin\"]\n\turl = u\n") << 3;
+    QTest::newRow("old-remotes-file") << commit + QStringLiteral("mkdir -p .git/remotes\n"
+                                                                 "print 'URL: https://example.invalid/r.git' "
+                                                                 "> .git/remotes/origin\n")
+                                      << QString() << 3;
 }
 
 void TestGitFacts::programsPerRepository() {
     QFETCH(QString, script);
+    QFETCH(QString, userConfig);
     QFETCH(int, programs);
     const QString dir =
         makeRepo(QStringLiteral("count-") + QString::fromLatin1(QTest::currentDataTag()), script);
-    ProcessFakes::ScopedRunner runner(
-        [](const QString& program, const QStringList& arguments, double timeout) {
-            return Shell::runProcess(program, arguments, timeout);
-        });
-    const ProjectInfo info = Inspector::projectInfo(dir);
-    QVERIFY(info.gitKnown());
-    QCOMPARE(runner.calls().size(), programs);
-    for (const auto& call : runner.calls()) {
-        QCOMPARE(call.executable, GitProbe::gitProgram()); // git itself, no shell in between
-        QVERIFY(call.timeout > 0 && call.timeout <= 20);
+    const QByteArray testConfig = qgetenv("GIT_CONFIG_GLOBAL");
+    const QString userFile = dir + QStringLiteral(".user-config");
+    if (!userConfig.isEmpty()) {
+        Fixture::writeText(userFile, userConfig);
+        qputenv("GIT_CONFIG_GLOBAL", userFile.toUtf8());
     }
+    const auto restore = qScopeGuard([&] { qputenv("GIT_CONFIG_GLOBAL", testConfig); });
+    ProjectInfo info;
+    {
+        ProcessFakes::ScopedRunner runner(
+            [](const QString& program, const QStringList& arguments, double timeout) {
+                return Shell::runProcess(program, arguments, timeout);
+            });
+        info = Inspector::projectInfo(dir);
+        QVERIFY(info.gitKnown());
+        QCOMPARE(runner.calls().size(), programs);
+        for (const auto& call : runner.calls()) {
+            QCOMPARE(call.executable, GitProbe::gitProgram()); // git itself, no shell in between
+            QVERIFY(call.timeout > 0 && call.timeout <= 20);
+        }
+    }
+    // The same remote as git's own listing gives, whichever way it was read.
+    const auto listed = GitProbe::readRemote(Fixture::zsh(dir, QStringLiteral("git remote -v")).output);
+    QCOMPARE(info.remote, listed ? std::optional(GitProbe::withoutCredentials(*listed)) : std::nullopt);
 }
 
 void TestGitFacts::withoutGitTheFactsAreUnknown() {

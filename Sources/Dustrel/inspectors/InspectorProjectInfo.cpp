@@ -1,13 +1,18 @@
 #include "inspectors/InspectorProjectInfo.h"
 
+#include "inspectors/GitConfigRemotes.h"
 #include "inspectors/Inspector.h"
 #include "model/PathUtil.h"
+#include "model/RegularFile.h"
 #include "model/Shell.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -150,6 +155,158 @@ std::optional<QString> GitProbe::readRemote(const QString& output) {
     return remote;
 }
 
+namespace {
+
+// A config file git reads when it exists: its text, an empty text when it is
+// missing, nothing when it exists but cannot be read.
+std::optional<QByteArray> configText(const QString& path) {
+    if (!exists(path)) return QByteArray();
+    return RegularFile::read(path, RegularFile::smallFileLimit).bytes;
+}
+
+bool isFolder(const QString& path) {
+    struct stat st {};
+    return ::stat(PathUtil::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isMissingOrEmptyFolder(const QString& path) {
+    if (!exists(path)) return true;
+    DIR* dir = ::opendir(PathUtil::encodeName(path).constData());
+    if (!dir) return false;
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+// The path a file of the git folder holds ("gitdir: " files, "commondir"), as
+// git reads it: line breaks at the end dropped, a relative path taken from `base`.
+std::optional<QString> pathIn(const QString& file, const QString& base, QByteArrayView prefix) {
+    auto bytes = RegularFile::read(file, 4096).bytes;
+    if (!bytes || !bytes->startsWith(prefix) || bytes->contains('\0')) return std::nullopt;
+    while (bytes->endsWith('\n') || bytes->endsWith('\r'))
+        bytes->chop(1);
+    const QString path = PathUtil::decodeName(QByteArrayView(*bytes).sliced(prefix.size()));
+    if (path.isEmpty()) return std::nullopt;
+    return path.startsWith(QLatin1Char('/')) ? path : base + QLatin1Char('/') + path;
+}
+
+// Whether git takes the folder's HEAD as a repository's: a symbolic reference
+// into refs/ or an object name. A linked HEAD is not followed here.
+bool hasValidHead(const QString& gitDir) {
+    const QString head = gitDir + QStringLiteral("/HEAD");
+    struct stat st {};
+    if (::lstat(PathUtil::encodeName(head).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto bytes = RegularFile::read(head, 4096).bytes;
+    if (!bytes) return false;
+    if (bytes->startsWith("ref:")) {
+        qsizetype at = 4;
+        while (at < bytes->size() && QByteArrayView(" \t\n\r").contains(bytes->at(at)))
+            ++at;
+        return bytes->mid(at).startsWith("refs/");
+    }
+    const auto isHex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    return bytes->size() >= 40 && std::all_of(bytes->begin(), bytes->begin() + 40, isHex);
+}
+
+// The folder that holds the repository's config, found from the root as git
+// finds it: ".git" itself, or the folder a ".git" file names, and in either
+// case the common folder its "commondir" names. Nothing for any other layout.
+std::optional<QString> commonFolder(const QString& root) {
+    const QString dotGit = root + QStringLiteral("/.git");
+    struct stat st {};
+    if (::lstat(PathUtil::encodeName(dotGit).constData(), &st) != 0) return std::nullopt;
+    QString gitDir = dotGit;
+    if (S_ISREG(st.st_mode)) {
+        const auto named = pathIn(dotGit, root, "gitdir: ");
+        if (!named) return std::nullopt;
+        gitDir = *named;
+    } else if (!S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    QString common = gitDir;
+    const QString commonFile = gitDir + QStringLiteral("/commondir");
+    if (exists(commonFile)) {
+        const auto named = pathIn(commonFile, gitDir, "");
+        if (!named) return std::nullopt;
+        common = *named;
+    }
+    // What git checks before it takes a folder as a repository; otherwise it
+    // would look further up, for a repository of its own choosing.
+    if (!hasValidHead(gitDir) || !isFolder(common + QStringLiteral("/objects")) ||
+        !isFolder(common + QStringLiteral("/refs")))
+        return std::nullopt;
+    return common;
+}
+
+QString fromEnvironment(const char* name) {
+    return PathUtil::decodeName(qgetenv(name));
+}
+
+// The user's and the system's config files git reads beside the repository's;
+// nothing when they cannot be named. Files git might read are included rather
+// than left out: one too many only sends the question to git.
+std::optional<QStringList> otherConfigFiles(const QString& git) {
+    QStringList files;
+    if (qEnvironmentVariableIsSet("GIT_CONFIG_GLOBAL")) {
+        files << fromEnvironment("GIT_CONFIG_GLOBAL");
+    } else {
+        const QString home = fromEnvironment("HOME");
+        if (home.isEmpty()) return std::nullopt;
+        const QString xdg = fromEnvironment("XDG_CONFIG_HOME");
+        files << (xdg.isEmpty() ? home + QStringLiteral("/.config") : xdg) + QStringLiteral("/git/config")
+              << home + QStringLiteral("/.gitconfig");
+    }
+    const QByteArray noSystem = qgetenv("GIT_CONFIG_NOSYSTEM").toLower();
+    if (noSystem == "1" || noSystem == "true" || noSystem == "yes" || noSystem == "on") return files;
+    if (qEnvironmentVariableIsSet("GIT_CONFIG_SYSTEM")) {
+        files << fromEnvironment("GIT_CONFIG_SYSTEM");
+        return files;
+    }
+    // The system file lies below the prefix git was built for: /etc for /usr.
+    files << QStringLiteral("/etc/gitconfig");
+    for (const QString& program : {git, QFileInfo(git).canonicalFilePath()}) {
+        const QString prefix = QFileInfo(QFileInfo(program).absolutePath()).absolutePath();
+        const QString file = prefix + QStringLiteral("/etc/gitconfig");
+        if (!program.isEmpty() && !files.contains(file)) files << file;
+    }
+    return files;
+}
+
+} // namespace
+
+std::optional<QString> GitProbe::configuredRemotes(const QString& root, const QString& git) {
+    // Settings and repositories named by the environment are git's to read.
+    for (const char* name : {"GIT_DIR", "GIT_COMMON_DIR", "GIT_WORK_TREE", "GIT_OBJECT_DIRECTORY",
+                             "GIT_CONFIG", "GIT_CONFIG_COUNT", "GIT_CONFIG_PARAMETERS"})
+        if (qEnvironmentVariableIsSet(name)) return std::nullopt;
+    const auto common = commonFolder(root);
+    if (!common) return std::nullopt;
+    // Remotes of the old file forms.
+    if (!isMissingOrEmptyFolder(*common + QStringLiteral("/remotes")) ||
+        !isMissingOrEmptyFolder(*common + QStringLiteral("/branches")))
+        return std::nullopt;
+    const auto others = otherConfigFiles(git);
+    if (!others) return std::nullopt;
+    for (const QString& file : *others) {
+        const auto text = configText(file);
+        if (!text || !GitConfigRemotes::leavesRemotesAlone(*text)) return std::nullopt;
+    }
+    const auto text = configText(*common + QStringLiteral("/config"));
+    if (!text) return std::nullopt;
+    const auto remotes = GitConfigRemotes::repositoryRemotes(*text);
+    if (!remotes) return std::nullopt;
+    return GitConfigRemotes::listing(*remotes);
+}
+
 QString GitProbe::agentPattern() {
     return QString::fromLatin1(aiPattern);
 }
@@ -201,9 +358,11 @@ QStringList GitProbe::agentTools(const QString& root, const QList<AIMarker>& mar
 namespace {
 
 // The git facts of a repository: the status first (it also tells whether git
-// works here at all), then the remotes, then the history. Three programs for
-// most projects, a fourth only for a history longer than the agent history.
-// The calls share one time limit.
+// works here at all), then the remotes, then the history. The remotes are read
+// from the config files when their answer is certain to be git's, so most
+// projects take two programs; `git remote -v` is started otherwise, and a
+// history longer than the agent history is listed once more. The calls share
+// one time limit.
 void gatherGitFacts(ProjectInfo& info, const QString& root) {
     const QString git = GitProbe::gitProgram();
     if (git.isEmpty()) {
@@ -222,7 +381,8 @@ void gatherGitFacts(ProjectInfo& info, const QString& root) {
     const auto status = run(GitProbe::statusArguments(root));
     if (!status) return;
     const GitProbe::Status changes = GitProbe::readStatus(*status);
-    const auto remotes = run(GitProbe::remoteArguments(root));
+    auto remotes = GitProbe::configuredRemotes(root, git);
+    if (!remotes) remotes = run(GitProbe::remoteArguments(root));
     if (!remotes) return;
     GitProbe::History history;
     if (changes.hasCommits) {

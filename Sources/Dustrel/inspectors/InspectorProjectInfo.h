@@ -48,6 +48,12 @@ struct Status {
 };
 Status readStatus(const QString& output);
 
+// The lines of `git remote -v` that `readRemote` reads, taken from the config
+// files git would read for the repository at `root` instead of starting git;
+// nothing when the files or the environment leave any doubt about git's answer
+// (then git is asked). `git` is the program whose system config counts.
+std::optional<QString> configuredRemotes(const QString& root, const QString& git);
+
 // The remote the project is pushed to: the fetch address of "origin" (its name
 // when it has no address), else the name of the first remote; nothing without
 // remotes. Line breaks in an address are dropped.
