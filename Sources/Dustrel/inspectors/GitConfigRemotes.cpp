@@ -133,6 +133,13 @@ std::optional<QByteArray> value(Reader& in) {
     }
 }
 
+// One setting of a config text: its full key (section and name in lower case,
+// the subsection as written) and its value, none for a key without "=".
+struct Setting {
+    QByteArray key;
+    std::optional<QByteArray> value;
+};
+
 struct Key {
     QByteArray section;
     std::optional<QByteArray> subsection;
@@ -170,9 +177,9 @@ bool isFlag(const std::optional<QByteArray>& value) {
            v == "1" || v == "0";
 }
 
-} // namespace
-
-std::optional<QList<GitConfigRemotes::Setting>> GitConfigRemotes::settings(const QByteArray& text) {
+// The settings of a config text in their order; nothing when git would refuse
+// the text or read it in a way not followed here.
+std::optional<QList<Setting>> settings(const QByteArray& text) {
     // A NUL ends git's strings early, and a partial byte-order mark is refused.
     if (text.contains('\0') || (text.startsWith('\xEF') && !text.startsWith("\xEF\xBB\xBF")))
         return std::nullopt;
@@ -217,6 +224,8 @@ std::optional<QList<GitConfigRemotes::Setting>> GitConfigRemotes::settings(const
         out << setting;
     }
 }
+
+} // namespace
 
 std::optional<QList<GitConfigRemotes::Remote>> GitConfigRemotes::repositoryRemotes(const QByteArray& text) {
     const auto all = settings(text);

@@ -16,17 +16,6 @@ struct Remote {
     std::optional<QByteArray> filter; // the partial clone filter
 };
 
-// One setting of a config text: its full key (section and name in lower case,
-// the subsection as written) and its value, none for a key without "=".
-struct Setting {
-    QByteArray key;
-    std::optional<QByteArray> value;
-};
-
-// The settings of a config text in their order; nothing when git would refuse
-// the text or read it in a way not followed here.
-std::optional<QList<Setting>> settings(const QByteArray& text);
-
 // The remotes a repository's own config defines, in order of first mention;
 // nothing when the text is not certain to give git's answer: includes, address
 // rewriting, per-worktree config, or any setting of a remote that git might
