@@ -124,6 +124,8 @@ void TestGitConfigRemotes::otherConfigs_data() {
     QTest::newRow("empty") << QByteArray() << true;
     QTest::newRow("user-and-credentials")
         << QByteArray("[user]\n\tname = A\n[credential \"https://h\"]\n\thelper = x\n") << true;
+    QTest::newRow("credentials-by-address")
+        << QByteArray("[credential \"https://source.example.com\"]\n\thelper = gcloud.sh\n") << true;
     QTest::newRow("remote-default") << QByteArray("[remote]\n\tpushDefault = o\n") << false;
     QTest::newRow("remote") << QByteArray("[remote \"o\"]\n\turl = x\n") << false;
     QTest::newRow("url-rewrite") << QByteArray("[url \"git@h:\"]\n\tinsteadOf = https://h/\n") << false;
