@@ -99,6 +99,9 @@ void AppModel::finish(const ScanResult& scanned) {
     for (const auto& item : std::as_const(result_->items))
         if (item.safety == Safety::safe) selection_.insert(item.id);
     trail_ = FolderTrail::rebuild(result_->root, trailPaths);
+    // Views rebuild on resultChanged; a second rebuild for inspections that
+    // stay empty (the first scan) would only repeat it.
+    const bool hadInspections = !inspections_.isEmpty();
     inspections_.clear();
 
     emit resultChanged();
@@ -106,7 +109,7 @@ void AppModel::finish(const ScanResult& scanned) {
     noteRulesVersion();
     emit selectionChanged();
     emit trailChanged();
-    emit inspectionsChanged();
+    if (hadInspections) emit inspectionsChanged();
     analyzeInBackground();
 }
 
