@@ -14,6 +14,8 @@ private slots:
     void only();
     void rawValues();
     void childPaths();
+    void childToward_data();
+    void childToward();
     void nodeOutlivesItsParent_data();
     void nodeOutlivesItsParent();
 };
@@ -140,6 +142,38 @@ void TestModels::childPaths() {
     // A node made with a path keeps that path wherever it hangs.
     folder->children.append(FolderNode::make("/elsewhere/model", "model", 1, true));
     QCOMPARE(folder->children.last()->path(), QString("/elsewhere/model"));
+}
+
+void TestModels::childToward_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("child"); // the child's path; empty for none
+    QTest::newRow("child itself") << "/h/ab"
+                                  << "/h/ab";
+    QTest::newRow("below a child") << "/h/ab/c/d"
+                                   << "/h/ab";
+    QTest::newRow("name is a prefix of another") << "/h/abc"
+                                                 << "/h/abc";
+    QTest::newRow("longer name only") << "/h/a"
+                                      << "";
+    QTest::newRow("node itself") << "/h"
+                                 << "";
+    QTest::newRow("outside the node") << "/hx/ab"
+                                      << "";
+    QTest::newRow("child with a path of its own") << "/elsewhere/model/f"
+                                                  << "/elsewhere/model";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestModels::childToward() {
+    QFETCH(QString, target);
+    QFETCH(QString, child);
+    const auto root = FolderNode::make("/h", "Home", 10, false);
+    for (const char* name : {"ab", "abc"})
+        root->children.append(FolderNode::makeChild(*root, name, 1, false));
+    root->children.append(FolderNode::make("/elsewhere/model", "model", 1, false));
+    const FolderNodePtr found = root->childToward(target);
+    QCOMPARE(found ? found->path() : QString(), child);
 }
 
 void TestModels::nodeOutlivesItsParent_data() {

@@ -86,13 +86,7 @@ void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
     if (node) {
         node->size -= size;
         for (;;) {
-            FolderNodePtr next;
-            for (const FolderNodePtr& child : std::as_const(node->children)) {
-                if (isAtOrBelow(path, child->path())) {
-                    next = child;
-                    break;
-                }
-            }
+            const FolderNodePtr next = node->childToward(path);
             if (!next) break;
             if (next->path() == path) {
                 if (keepFolder) {
@@ -119,14 +113,7 @@ void AppModel::subtract(const QString& path, qint64 size, bool fromItems) {
 std::optional<qint64> AppModel::listedSize(const QString& path) const {
     for (FolderNodePtr node = result_->root; node;) {
         if (node->path() == path) return node->size;
-        FolderNodePtr next;
-        for (const FolderNodePtr& child : std::as_const(node->children)) {
-            if (isAtOrBelow(path, child->path())) {
-                next = child;
-                break;
-            }
-        }
-        node = next;
+        node = node->childToward(path);
     }
     // Below the depth the tree keeps, a listed entry is what the scan counted.
     for (const CleanupItem& item : std::as_const(result_->items))

@@ -19,12 +19,6 @@ bool isLikelyPrototype(const std::optional<ProjectInfo>& facts) {
     return agentsTouched && !sharedHistory;
 }
 
-// Whether `path` is `ancestor` itself or lies below it.
-bool isAtOrBelow(const QString& path, const QString& ancestor) {
-    return path == ancestor || (path.size() > ancestor.size() && path.startsWith(ancestor) &&
-                                path[ancestor.size()] == QLatin1Char('/'));
-}
-
 } // namespace
 
 FolderNodePtr AppModel::currentNode() const {
@@ -40,14 +34,9 @@ void AppModel::open(const FolderNodePtr& target) {
     Trail steps;
     // Compared by path as well as by identity: a node kept from the tree of an
     // earlier scan still opens its counterpart in the current tree.
-    while (node != target && node->path() != target->path()) {
-        FolderNodePtr next;
-        for (const auto& child : node->children) {
-            if (isAtOrBelow(target->path(), child->path())) {
-                next = child;
-                break;
-            }
-        }
+    const QString wanted = target->path();
+    while (node != target && node->path() != wanted) {
+        const FolderNodePtr next = node->childToward(wanted);
         if (!next) return;
         steps.append(next);
         node = next;

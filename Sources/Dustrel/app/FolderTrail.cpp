@@ -12,14 +12,8 @@ QList<FolderNodePtr> FolderTrail::rebuild(const FolderNodePtr& root, const QStri
     FolderNodePtr node = root;
     for (const auto& path : paths) {
         if (!node) break;
-        FolderNodePtr next;
-        for (const auto& child : node->children) {
-            if (child->path() == path) {
-                next = child;
-                break;
-            }
-        }
-        if (!next) break;
+        const FolderNodePtr next = node->childToward(path);
+        if (!next || next->path() != path) break;
         trail.append(next);
         node = next;
     }

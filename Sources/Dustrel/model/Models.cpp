@@ -150,6 +150,27 @@ QString FolderNode::path() const {
     return out;
 }
 
+FolderNodePtr FolderNode::childToward(const QString& target) const {
+    const QString here = path();
+    // Where a child's name would stand in `target` if the child's path is "here/name".
+    const bool below =
+        target.size() > here.size() + 1 && target.startsWith(here) && target[here.size()] == u'/';
+    const QStringView rest = below ? QStringView(target).sliced(here.size() + 1) : QStringView();
+    for (const FolderNodePtr& child : children) {
+        if (child->parent() == this && !child->name.isEmpty()) {
+            if (rest.startsWith(child->name) &&
+                (rest.size() == child->name.size() || rest[child->name.size()] == u'/'))
+                return child;
+            continue;
+        }
+        const QString own = child->path();
+        if (target == own ||
+            (target.size() > own.size() && target.startsWith(own) && target[own.size()] == u'/'))
+            return child;
+    }
+    return nullptr;
+}
+
 QString FolderNode::tailOf(const QString& path, const QString& name) {
     const qsizetype start = path.size() - name.size();
     if (name.isEmpty() || start < 1 || path[start - 1] != u'/' || QStringView(path).sliced(start) != name)

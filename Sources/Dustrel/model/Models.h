@@ -167,6 +167,10 @@ public:
     }
 
     QString path() const;
+    // The child whose path is `target` or a folder above it; null when no child
+    // leads there. Children that take their path from this node are matched by
+    // name, so a folder of many children builds no path per child.
+    FolderNodePtr childToward(const QString& target) const;
 
 private:
     // The parent of a node whose path is made from its name, or (low bit set) the
