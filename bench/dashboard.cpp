@@ -1,6 +1,6 @@
 // Times the dashboard on the home folder ($HOME): one scan, then from the finished scan to the first
 // fully painted dashboard (summary bar, explorer card and recommendations card, offscreen), then
-// one treemap repaint (from the view's kept picture, and redrawn after a size change) and one hover
+// one treemap repaint (its tiles drawn again, and redrawn after a size change) and one hover
 // hit-test of the treemap (medians of repeated runs).
 // Prints one "key=value" line; bench/bench.py reads it.
 #include "app/AppModel.h"
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     window.resize(1440, 900);
     window.show();
     QCoreApplication::processEvents();
-    // Painted into the window's own backing store, as on screen (a grab would add a second picture).
+    // Painted into the window's own backing store, as on screen (a grab would add a picture of its own).
     window.repaint();
     const double dashboardSeconds = clock.nsecsElapsed() / 1e9;
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         }
         repaintMs = median(paints);
 
-        // A repaint after the view's size changed: layout, labels and the tiles' picture made anew.
+        // A repaint after the view's size changed: layout and labels made anew, then the tiles drawn.
         const QSize size = treemap->size();
         std::vector<double> redraws;
         CALLGRIND_START_INSTRUMENTATION;

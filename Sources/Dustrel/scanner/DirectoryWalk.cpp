@@ -311,7 +311,7 @@ private:
     // Big files become leaves of `tree`, the folder's node when it has one.
     qint64 list(int fd, bool enterNone, bool allowLarge, bool filesOfInterest, FolderNode* tree,
                 QString& folder) {
-        if (!buffer) buffer = std::make_unique<char[]>(bufferSize);
+        if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
         qint64 own = 0;
         for (;;) {
             const long n = syscall(SYS_getdents64, fd, buffer.get(), bufferSize);

@@ -88,6 +88,65 @@ private slots:
         QCOMPARE(banded, whole);
     }
 
+    // Drawn into part of a bigger image, as into a window's backing store: the
+    // pixels inside the clip are those of one painter with the same origin and
+    // clip, and no pixel outside the clip changes.
+    void targetWithinAClip_data() {
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<QRegion>("clip");
+        QTest::newRow("whole view at an offset") << 1.0 << QPointF(37, 21) << QRegion(37, 21, 300, 400);
+        QTest::newRow("two pieces, scale 2")
+            << 2.0 << QPointF(60, 40) << (QRegion(60, 40, 600, 300) + QRegion(60, 340, 250, 500));
+        QTest::newRow("small update at scale 1.25")
+            << 1.25 << QPointF(12.5, 30) << QRegion(100, 180, 40, 35);
+    }
+    void targetWithinAClip() {
+        QFETCH(qreal, dpr);
+        QFETCH(QPointF, origin);
+        QFETCH(QRegion, clip);
+        const QSizeF area(300, 400);
+        const QList<Shape> list = shapes(7, area);
+        QList<QRectF> bounds;
+        for (const Shape& s : list)
+            bounds.append(s.rect);
+        const auto backdrop = [] {
+            QImage image(QSize(900, 1000), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(250, 240, 230));
+            return image;
+        };
+
+        // One painter per rectangle of the clip, on an image of that pixel
+        // ratio, as a widget's painter on a backing store.
+        QImage whole = backdrop();
+        whole.setDevicePixelRatio(dpr);
+        for (const QRect& rect : clip) {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(origin / dpr);
+            const QPointF corner = (QPointF(rect.topLeft()) - origin) / dpr;
+            p.setClipRect(QRectF(corner, QSizeF(rect.size()) / dpr));
+            for (const Shape& s : list)
+                draw(p, s);
+        }
+        whole.setDevicePixelRatio(1);
+        QImage banded = backdrop();
+        BandPainter::paint({&banded, origin, dpr, clip}, bounds,
+                           [&](QPainter& p, qsizetype i) { draw(p, list[i]); });
+
+        QCOMPARE(banded, whole);
+        // Every pixel outside the clip as it was; inside, the shapes.
+        const QImage before = backdrop();
+        bool changed = false;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) {
+                const bool same = banded.pixel(x, y) == before.pixel(x, y);
+                if (!clip.contains(QPoint(x, y))) QVERIFY2(same, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                changed = changed || !same;
+            }
+        QVERIFY(changed);
+    }
+
     // A picture too short for a band of its own is still drawn whole.
     void shortPicture() {
         QImage image(QSize(50, 20), QImage::Format_ARGB32_Premultiplied);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
@@ -162,6 +163,28 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(view.get(), &leave);
         QCOMPARE(view->hoveredTile(), QString());
+    }
+
+    // A hover draws again only the tiles the outline leaves and reaches, straight
+    // into the window: what the screen shows then is what a whole repaint shows.
+    void hoverRepaintLeavesNoTrace() {
+        const auto onScreen = [this] {
+            QCoreApplication::processEvents();
+            return view->screen()->grabWindow(view->winId()).toImage();
+        };
+        view->repaint();
+        const QImage plain = onScreen();
+        QTest::mouseMove(view.get(), centreOf(t.iso, 0));
+        const QImage first = onScreen();
+        QTest::mouseMove(view.get(), centreOf(t.src, 2));
+        const QImage second = onScreen();
+        QVERIFY(first != plain);
+        QVERIFY(second != first);
+        view->repaint();
+        QCOMPARE(onScreen(), second);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(view.get(), &leave);
+        QCOMPARE(onScreen(), plain);
     }
 
     // The pointer rests while the tiles move under it: the hover goes to the

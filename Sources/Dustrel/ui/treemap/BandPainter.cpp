@@ -7,22 +7,27 @@
 
 namespace {
 
-// The rows [top, bottom) of `image`, whose pixels are at `bits`.
-void paintBand(const QImage& image, uchar* bits, int top, int bottom, const QList<QRectF>& bounds,
-               const std::function<void(QPainter&, qsizetype)>& draw) {
+// One band of `image`, whose pixels are at `bits`.
+void paintBand(const QImage& image, uchar* bits, const QPointF& origin, qreal dpr, const QRect& pixels,
+               const QList<QRectF>& bounds, const std::function<void(QPainter&, qsizetype)>& draw) {
     // A second image over the same pixels: one painter per band, none sharing a device.
     QImage band(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-    const qreal dpr = image.devicePixelRatio();
     band.setDevicePixelRatio(dpr);
     QPainter p(&band);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(QRectF(0, top / dpr, image.width() / dpr, (bottom - top) / dpr));
+    p.translate(origin / dpr);
+    const QRectF clip((pixels.x() - origin.x()) / dpr, (pixels.y() - origin.y()) / dpr, pixels.width() / dpr,
+                      pixels.height() / dpr);
+    p.setClipRect(clip);
     for (qsizetype i = 0; i < bounds.size(); ++i) {
-        // Antialiasing reaches into the device rows that the item's edges cut.
+        // Antialiasing reaches into the device pixels that the item's edges cut.
         const QRectF& r = bounds[i];
-        const qreal first = std::floor(r.top() * dpr), end = std::ceil(r.bottom() * dpr);
-        if (end <= top || first >= bottom) continue;
-        const bool within = first >= top && end <= bottom;
+        const qreal left = std::floor(r.left() * dpr + origin.x()), right = std::ceil(r.right() * dpr + origin.x());
+        const qreal top = std::floor(r.top() * dpr + origin.y()), bottom = std::ceil(r.bottom() * dpr + origin.y());
+        if (bottom <= pixels.top() || top > pixels.bottom() || right <= pixels.left() || left > pixels.right())
+            continue;
+        const bool within = top >= pixels.top() && bottom <= pixels.bottom() + 1 && left >= pixels.left() &&
+                            right <= pixels.right() + 1;
         if (p.hasClipping() == within) p.setClipping(!within);
         draw(p, i);
     }
@@ -30,23 +35,33 @@ void paintBand(const QImage& image, uchar* bits, int top, int bottom, const QLis
 
 } // namespace
 
-void BandPainter::paint(QImage& image, const QList<QRectF>& bounds,
+void BandPainter::paint(const Target& target, const QList<QRectF>& bounds,
                         const std::function<void(QPainter&, qsizetype)>& draw,
                         const std::function<void()>& meanwhile, int bands) {
-    const int rows = image.height();
-    if (rows <= 0) {
+    QImage& image = *target.image;
+    const QRegion clip = target.clip & image.rect();
+    QList<QRect> pieces;
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    for (const QRect& rect : clip) {
+        const int rows = rect.height();
+        const int count = std::clamp(std::min(bands, rows / rowsPerBand), 1, std::min(maxBands, threads));
+        for (int i = 0; i < count; ++i) {
+            const int top = rect.top() + rows * i / count, bottom = rect.top() + rows * (i + 1) / count;
+            pieces.append(QRect(rect.left(), top, rect.width(), bottom - top));
+        }
+    }
+    if (pieces.isEmpty()) {
         if (meanwhile) meanwhile();
         return;
     }
-    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    bands = std::clamp(std::min(bands, rows / rowsPerBand), 1, std::min(maxBands, threads));
-    uchar* const bits = image.bits(); // detached once, here: every band paints its own rows of it
+    // Not detached: a window's backing store is painted where it lies. Every
+    // band paints its own pixels of it.
+    uchar* const bits = const_cast<uchar*>(image.constBits());
     QSemaphore done;
     int started = 0;
-    for (int i = 0; i < bands; ++i) {
-        const int top = rows * i / bands, bottom = rows * (i + 1) / bands;
-        const auto band = [&image, bits, top, bottom, &bounds, &draw] {
-            paintBand(image, bits, top, bottom, bounds, draw);
+    for (const QRect& pixels : std::as_const(pieces)) {
+        const auto band = [&image, bits, &target, pixels, &bounds, &draw] {
+            paintBand(image, bits, target.origin, target.ratio, pixels, bounds, draw);
         };
         // On a pool thread the raster engine also fills large shapes in place
         // instead of handing each of them out to the pool.
@@ -60,4 +75,12 @@ void BandPainter::paint(QImage& image, const QList<QRectF>& bounds,
     }
     if (meanwhile) meanwhile();
     done.acquire(started);
+}
+
+void BandPainter::paint(QImage& image, const QList<QRectF>& bounds,
+                        const std::function<void(QPainter&, qsizetype)>& draw,
+                        const std::function<void()>& meanwhile, int bands) {
+    image.detach(); // a picture of its own from here on
+    paint(Target{&image, QPointF(), image.devicePixelRatio(), QRegion(image.rect())}, bounds, draw, meanwhile,
+          bands);
 }

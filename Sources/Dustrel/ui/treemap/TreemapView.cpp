@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -39,7 +40,7 @@ TreemapView::TreemapView(AppModel* model, QWidget* parent) : QWidget(parent), mo
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     connect(fade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(fade, &QVariantAnimation::finished, this, [this] { fadeFrom = QPixmap(); });
+    connect(fade, &QVariantAnimation::finished, this, [this] { fadeFrom = QImage(); });
 
     const auto tree = [this] { relayout(); };
     connect(model, &AppModel::resultChanged, this, tree);
@@ -70,7 +71,7 @@ int TreemapView::tileAt(const QPointF& point) const {
 
 void TreemapView::finishAnimations() {
     fade->stop();
-    fadeFrom = QPixmap();
+    fadeFrom = QImage();
     update();
 }
 
@@ -80,15 +81,16 @@ void TreemapView::relayout() {
 }
 
 void TreemapView::restyle(int milliseconds, QEasingCurve::Type curve) {
-    if (!stale) refreshMatches();
-    if (milliseconds > 0 && isVisible() && !picture.isNull() && !pictureStale) {
-        fadeFrom = picture;
+    // The tiles as shown, before they take the new colours.
+    if (milliseconds > 0 && isVisible() && shown && !stale) {
+        fadeFrom = drawn();
         fade->stop();
         fade->setDuration(milliseconds);
         fade->setEasingCurve(curve);
         fade->start();
     }
-    pictureStale = true;
+    if (!stale) refreshMatches();
+    shown = false;
     update();
 }
 
@@ -97,15 +99,15 @@ void TreemapView::ensureLayout() const {
     if (!stale && current == node && size() == laidOutSize) return;
     // Another folder fades in over the one before (0.18 s); a new size or a
     // change within the same tree shows at once.
-    if (node && current && node->path() != current->path() && isVisible() && !picture.isNull()) {
-        const_cast<TreemapView*>(this)->fadeFrom = picture;
+    if (node && current && node->path() != current->path() && isVisible() && shown) {
+        const_cast<TreemapView*>(this)->fadeFrom = drawn();
         fade->stop();
         fade->setDuration(180);
         fade->setEasingCurve(QEasingCurve::InOutCubic);
         fade->start();
     }
     stale = false;
-    pictureStale = true;
+    shown = false;
     node = current;
     laidOutSize = size();
     laid = TreemapLayout::tiles(node, QRectF(0, 0, width(), height()));
@@ -162,36 +164,51 @@ void TreemapView::refreshMatches() const {
         matches.append(highlight ? std::optional(highlight->match(tile.node->path())) : std::nullopt);
 }
 
-void TreemapView::ensurePicture() const {
+QImage TreemapView::drawn() const {
     const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (!pictureStale && pictureAppearance == ViewTheme::appearance() && picture.size() == pixels &&
-        picture.devicePixelRatio() == dpr)
-        return;
-    pictureStale = false;
-    pictureAppearance = ViewTheme::appearance();
-    // The old picture goes before the new one is made, so that the two never
-    // take memory at once; a fade still holds its own copy.
-    picture = QPixmap();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintTiles(p, QRegion(rect()));
+    return image;
+}
+
+void TreemapView::paintTiles(QPainter& p, const QRegion& region) const {
     QList<QRectF> bounds;
     bounds.reserve(laid.size());
     for (const Tile& tile : laid)
         bounds.append(tile.rect);
+    const auto shape = [this](QPainter& band, qsizetype i) { paintTile(band, i, false); };
     // The labels are measured while other threads draw the shapes.
-    BandPainter::paint(
-        image, bounds, [this](QPainter& p, qsizetype i) { paintTile(p, i, false); },
-        [this] { ensureTexts(); });
+    const auto measure = [this] { ensureTexts(); };
+    // A raster painter on an image (a window's backing store, a picture) lets
+    // the bands draw into that image where this view lies, inside what the
+    // painter may change; any other device gets a picture drawn aside.
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform toDevice = p.deviceTransform();
+    if (engine && engine->type() == QPaintEngine::Raster && device && device->devType() == QInternal::Image &&
+        toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22()) {
+        auto* image = static_cast<QImage*>(device);
+        const QRect own = toDevice.mapRect(QRectF(rect())).toAlignedRect();
+        QRegion clip = engine->systemClip().isEmpty() ? QRegion(own) : engine->systemClip() & own;
+        if (p.hasClipping()) clip &= toDevice.map(p.clipRegion());
+        BandPainter::paint({image, QPointF(toDevice.dx(), toDevice.dy()), toDevice.m11(), clip}, bounds, shape,
+                           measure);
+    } else {
+        QImage aside((QSizeF(size()) * toDevice.m11()).toSize(), QImage::Format_ARGB32_Premultiplied);
+        aside.setDevicePixelRatio(toDevice.m11());
+        aside.fill(Qt::transparent);
+        BandPainter::paint(aside, bounds, shape, measure);
+        p.drawImage(QPointF(0, 0), aside);
+    }
     // The labels on this thread, whose fonts they were measured with: font
     // engines and their glyph caches belong to one thread. No tile covers
     // another one's labels, so drawing them last changes no pixel.
-    QPainter p(&image);
+    const QRectF within = region.boundingRect();
     for (qsizetype i = 0; i < laid.size(); ++i)
-        paintLabels(p, i);
-    p.end();
-    picture = QPixmap::fromImage(std::move(image));
+        if (laid[i].rect.intersects(within)) paintLabels(p, i);
 }
 
 TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) const {
@@ -269,21 +286,25 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
     return text;
 }
 
-void TreemapView::paintEvent(QPaintEvent*) {
-    // The picture has the view's size: an empty one cannot be drawn into.
+void TreemapView::paintEvent(QPaintEvent* event) {
+    // Nothing to draw into an empty view.
     if (size().isEmpty()) return;
     ensureLayout();
-    ensurePicture();
     QPainter p(this);
     const bool fading = fade->state() == QAbstractAnimation::Running && !fadeFrom.isNull();
     const double t = fading ? fade->currentValue().toDouble() : 1.0;
     if (fading) {
+        // The picture before a change fades out over the tiles as they are now.
+        const QImage now = drawn();
         p.setOpacity(1.0 - t);
-        p.drawPixmap(0, 0, fadeFrom);
+        p.drawImage(QPointF(0, 0), fadeFrom);
+        p.setOpacity(t);
+        p.drawImage(QPointF(0, 0), now);
+    } else {
+        paintTiles(p, event->region());
     }
-    p.setOpacity(t);
-    p.drawPixmap(0, 0, picture);
-    // The hovered tile's outline goes over the picture; the tiles inside it do
+    shown = true;
+    // The hovered tile's outline goes over the tiles; the tiles inside it do
     // not reach its edge.
     if (hoveredIndex >= 0) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -366,9 +387,11 @@ void TreemapView::resizeEvent(QResizeEvent*) {
 
 void TreemapView::setHovered(int index) {
     if (index == hoveredIndex) return;
+    // Only the tiles the outline leaves and reaches are drawn again.
+    for (const int at : {hoveredIndex, index})
+        if (at >= 0 && at < laid.size()) update(laid.at(at).rect.toAlignedRect().adjusted(-1, -1, 1, 1));
     hoveredIndex = index;
     hoveredId = index < 0 ? QString() : laid.at(index).id();
-    update();
 }
 
 void TreemapView::mouseMoveEvent(QMouseEvent* event) {

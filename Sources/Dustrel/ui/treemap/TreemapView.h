@@ -9,7 +9,6 @@
 #include <QEasingCurve>
 #include <QFont>
 #include <QImage>
-#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 #include <optional>
@@ -81,7 +80,10 @@ private:
     void ensureLayout() const;
     void refreshMatches() const; // how every tile relates to the model's highlight
     void ensureTexts() const;
-    void ensurePicture() const;
+    // The tiles and their labels as they are now, in a picture of the view's size.
+    QImage drawn() const;
+    // The tiles straight into the device `p` paints on, then their labels.
+    void paintTiles(QPainter& p, const QRegion& region) const;
     // `before`: the same node's text in the layout before, or nullptr.
     Text measure(const Tile& tile, const Text* before) const;
     void paintTile(QPainter& painter, qsizetype index, bool hovered) const;
@@ -104,12 +106,10 @@ private:
     mutable QList<Text> texts;
     mutable QList<std::optional<Highlight::Match>> matches;
 
-    // The tiles drawn once for the current colours; a repaint blits it and adds
-    // the hover outline. The picture before a change fades out over the new one.
-    mutable QPixmap picture;
-    mutable bool pictureStale = true;
-    mutable Appearance pictureAppearance = Appearance::light;
-    QPixmap fadeFrom;
+    // Whether the current layout and colours have been painted: only then does a
+    // change fade, from a picture of them, into the new tiles.
+    mutable bool shown = false;
+    QImage fadeFrom;
     QVariantAnimation* fade;
 
     mutable QString hoveredId;
