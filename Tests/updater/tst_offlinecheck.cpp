@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QTcpServer>
 #include <QtTest>
 
 // A catalogue check whose host has no address ends without loading the TLS
@@ -12,6 +13,8 @@ class TestOfflineCheck : public QObject {
     Q_OBJECT
 private slots:
     void unknownHostLoadsNoTls();
+    void reservedNameAsksNobody_data();
+    void reservedNameAsksNobody();
 
 private:
     static bool tlsLoaded() {
@@ -36,6 +39,46 @@ void TestOfflineCheck::unknownHostLoadsNoTls() {
     }
     QCOMPARE(failure, QStringLiteral("Host catalogue.dustrel.invalid not found"));
     QVERIFY(!tlsLoaded());
+}
+
+// A name under "invalid" never exists, not even for a proxy: it fails at once,
+// and the proxy that would take any other request is never contacted.
+void TestOfflineCheck::reservedNameAsksNobody_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("reserved");
+    QTest::newRow("below it") << "catalogue.dustrel.invalid" << true;
+    QTest::newRow("the name itself") << "invalid" << true;
+    QTest::newRow("capitals") << "Catalogue.Dustrel.INVALID" << true;
+    QTest::newRow("fully qualified") << "catalogue.dustrel.invalid." << true;
+    QTest::newRow("only alike") << "catalogue.invalid-name.example" << false;
+}
+
+void TestOfflineCheck::reservedNameAsksNobody() {
+    QFETCH(QString, host);
+    QFETCH(bool, reserved);
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost));
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    RulesUpdater::Transport transport;
+    transport.resourceTimeoutMs = 1500;
+
+    QString failure;
+    try {
+        RulesUpdater::download(QUrl(QStringLiteral("https://%1/rules/catalog.json").arg(host)), transport);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVERIFY(!failure.isEmpty());
+    if (reserved) {
+        QCOMPARE(failure, QStringLiteral("Host %1 not found").arg(QUrl(QStringLiteral("https://") + host).host()));
+        QVERIFY(!proxy.hasPendingConnections());
+        QVERIFY(!proxy.waitForNewConnection(50));
+    } else {
+        QVERIFY(proxy.hasPendingConnections() || proxy.waitForNewConnection(50));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOfflineCheck)

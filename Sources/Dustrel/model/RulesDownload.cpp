@@ -147,8 +147,22 @@ QUrl signatureURL(const QUrl& catalogURL) {
 // and no proxy would look it up instead. Asked before the request exists: the
 // TLS libraries and their configuration load with the first HTTPS request, a
 // few megabytes that an offline start does without.
+// The request's own words for a host that has no address.
+RulesUpdater::TransportError hostNotFound(const QUrl& url) {
+    return RulesUpdater::TransportError(QCoreApplication::translate("QHttp", "Host %1 not found").arg(url.host()));
+}
+
+// Names under the reserved top-level domain "invalid" never resolve, neither
+// here nor through a proxy (RFC 6761): nobody needs to be asked.
+bool isReservedInvalid(const QString& host) {
+    QString name = host.toLower();
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
+}
+
 void refuseUnknownHost(const QUrl& url, int timeoutMs) {
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
+    if (isReservedInvalid(url.host())) throw hostNotFound(url);
     for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url)))
         if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) return;
     // Bounded like the request itself: a resolver that never answers must not
@@ -169,9 +183,7 @@ void refuseUnknownHost(const QUrl& url, int timeoutMs) {
         throw RulesUpdater::TransportError(QStringLiteral("The catalogue download timed out"));
     }
     if (lookup->error() == QHostInfo::NoError && !lookup->addresses().isEmpty()) return;
-    // The request's own words for any failed lookup.
-    throw RulesUpdater::TransportError(
-        QCoreApplication::translate("QHttp", "Host %1 not found").arg(url.host()));
+    throw hostNotFound(url);
 }
 
 SignedRulesCatalog downloadOver(const QUrl& url, const RulesUpdater::Transport& transport) {
