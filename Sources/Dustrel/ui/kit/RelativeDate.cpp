@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QVarLengthArray>
+#include <unicode/numfmt.h>
 #include <unicode/ureldatefmt.h>
 
 RelativeDate::Span RelativeDate::span(const QDateTime& date, const QDateTime& now) {
@@ -38,17 +39,64 @@ URelativeDateTimeUnit icuUnit(RelativeDate::Unit unit) {
     return UDAT_REL_UNIT_SECOND;
 }
 
-QByteArray localeName() {
+// The interface locale; the neutral "C" locale reads as US English.
+QLocale interfaceLocale() {
     const QLocale locale;
-    return locale.language() == QLocale::C ? QByteArrayLiteral("en_US") : locale.name().toLatin1();
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
+
+QByteArray localeName() {
+    return interfaceLocale().name().toLatin1();
+}
+
+// The count of a relative date is whole and never negative (the formatter puts
+// the direction into its words); below a thousand it is the locale's digits
+// alone, with no grouping to decide. Writing those with the interface locale
+// spares the formatter its general decimal formatting, a megabyte of code and
+// data brought in for a number of one or two digits.
+constexpr qint64 plainCountLimit = 1000;
+
+class CountFormat : public icu::NumberFormat {
+public:
+    explicit CountFormat(const QLocale& locale) : locale(locale) {}
+
+    icu::UnicodeString& format(double number, icu::UnicodeString& appendTo,
+                               icu::FieldPosition&) const override {
+        const QString text = locale.toString(qint64(number));
+        return appendTo.append(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    }
+    icu::UnicodeString& format(int32_t number, icu::UnicodeString& appendTo,
+                               icu::FieldPosition& position) const override {
+        return format(double(number), appendTo, position);
+    }
+    icu::UnicodeString& format(int64_t number, icu::UnicodeString& appendTo,
+                               icu::FieldPosition& position) const override {
+        return format(double(number), appendTo, position);
+    }
+    using icu::NumberFormat::format;
+    void parse(const icu::UnicodeString&, icu::Formattable&, icu::ParsePosition& position) const override {
+        position.setErrorIndex(position.getIndex()); // never asked to read
+    }
+    CountFormat* clone() const override { return new CountFormat(*this); }
+    UClassID getDynamicClassID() const override {
+        static char id = 0;
+        return &id;
+    }
+
+private:
+    QLocale locale;
+};
 } // namespace
 
 QString RelativeDate::text(const QDateTime& date, const QDateTime& now) {
     const Span s = span(date, now);
     UErrorCode status = U_ZERO_ERROR;
+    // The formatter adopts the number format; larger counts keep its own.
+    UNumberFormat* counts = nullptr;
+    if (s.count > -plainCountLimit && s.count < plainCountLimit)
+        counts = reinterpret_cast<UNumberFormat*>(static_cast<icu::NumberFormat*>(new CountFormat(interfaceLocale())));
     URelativeDateTimeFormatter* formatter = ureldatefmt_open(
-        localeName().constData(), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, &status);
+        localeName().constData(), counts, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, &status);
     if (U_FAILURE(status)) return {};
     QVarLengthArray<UChar, 64> buffer(64);
     int32_t length =
