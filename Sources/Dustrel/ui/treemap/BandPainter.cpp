@@ -1,5 +1,6 @@
 #include "ui/treemap/BandPainter.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
@@ -37,7 +38,8 @@ void paintBand(const QImage& image, uchar* bits, const QPointF& origin, qreal dp
 
 void BandPainter::paint(const Target& target, const QList<QRectF>& bounds,
                         const std::function<void(QPainter&, qsizetype)>& draw,
-                        const std::function<void()>& meanwhile, int bands) {
+                        const std::function<void()>& meanwhile, const std::function<void(const QRect&)>& finished,
+                        int bands) {
     QImage& image = *target.image;
     const QRegion clip = target.clip & image.rect();
     QList<QRect> pieces;
@@ -57,30 +59,46 @@ void BandPainter::paint(const Target& target, const QList<QRectF>& bounds,
     // Not detached: a window's backing store is painted where it lies. Every
     // band paints its own pixels of it.
     uchar* const bits = const_cast<uchar*>(image.constBits());
+    QMutex lock;
+    QList<qsizetype> ready; // bands drawn on the pool, in the order they ended
     QSemaphore done;
-    int started = 0;
-    for (const QRect& pixels : std::as_const(pieces)) {
-        const auto band = [&image, bits, &target, pixels, &bounds, &draw] {
+    QList<qsizetype> drawnHere;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const auto band = [&image, bits, &target, pixels = pieces[i], &bounds, &draw] {
             paintBand(image, bits, target.origin, target.ratio, pixels, bounds, draw);
         };
         // On a pool thread the raster engine also fills large shapes in place
         // instead of handing each of them out to the pool.
-        if (QThreadPool::globalInstance()->tryStart([&done, band] {
+        if (!QThreadPool::globalInstance()->tryStart([&, band, i] {
                 band();
+                {
+                    const QMutexLocker locked(&lock);
+                    ready.append(i);
+                }
                 done.release();
-            }))
-            ++started;
-        else
+            })) {
             band();
+            drawnHere.append(i);
+        }
     }
     if (meanwhile) meanwhile();
-    done.acquire(started);
+    for (const qsizetype i : std::as_const(drawnHere))
+        if (finished) finished(pieces[i]);
+    for (qsizetype left = pieces.size() - drawnHere.size(); left > 0; --left) {
+        done.acquire();
+        qsizetype i;
+        {
+            const QMutexLocker locked(&lock);
+            i = ready.takeFirst();
+        }
+        if (finished) finished(pieces[i]);
+    }
 }
 
 void BandPainter::paint(QImage& image, const QList<QRectF>& bounds,
                         const std::function<void(QPainter&, qsizetype)>& draw,
                         const std::function<void()>& meanwhile, int bands) {
     image.detach(); // a picture of its own from here on
-    paint(Target{&image, QPointF(), image.devicePixelRatio(), QRegion(image.rect())}, bounds, draw, meanwhile,
+    paint(Target{&image, QPointF(), image.devicePixelRatio(), QRegion(image.rect())}, bounds, draw, meanwhile, {},
           bands);
 }

@@ -35,10 +35,13 @@ struct Target {
 // (painter coordinates, before antialiasing) reaches; an item within one band is
 // drawn unclipped. `draw` runs on several threads at once and must only read
 // shared state. The painters have antialiasing on.
-// `meanwhile`, if given, runs on the calling thread while the bands are drawn.
+// `meanwhile`, if given, runs on the calling thread while the bands are drawn;
+// then `finished`, if given, runs there for each band as soon as it is drawn,
+// with the band's device pixels, so that the caller can draw over it while
+// other bands are still being drawn.
 void paint(const Target& target, const QList<QRectF>& bounds,
            const std::function<void(QPainter&, qsizetype)>& draw, const std::function<void()>& meanwhile = {},
-           int bands = maxBands);
+           const std::function<void(const QRect&)>& finished = {}, int bands = maxBands);
 
 // The same over the whole of `image`, from its top-left corner.
 void paint(QImage& image, const QList<QRectF>& bounds, const std::function<void(QPainter&, qsizetype)>& draw,

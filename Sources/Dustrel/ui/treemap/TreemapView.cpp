@@ -188,27 +188,41 @@ void TreemapView::paintTiles(QPainter& p, const QRegion& region) const {
     QPaintEngine* engine = p.paintEngine();
     QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
     const QTransform toDevice = p.deviceTransform();
+    // The labels on this thread, whose fonts they were measured with: font
+    // engines and their glyph caches belong to one thread. No tile covers
+    // another one's labels, so drawing them over the shapes changes no pixel.
+    const QRectF within = region.boundingRect();
+    const auto labels = [this, &p, &within](const QRectF& rows) {
+        for (qsizetype i = 0; i < laid.size(); ++i)
+            if (laid[i].rect.intersects(within) && laid[i].rect.intersects(rows)) paintLabels(p, i);
+    };
     if (engine && engine->type() == QPaintEngine::Raster && device && device->devType() == QInternal::Image &&
         toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22()) {
         auto* image = static_cast<QImage*>(device);
         const QRect own = toDevice.mapRect(QRectF(rect())).toAlignedRect();
         QRegion clip = engine->systemClip().isEmpty() ? QRegion(own) : engine->systemClip() & own;
         if (p.hasClipping()) clip &= toDevice.map(p.clipRegion());
-        BandPainter::paint({image, QPointF(toDevice.dx(), toDevice.dy()), toDevice.m11(), clip}, bounds, shape,
-                           measure);
+        const qreal dpr = toDevice.m11();
+        const QPointF origin(toDevice.dx(), toDevice.dy());
+        // Each band's labels as soon as its shapes are drawn, clipped to its
+        // rows: a label across two bands is drawn in two parts, each pixel once.
+        const auto band = [&](const QRect& pixels) {
+            const QRectF rows((pixels.x() - origin.x()) / dpr, (pixels.y() - origin.y()) / dpr, pixels.width() / dpr,
+                              pixels.height() / dpr);
+            p.save();
+            p.setClipRect(rows, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            labels(rows);
+            p.restore();
+        };
+        BandPainter::paint({image, origin, dpr, clip}, bounds, shape, measure, band);
     } else {
         QImage aside((QSizeF(size()) * toDevice.m11()).toSize(), QImage::Format_ARGB32_Premultiplied);
         aside.setDevicePixelRatio(toDevice.m11());
         aside.fill(Qt::transparent);
         BandPainter::paint(aside, bounds, shape, measure);
         p.drawImage(QPointF(0, 0), aside);
+        labels(QRectF(rect()));
     }
-    // The labels on this thread, whose fonts they were measured with: font
-    // engines and their glyph caches belong to one thread. No tile covers
-    // another one's labels, so drawing them last changes no pixel.
-    const QRectF within = region.boundingRect();
-    for (qsizetype i = 0; i < laid.size(); ++i)
-        if (laid[i].rect.intersects(within)) paintLabels(p, i);
 }
 
 TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) const {
@@ -366,7 +380,7 @@ void TreemapView::paintLabels(QPainter& p, qsizetype index) const {
     const QPointF at = r.topLeft();
     p.save();
     p.setOpacity(TileStyle::make(*tile.node, model->colorMode(), matches.value(index), Color{}).opacity);
-    p.setClipRect(r);
+    p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const QColor main = l.secondary ? ViewTheme::secondaryLabel() : ViewTheme::primaryLabel();
     if (!text.icon.isNull())
         p.drawImage(text.iconAt.translated(at), text.icon, QRectF(QPointF(0, 0), text.icon.size()));
