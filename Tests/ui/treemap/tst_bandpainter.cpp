@@ -131,10 +131,20 @@ private slots:
         }
         whole.setDevicePixelRatio(1);
         QImage banded = backdrop();
-        BandPainter::paint({&banded, origin, dpr, clip}, bounds,
-                           [&](QPainter& p, qsizetype i) { draw(p, list[i]); });
+        // Each band is reported once, when its pixels are final.
+        QList<QPair<QRect, QImage>> reported;
+        BandPainter::paint(
+            {&banded, origin, dpr, clip}, bounds, [&](QPainter& p, qsizetype i) { draw(p, list[i]); }, {},
+            [&](const QRect& pixels) { reported.append({pixels, banded.copy(pixels)}); });
 
         QCOMPARE(banded, whole);
+        QRegion covered;
+        for (const auto& [pixels, seen] : std::as_const(reported)) {
+            QVERIFY(!covered.intersects(pixels));
+            covered += pixels;
+            QCOMPARE(seen, whole.copy(pixels));
+        }
+        QCOMPARE(covered, clip);
         // Every pixel outside the clip as it was; inside, the shapes.
         const QImage before = backdrop();
         bool changed = false;
