@@ -3,6 +3,7 @@
 #include "app/BackgroundTask.h"
 #include "inspectors/ParallelFor.h"
 #include "platform/Clock.h"
+#include "platform/FreeMemory.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -65,6 +66,9 @@ void AppModel::analyzeInBackground() {
                 QMutexLocker lock(&factsLock);
                 facts[i] = std::move(info);
             });
+            // Each step of the analysis hands back what its workers freed, so
+            // that the next one does not grow the window on top of it.
+            FreeMemory::release();
             main.post([self, projects, facts, toInspect, scan] {
                 if (!self->isCurrentScan(scan)) return;
                 bool changed = false;
@@ -103,6 +107,7 @@ void AppModel::measureProjects(quint64 scan, const QList<CleanupItem>& toInspect
             for (const auto& project : unmeasured)
                 roots.append(project.root);
             const QList<qint64> sizes = quickSizes(roots);
+            FreeMemory::release();
             main.post([self, unmeasured, sizes, toInspect, scan] {
                 if (!self->isCurrentScan(scan)) return;
                 bool changed = false;
@@ -162,6 +167,7 @@ void AppModel::inspectNow(const CleanupItem& item, std::function<void()> done) {
     BackgroundTask::start([main = mainThread, self = this, inspector = svc.inspect, item, skip, context, days,
                            scan, done = std::move(done)] {
         const Inspector::Outcome outcome = inspector(item, skip, context, days);
+        FreeMemory::release();
         main.post([self, item, outcome, scan, done] {
             // An outcome computed while an earlier scan was current says nothing
             // about the items of this one.
