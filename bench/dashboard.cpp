@@ -5,6 +5,7 @@
 // Prints one "key=value" line; bench/bench.py reads it.
 #include "app/AppModel.h"
 #include "model/PathUtil.h"
+#include "platform/FreeMemory.h"
 #include "scanner/DiskScanner.h"
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/SummaryBar.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     clock.start();
     DiskScanner scanner(PathUtil::home(), true, Rules::current());
     ScanResult result = scanner.run([](const ScanProgress&) {});
+    // As the application does when its scan ends: the walk's freed pages go back first.
+    FreeMemory::release();
     const double scanSeconds = clock.nsecsElapsed() / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
