@@ -1,5 +1,6 @@
 #include "inspectors/InspectorProjectInfo.h"
 
+#include "inspectors/FolderListing.h"
 #include "inspectors/GitConfigRemotes.h"
 #include "inspectors/Inspector.h"
 #include "model/PathUtil.h"
@@ -164,11 +165,6 @@ std::optional<QByteArray> configText(const QString& path) {
     return RegularFile::read(path, RegularFile::smallFileLimit).bytes;
 }
 
-bool isFolder(const QString& path) {
-    struct stat st {};
-    return ::stat(PathUtil::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool isMissingOrEmptyFolder(const QString& path) {
     if (!exists(path)) return true;
     DIR* dir = ::opendir(PathUtil::encodeName(path).constData());
@@ -241,8 +237,8 @@ std::optional<QString> commonFolder(const QString& root) {
     }
     // What git checks before it takes a folder as a repository; otherwise it
     // would look further up, for a repository of its own choosing.
-    if (!hasValidHead(gitDir) || !isFolder(common + QStringLiteral("/objects")) ||
-        !isFolder(common + QStringLiteral("/refs")))
+    if (!hasValidHead(gitDir) || !FolderListing::isFolder(common + QStringLiteral("/objects")) ||
+        !FolderListing::isFolder(common + QStringLiteral("/refs")))
         return std::nullopt;
     return common;
 }

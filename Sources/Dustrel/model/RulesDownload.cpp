@@ -143,10 +143,6 @@ QUrl signatureURL(const QUrl& catalogURL) {
     return url;
 }
 
-// Fails as the network request would when the catalogue's host has no address
-// and no proxy would look it up instead. Asked before the request exists: the
-// TLS libraries and their configuration load with the first HTTPS request, a
-// few megabytes that an offline start does without.
 // The request's own words for a host that has no address.
 RulesUpdater::TransportError hostNotFound(const QUrl& url) {
     return RulesUpdater::TransportError(QCoreApplication::translate("QHttp", "Host %1 not found").arg(url.host()));
@@ -160,6 +156,10 @@ bool isReservedInvalid(const QString& host) {
     return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
 }
 
+// Fails as the network request would when the catalogue's host has no address
+// and no proxy would look it up instead. Asked before the request exists: the
+// TLS libraries and their configuration load with the first HTTPS request, a
+// few megabytes that an offline start does without.
 void refuseUnknownHost(const QUrl& url, int timeoutMs) {
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) return;
     if (isReservedInvalid(url.host())) throw hostNotFound(url);

@@ -1,8 +1,9 @@
 #include "ui/detail/DetailOrder.h"
 
+#include "ui/kit/FormattingLocale.h"
+
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QLocale>
 #include <algorithm>
 #include <vector>
 
@@ -10,9 +11,7 @@ namespace {
 // The neutral "C" locale collates by code point without numeric runs; the
 // user sees names in the order of a real locale.
 QCollator nameCollator() {
-    const QLocale locale;
-    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                                       : locale);
+    QCollator collator(FormattingLocale::locale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;

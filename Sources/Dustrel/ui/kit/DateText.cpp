@@ -1,17 +1,12 @@
 #include "ui/kit/DateText.h"
 
-#include <QLocale>
+#include "ui/kit/FormattingLocale.h"
+
 #include <QVarLengthArray>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 
 namespace {
-// The interface locale; the neutral "C" locale reads as US English.
-QByteArray localeName() {
-    const QLocale locale;
-    return locale.language() == QLocale::C ? QByteArrayLiteral("en_US") : locale.name().toLatin1();
-}
-
 UDateFormatStyle icuStyle(DateText::Style style) {
     switch (style) {
     case DateText::Style::none:
@@ -53,13 +48,13 @@ QString DateText::format(const QDateTime& moment, Style date, Style time) {
     if (!moment.isValid() || (date == Style::none && time == Style::none)) return {};
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat* formatter =
-        udat_open(icuStyle(time), icuStyle(date), localeName().constData(), nullptr, -1, nullptr, 0, &status);
+        udat_open(icuStyle(time), icuStyle(date), FormattingLocale::icuName().constData(), nullptr, -1, nullptr, 0, &status);
     return formatWith(U_SUCCESS(status) ? formatter : nullptr, moment);
 }
 
 QString DateText::withSkeleton(const QDateTime& moment, const QString& skeleton) {
     if (!moment.isValid()) return {};
-    const QByteArray locale = localeName();
+    const QByteArray locale = FormattingLocale::icuName();
     UErrorCode status = U_ZERO_ERROR;
     UDateTimePatternGenerator* generator = udatpg_open(locale.constData(), &status);
     if (U_FAILURE(status)) return {};

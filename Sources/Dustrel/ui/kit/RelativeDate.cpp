@@ -1,5 +1,7 @@
 #include "ui/kit/RelativeDate.h"
 
+#include "ui/kit/FormattingLocale.h"
+
 #include <QLocale>
 #include <QVarLengthArray>
 #include <unicode/numfmt.h>
@@ -39,19 +41,9 @@ URelativeDateTimeUnit icuUnit(RelativeDate::Unit unit) {
     return UDAT_REL_UNIT_SECOND;
 }
 
-// The interface locale; the neutral "C" locale reads as US English.
-QLocale interfaceLocale() {
-    const QLocale locale;
-    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
-}
-
-QByteArray localeName() {
-    return interfaceLocale().name().toLatin1();
-}
-
 // The count of a relative date is whole and never negative (the formatter puts
 // the direction into its words); below a thousand it is the locale's digits
-// alone, with no grouping to decide. Writing those with the interface locale
+// alone, with no grouping to decide. Writing those with the formatting locale
 // spares the formatter its general decimal formatting, a megabyte of code and
 // data brought in for a number of one or two digits.
 constexpr qint64 plainCountLimit = 1000;
@@ -94,9 +86,9 @@ QString RelativeDate::text(const QDateTime& date, const QDateTime& now) {
     // The formatter adopts the number format; larger counts keep its own.
     UNumberFormat* counts = nullptr;
     if (s.count > -plainCountLimit && s.count < plainCountLimit)
-        counts = reinterpret_cast<UNumberFormat*>(static_cast<icu::NumberFormat*>(new CountFormat(interfaceLocale())));
+        counts = reinterpret_cast<UNumberFormat*>(static_cast<icu::NumberFormat*>(new CountFormat(FormattingLocale::locale())));
     URelativeDateTimeFormatter* formatter = ureldatefmt_open(
-        localeName().constData(), counts, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, &status);
+        FormattingLocale::icuName().constData(), counts, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, &status);
     if (U_FAILURE(status)) return {};
     QVarLengthArray<UChar, 64> buffer(64);
     int32_t length =

@@ -132,7 +132,7 @@ void TilePainter::fillFrame(QPainter& p, const QRectF& r, qreal radius, qreal wi
 }
 
 void TilePainter::hatch(QPainter& painter, const QRectF& rect, qreal r, const QColor& color) {
-    // Bands of one picture are drawn on several threads at once.
+    // The bands of one drawing run on several threads at once.
     static QMutex lock;
     static QHash<quint64, QImage> textures;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -54,9 +54,10 @@ protected:
     bool event(QEvent*) override;
 
 private:
-    // What is drawn on a tile, measured once per layout when its picture is
-    // drawn, and where, from the tile's top-left corner. A new layout of the same tiles (a new size)
-    // takes over the shaped texts whose words and fonts stay the same.
+    // What is drawn on a tile, measured once per layout when the tiles are
+    // first drawn, and where, from the tile's top-left corner. A new layout of
+    // the same tiles (a new size) takes over the shaped texts whose words and
+    // fonts stay the same.
     struct Text {
         TileLabels labels;
         QStaticText name;
@@ -100,7 +101,7 @@ private:
     mutable FolderNodePtr node;
     mutable QSize laidOutSize;
     mutable QList<Tile> laid;
-    // The labels, measured when the picture is drawn, for `measuredTiles`.
+    // The labels, measured when the tiles are first drawn, for `measuredTiles`.
     mutable bool textsStale = true;
     mutable QList<Tile> measuredTiles;
     mutable QList<Text> texts;
