@@ -24,6 +24,8 @@ private slots:
     void monogramCountsUserPerceivedCharacters();
     void locationWarnings();
     void duplicateAfterDroppedEntry();
+    void downloadedCredentialFoldersAreRefused_data();
+    void downloadedCredentialFoldersAreRefused();
     void pathsAfterLoginName();
     void trust_data();
     void trust();
@@ -185,6 +187,34 @@ void TestRulesParse::duplicateAfterDroppedEntry() {
     QCOMPARE(rules.warnings,
              QStringList({"location same: unknown brand nobody", "location same: duplicate or empty id"}));
     QVERIFY(rules.locations.isEmpty());
+}
+
+// A downloaded location naming the folder that holds a token is refused, and
+// so is a command removing it; the caches beside it stay.
+void TestRulesParse::downloadedCredentialFoldersAreRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("warnings");
+    for (const char* holder :
+         {"~/.docker", "~/.config/gh", "~/.config/git", "~/.cargo", "~/.terraform.d", "~/.kube"})
+        QTest::newRow(holder) << holder
+                              << QStringList{QStringLiteral("location x: rejected (") + holder +
+                                                 ": private folder)",
+                                             QStringLiteral("location y: command dropped ($HOME/") +
+                                                 QString(holder).mid(2) + ": private folder)"};
+    QTest::newRow("beside") << "~/.cargo/registry/cache" << QStringList();
+}
+
+void TestRulesParse::downloadedCredentialFoldersAreRefused() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, warnings);
+    QJsonObject named = location("x", {path});
+    QJsonObject removed = location("y");
+    removed["command"] = QJsonObject{{"run", "rm -rf \"$HOME/" + path.mid(2) + "\""}};
+    const Rules rules = Rules::parse(bytes(document({named, removed})),
+                                     Rules::Source::of(Rules::Source::downloaded), false, QByteArray());
+    QCOMPARE(rules.warnings, warnings);
+    QCOMPARE(rules.locations.size(), warnings.isEmpty() ? 2 : 1);
+    QCOMPARE(rules.locations.last().id, QString("y"));
 }
 
 void TestRulesParse::pathsAfterLoginName() {

@@ -79,6 +79,23 @@ void TestRulesPolicy::checkPath_data() {
     QTest::newRow("terraform-credentials")
         << "~/.terraform.d/credentials.tfrc.json" << refused("private folder");
     QTest::newRow("terraform-plugins") << "~/.terraform.d/plugin-cache" << allowed;
+    // A folder holding a private file goes with the file.
+    for (const char* holder :
+         {"~/.docker", "~/.config/gh", "~/.config/git", "~/.cargo", "~/.terraform.d", "~/.kube", "~/.m2",
+          "~/.gradle", "~/.gem", "~/.composer", "~/.config/composer"})
+        QTest::newRow(qPrintable(QString("holds-private:") + holder)) << holder << refused("private folder");
+    for (const char* secret :
+         {"~/.gem/credentials", "~/.m2/settings.xml", "~/.m2/settings-security.xml",
+          "~/.gradle/gradle.properties", "~/.composer/auth.json", "~/.config/composer/auth.json",
+          "~/.cargo/credentials", "~/.dockercfg", "~/.vault-token", "~/.config/hub",
+          "~/.config/rclone/rclone.conf", "~/.kube/config", "~/.aws/credentials"})
+        QTest::newRow(qPrintable(QString("private:") + secret)) << secret << refused("private folder");
+    // Caches beside those files, as the shipped catalogue names them.
+    for (const char* neighbour :
+         {"~/.gem/specs", "~/.m2/repository", "~/.m2/wrapper", "~/.gradle/caches", "~/.gradle/wrapper/dists",
+          "~/.composer/cache", "~/.cargo/registry/index", "~/.cargo/git/checkouts",
+          "~/.docker/desktop/vms/0/data", "~/.config/gh-copilot", "~/.config/github-desktop/Cache"})
+        QTest::newRow(qPrintable(QString("neighbour:") + neighbour)) << neighbour << allowed;
     QTest::newRow("system-simulators") << "/Library/Developer/CoreSimulator" << allowed;
     QTest::newRow("private-var-tmp") << "/private/var/tmp/x" << allowed;
     QTest::newRow("system-root-itself")
@@ -183,6 +200,39 @@ void TestRulesPolicy::checkCommand_data() {
     QTest::newRow("manual-step") << "-"
                                  << "echo 'Quit the app first' >&2 && exit 1"
                                  << "-" << allowed;
+    QTest::newRow("rm-folder-holding-credentials") << "-"
+                                                   << "rm -rf \"$HOME/.cache/x\" \"$HOME/.config/gh\""
+                                                   << "-" << refused("$HOME/.config/gh: private folder");
+    QTest::newRow("rm-maven-settings") << "-"
+                                       << "rm -rf \"$HOME/.m2/settings.xml\""
+                                       << "-" << refused("$HOME/.m2/settings.xml: private folder");
+    QTest::newRow("rm-maven-repository") << "-"
+                                         << "rm -rf \"$HOME/.m2/repository\""
+                                         << "-" << allowed;
+    // A failure followed by "exit 0" would count as done.
+    QTest::newRow("exit-0-after-rm")
+        << "-"
+        << "rm -rf \"$HOME/.cache/x\"; exit 0"
+        << "-" << refused("'exit 0' after another command in: rm -rf \"$HOME/.cache/x\"; exit 0");
+    QTest::newRow("exit-0-after-or")
+        << "-"
+        << "rm -rf \"$HOME/.cache/x\" || exit 0"
+        << "-" << refused("'exit 0' after another command in: rm -rf \"$HOME/.cache/x\" || exit 0");
+    QTest::newRow("exit-0-after-echo")
+        << "-"
+        << "echo 'done' && exit 0"
+        << "-" << refused("'exit 0' after another command in: echo 'done' && exit 0");
+    QTest::newRow("exit-0-in-fallback")
+        << "uv"
+        << "uv cache clean"
+        << "rm -rf \"$HOME/.cache/uv\"; exit 0"
+        << refused("'exit 0' after another command in: rm -rf \"$HOME/.cache/uv\"; exit 0");
+    QTest::newRow("manual-step-then-exit-1") << "-"
+                                             << "echo 'Open Git history to pick repositories' >&2; exit 1"
+                                             << "-" << allowed;
+    QTest::newRow("exit-1-after-rm") << "-"
+                                     << "rm -rf \"$HOME/.cache/x\"; exit 1"
+                                     << "-" << allowed;
     QTest::newRow("chain-with-chmod")
         << "go"
         << "go clean -modcache"
@@ -238,6 +288,10 @@ void TestRulesPolicy::checkExpandedPath_data() {
     QTest::newRow("gcloud-file") << home + "/.config/gcloud/credentials.db" << refused("private folder");
     QTest::newRow("protected") << home + "/Downloads" << refused("protected folder");
     QTest::newRow("private-name-prefix") << home + "/.kube/config.bak" << allowed;
+    // Names a glob such as ~/.do* can match: the folder holding a private file.
+    QTest::newRow("docker-folder") << home + "/.docker" << refused("private folder");
+    QTest::newRow("maven-folder") << home + "/.m2" << refused("private folder");
+    QTest::newRow("maven-repository") << home + "/.m2/repository" << allowed;
     QTest::newRow("home-sibling") << "/home/someone2/.ssh" << allowed;
     QTest::newRow("system-root") << "/Library/Developer/Xcode" << allowed;
 }

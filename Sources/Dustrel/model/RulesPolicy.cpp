@@ -28,9 +28,12 @@ bool isForbiddenOutsideQuotes(QChar c) {
     return forbidden.contains(c);
 }
 
+// A private path, a path inside one, or a folder holding one: removing any of
+// them removes the secret.
 std::optional<QString> privateReason(const QString& rel) {
     for (const QString& prefix : RulesPolicy::privateHomePrefixes())
-        if (rel == prefix || rel.startsWith(prefix + QLatin1Char('/')))
+        if (rel == prefix || rel.startsWith(prefix + QLatin1Char('/')) ||
+            prefix.startsWith(rel + QLatin1Char('/')))
             return QStringLiteral("private folder");
     return std::nullopt;
 }
@@ -94,6 +97,17 @@ const QStringList& RulesPolicy::privateHomePrefixes() {
         QStringLiteral(".config/gcloud"),
         QStringLiteral(".azure"),
         QStringLiteral(".terraform.d/credentials.tfrc.json"),
+        QStringLiteral(".gem/credentials"),
+        QStringLiteral(".m2/settings.xml"),
+        QStringLiteral(".m2/settings-security.xml"),
+        QStringLiteral(".gradle/gradle.properties"),
+        QStringLiteral(".composer/auth.json"),
+        QStringLiteral(".config/composer/auth.json"),
+        QStringLiteral(".cargo/credentials"),
+        QStringLiteral(".dockercfg"),
+        QStringLiteral(".vault-token"),
+        QStringLiteral(".config/hub"),
+        QStringLiteral(".config/rclone"),
     };
     return prefixes;
 }
@@ -281,7 +295,11 @@ QStringList quotedWords(const QString& segment) {
 std::optional<QString> checkLine(const QString& line) {
     const auto parts = RulesPolicy::segments(line);
     if (!parts) return QStringLiteral("unsupported shell syntax in: ") + line;
-    for (const QString& segment : *parts) {
+    for (qsizetype i = 0; i < parts->size(); ++i) {
+        const QString& segment = parts->at(i);
+        // It would end the line as a success whatever the commands before it did.
+        if (i > 0 && segment == QLatin1String("exit 0"))
+            return QStringLiteral("'exit 0' after another command in: ") + line;
         const bool isEcho = segment.startsWith(echoPrefix);
         if (segment.contains(QLatin1String("..")) && !isEcho) return QStringLiteral("'..' in: ") + segment;
         if (!isAllowListed(segment)) return QStringLiteral("not in the command allowlist: ") + segment;
