@@ -191,16 +191,20 @@ private slots:
         second.needsAdmin = true;
         CleanupItem third = item(QStringLiteral("three"), {entry("/opt/c")}, 5'000'000);
         third.needsAdmin = true;
+        // Without lines an item's block is its comment and its echo alone.
+        CleanupItem fourth = item(QStringLiteral("nothing left"), {blocked(h + "/d")});
         ScanResult r;
-        r.items = {first, second, third, item(QStringLiteral("unselected"), {entry(h + "/z")}, 9'000'000)};
+        r.items = {first, second, third, fourth,
+                   item(QStringLiteral("unselected"), {entry(h + "/z")}, 9'000'000)};
         model.setResult(r);
-        model.setSelection({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        model.setSelection({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                            QStringLiteral("nothing left")});
 
         const QString expected = "#!/bin/zsh\n"
                                  "# Dustrel — cleanup script generated " +
                                  pinned.toLocalTime().toString("yyyy-MM-dd HH:mm") +
                                  "\n"
-                                 "# 3 items, up to " +
+                                 "# 4 items, up to " +
                                  Bytes::format(10'000'000) +
                                  ". Read it before running it.\n"
                                  "set -u\n"
@@ -212,29 +216,82 @@ private slots:
                                  "# ── Bob's cache — " +
                                  Bytes::format(2'000'000) +
                                  "\n"
-                                 "echo '→ Bobs cache'\n" +
+                                 "echo '→ Bobs cache'\n"
+                                 "(\n"
+                                 "  " +
                                  rmRf +
                                  "\"$HOME/a\"\n"
+                                 ")\n"
                                  "\n"
                                  // The line break of the title stays inside the comment.
                                  "# ── Line one rm -rf \"$HOME/keep\"  — " +
                                  Bytes::format(3'000'000) +
                                  "\n"
                                  "echo '→ Line one rm -rf \"$HOME/keep\" '\n"
-                                 "sudo " +
+                                 "(\n"
+                                 "  sudo " +
                                  rmRf +
                                  "\"/opt/b\"\n"
+                                 ")\n"
                                  "\n"
                                  "# ── three — " +
                                  Bytes::format(5'000'000) +
                                  "\n"
                                  "echo '→ three'\n"
-                                 "sudo " +
+                                 "(\n"
+                                 "  sudo " +
                                  rmRf +
                                  "\"/opt/c\"\n"
+                                 ")\n"
+                                 "\n"
+                                 "# ── nothing left — " +
+                                 Bytes::format(0) +
+                                 "\n"
+                                 "echo '→ nothing left'\n"
                                  "\n"
                                  "echo \"Free after: $(free_space)\"\n";
         QCOMPARE(model.script(), expected);
+    }
+
+    // The exported script run by zsh in a fixture home: an item whose lines
+    // exit, however, ends there, and every item after it is still cleaned.
+    void anExitEndsOnlyItsOwnItem_data() {
+        QTest::addColumn<CleanupItem>("exiting");
+        const QString h = home();
+        QTest::newRow("manual step") << withTool(
+            {entry(h + "/.cache/kept")}, std::nullopt,
+            QStringLiteral("echo 'Open Git history to pick repositories' >&2; exit 1"));
+        QTest::newRow("fallback ending in exit 1") << withTool(
+            {}, QStringLiteral("dustrel-absent-tool"), QStringLiteral("dustrel-absent-tool clean"),
+            QStringLiteral("echo 'Quit the app first' >&2 && exit 1"));
+        QTest::newRow("entry command exiting with 0")
+            << flagged({withCommand(h + "/.cache/kept", QStringLiteral("exit 0"))}, false, false);
+    }
+    void anExitEndsOnlyItsOwnItem() {
+        QFETCH(CleanupItem, exiting);
+        if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+        const QString h = home();
+        emptyFolder(h);
+        for (const char* folder : {"/.cache/deno", "/.cache/uv", "/.cache/kept"}) {
+            QVERIFY(QDir().mkpath(h + folder));
+            QVERIFY(writeFile(bytes(h) + folder + "/blob", "cached\n"));
+        }
+        exiting.id = QStringLiteral("exiting");
+        QList<CleanupItem> items{item(QStringLiteral("deno"), {entry(h + "/.cache/deno")}), exiting,
+                                 withTool({entry(h + "/.cache/uv")}, QStringLiteral("dustrel-absent-tool"),
+                                          QStringLiteral("dustrel-absent-tool cache clean"))};
+        items.last().id = QStringLiteral("uv");
+
+        QTemporaryDir outside;
+        const QString script = outside.filePath("cleanup.sh");
+        QVERIFY(writeFile(bytes(script), scriptOf(items).toUtf8()));
+        const ProcessRunner::Outcome ran = ProcessRunner::run("/bin/zsh", {script}, 120);
+        QVERIFY(ran.started);
+        QVERIFY2(ran.exitedWithZero, ran.output.constData());
+        QVERIFY2(ran.output.contains("Free after: "), ran.output.constData());
+        QVERIFY(!QFileInfo::exists(h + "/.cache/deno"));
+        QVERIFY(!QFileInfo::exists(h + "/.cache/uv"));
+        QVERIFY(QFileInfo::exists(h + "/.cache/kept/blob"));
     }
 
     void scriptCountsAndNotes_data() {

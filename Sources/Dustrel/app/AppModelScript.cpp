@@ -100,7 +100,14 @@ QString AppModel::script() const {
         lines.append(QStringLiteral("# ── ") + title + QStringLiteral(" — ") + Bytes::format(item.size));
         lines.append(QStringLiteral("echo '→ ") + QString(title).remove(QLatin1Char('\'')) +
                      QLatin1Char('\''));
-        lines.append(commandLines(item));
+        // Each item's lines run in a subshell of their own: an "exit" among them,
+        // as a manual step has, ends that item and not the items after it.
+        const QStringList itemLines = commandLines(item);
+        if (itemLines.isEmpty()) continue;
+        lines.append(QStringLiteral("("));
+        for (const QString& line : itemLines)
+            lines.append(QStringLiteral("  ") + line);
+        lines.append(QStringLiteral(")"));
     }
     lines.append(QString());
     lines.append(QStringLiteral("echo \"Free after: $(free_space)\""));
