@@ -145,8 +145,23 @@ private slots:
         const QString h = home();
         QTest::newRow("several paths") << "rm -rf \"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\""
                                        << rmRf + "\"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\"";
+        // The modes a removal needs change on the same file system only.
+        const QString writable = QStringLiteral(" -xdev -type d -exec chmod u+w {} +");
         QTest::newRow("after &&") << "chmod -R u+w \"$HOME/go/pkg/mod\" && rm -rf \"$HOME/go/pkg/mod\""
-                                  << "chmod -R u+w \"$HOME/go/pkg/mod\" && " + rmRf + "\"$HOME/go/pkg/mod\"";
+                                  << "find \"$HOME/go/pkg/mod\"" + writable + " && " + rmRf +
+                                         "\"$HOME/go/pkg/mod\"";
+        QTest::newRow("chmod of several paths, then ;")
+            << "chmod -R u+w \"$HOME/a b\" \"$HOME/c;d\"  ; rm -r \"$HOME/a b\""
+            << "find \"$HOME/a b\" \"$HOME/c;d\"" + writable +
+                   "  ; rm --one-file-system --preserve-root=all -r \"$HOME/a b\"";
+        QTest::newRow("chmod alone") << "chmod -R u+w \"$HOME/x\""
+                                     << "find \"$HOME/x\"" + writable;
+        QTest::newRow("chmod in a subshell") << "(chmod -R u+w \"$HOME/x\")"
+                                             << "(find \"$HOME/x\"" + writable + ")";
+        QTest::newRow("chmod as an argument or quoted") << "echo chmod -R u+w x; echo 'chmod -R u+w x'"
+                                                        << "echo chmod -R u+w x; echo 'chmod -R u+w x'";
+        QTest::newRow("chmod without a path") << "chmod -R u+w"
+                                              << "chmod -R u+w";
         QTest::newRow("after || and ;") << "true || rm -rf \"$HOME/a\"; rm -rf \"$HOME/b\""
                                         << "true || " + rmRf + "\"$HOME/a\"; " + rmRf + "\"$HOME/b\"";
         QTest::newRow("without -rf") << "rm -r \"$HOME/a\""

@@ -4,7 +4,7 @@
 // agent worktrees and emulators — are run through the exported script under zsh
 // and through the cleanup runner, with a file system mounted inside every folder
 // they name. Afterwards what lay on those file systems is all still there, and
-// everything else the commands name is gone.
+// everything else the commands name is gone; what lay there keeps its modes.
 
 #include "CleanupFixture.h"
 
@@ -127,8 +127,13 @@ private slots:
             if (::mount("dustrel-test", (path + "/volume").constData(), "tmpfs", 0, "size=1m") != 0)
                 QSKIP("no tmpfs could be mounted here");
             mounts.append(PathUtil::decodeName(path + "/volume"));
+            // Read-only, as a module cache keeps its files: nothing may make them writable.
             QVERIFY(writeFile(path + "/volume/precious", "on another file system\n"));
+            QVERIFY(makeFolder(path + "/volume/locked"));
+            QVERIFY(::chmod((path + "/volume/precious").constData(), 0444) == 0);
+            QVERIFY(::chmod((path + "/volume/locked").constData(), 0555) == 0);
             precious.append(relative + "/volume/precious");
+            precious.append(relative + "/volume/locked");
         }
         QVERIFY(named.contains(".cache/uv"));
         QVERIFY(named.contains("go/pkg/mod"));
@@ -150,8 +155,12 @@ private slots:
                 if (Cleaner::run(i, AppModel::commandLines(i)).ok) succeeded << i.id;
 
         const Tree after = snapshot(h());
-        for (const QByteArray& p : precious)
+        for (const QByteArray& p : precious) {
             QVERIFY2(after.contains(p), p.constData());
+            struct stat st {};
+            QVERIFY(::lstat((home + '/' + p).constData(), &st) == 0);
+            QVERIFY2((st.st_mode & 07777) == (p.endsWith("/locked") ? 0555 : 0444), p.constData());
+        }
         const Tree expected = without(before, gone);
         QVERIFY2(after == expected, qPrintable(difference(expected, after)));
         QCOMPARE(succeeded, QStringList());

@@ -81,44 +81,26 @@ QString Shell::removeCommand() {
     return QStringLiteral("rm -rf ") + confiningOptions();
 }
 
-QString Shell::confineRemovals(const QString& command) {
-    const QString& options = confiningOptions();
-    enum class Quoting { none, doubleQuotes, singleQuotes, dollarQuotes };
+namespace {
+
+enum class Quoting { none, doubleQuotes, singleQuotes, dollarQuotes };
+
+// Reads a command text as zsh quotes it, one character (or one escape) at a time.
+struct QuoteReader {
+    QStringView text;
     Quoting quoting = Quoting::none;
-    bool atCommand = true;    // where a command word may begin
     bool afterDollar = false; // an unquoted, unescaped "$" came last: "$'" opens C-style quotes
-    QString out;
-    out.reserve(command.size() + options.size());
-    const QStringView text(command);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
+
+    // How many characters from `i` form one piece (an escape is two); `ends` is
+    // set when the piece is an unquoted separator that ends a simple command.
+    qsizetype take(qsizetype i, bool& ends) {
+        ends = false;
         const QChar c = text[i];
-        if (quoting == Quoting::none && atCommand) {
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('{') ||
-                c == QLatin1Char('(') || c == QLatin1Char('!')) {
-                out += c;
-                ++i;
-                continue;
-            }
-            atCommand = false;
-            if (text.mid(i).startsWith(QLatin1String("rm "))) {
-                qsizetype after = i + 3;
-                if (text.mid(after).startsWith(QLatin1String("-rf "))) after += 4;
-                out += text.mid(i, after - i);
-                if (!text.mid(after).startsWith(options)) out += options;
-                i = after;
-                continue;
-            }
-        }
         // A backslash outside single quotes takes the next character with it.
         if (c == QLatin1Char('\\') && quoting != Quoting::singleQuotes) {
-            out += text.mid(i, 2);
-            i += 2;
             afterDollar = false;
-            continue;
+            return qMin<qsizetype>(2, text.size() - i);
         }
-        out += c;
-        ++i;
         const bool dollarBefore = std::exchange(afterDollar, false);
         switch (quoting) {
         case Quoting::doubleQuotes:
@@ -136,10 +118,87 @@ QString Shell::confineRemovals(const QString& command) {
             else if (c == QLatin1Char('$'))
                 afterDollar = true;
             else if (c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('|') ||
-                     c == QLatin1Char('\n'))
-                atCommand = true;
+                     c == QLatin1Char('\n') || c == QLatin1Char(')'))
+                ends = true;
             break;
         }
+        return 1;
+    }
+};
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// "chmod -R MODE PATHS…" written as a find that stays on the file system of each
+// path, as the removal after it does: it changes the folders there only (what a
+// removal needs), never a folder mounted below nor what a link points at.
+// Returns the rewritten command and where the original one ended, or nothing
+// when `text` at `from` is no such command.
+std::optional<std::pair<QString, qsizetype>> confinedModeChange(QStringView text, qsizetype from) {
+    static const QLatin1String recursive("chmod -R ");
+    if (!text.mid(from).startsWith(recursive)) return std::nullopt;
+    QuoteReader reader{text};
+    qsizetype end = from;
+    for (bool ends = false; end < text.size();) {
+        const qsizetype width = reader.take(end, ends);
+        if (ends) break;
+        end += width;
+    }
+    const qsizetype modeStart = from + recursive.size();
+    const qsizetype modeEnd = text.indexOf(QLatin1Char(' '), modeStart);
+    qsizetype pathsEnd = end;
+    while (pathsEnd > modeEnd && isBlank(text[pathsEnd - 1]))
+        --pathsEnd;
+    if (modeEnd < 0 || modeEnd >= pathsEnd) return std::nullopt;
+    QString line = QStringLiteral("find ");
+    line += text.mid(modeEnd + 1, pathsEnd - modeEnd - 1);
+    line += QLatin1String(" -xdev -type d -exec chmod ");
+    line += text.mid(modeStart, modeEnd - modeStart);
+    line += QLatin1String(" {} +");
+    line += text.mid(pathsEnd, end - pathsEnd);
+    return std::pair{line, end};
+}
+
+} // namespace
+
+QString Shell::confineRemovals(const QString& command) {
+    const QString& options = confiningOptions();
+    bool atCommand = true; // where a command word may begin
+    QString out;
+    out.reserve(command.size() + options.size());
+    const QStringView text(command);
+    QuoteReader reader{text};
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (reader.quoting == Quoting::none && atCommand) {
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('{') ||
+                c == QLatin1Char('(') || c == QLatin1Char('!')) {
+                out += c;
+                ++i;
+                continue;
+            }
+            atCommand = false;
+            if (text.mid(i).startsWith(QLatin1String("rm "))) {
+                qsizetype after = i + 3;
+                if (text.mid(after).startsWith(QLatin1String("-rf "))) after += 4;
+                out += text.mid(i, after - i);
+                if (!text.mid(after).startsWith(options)) out += options;
+                i = after;
+                continue;
+            }
+            if (const auto changed = confinedModeChange(text, i)) {
+                out += changed->first;
+                i = changed->second;
+                continue;
+            }
+        }
+        bool ends = false;
+        const qsizetype width = reader.take(i, ends);
+        out += text.mid(i, width);
+        i += width;
+        if (ends) atCommand = true;
     }
     return out;
 }

@@ -36,7 +36,9 @@ QString removeCommand();
 // A command text whose every `rm` command (the command word of a simple command,
 // not a word inside quotes nor an argument such as `ollama rm`) carries the
 // options of removeCommand(), so that no removal crosses into a folder mounted
-// below its arguments. Text that already carries them is left as it is.
+// below its arguments. Text that already carries them is left as it is. A
+// `chmod -R MODE PATHS…` command, which readies a tree for its removal, becomes
+// a find that stays on the file system of its paths in the same way.
 QString confineRemovals(const QString& command);
 
 // Runs `executable` with `arguments`, standard input the null device, standard
