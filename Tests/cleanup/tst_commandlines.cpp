@@ -1,5 +1,6 @@
 #include "CleanupFixture.h"
 
+#include "app/Cleaner.h"
 #include "model/Bytes.h"
 #include "platform/Clock.h"
 #include "scanner/ArtifactItems.h"
@@ -168,7 +169,9 @@ private slots:
                                      << "rm --one-file-system --preserve-root=all -r \"$HOME/a\"";
         QTest::newRow("agent worktrees")
             << ArtifactItems::worktreeRemoval(h + "/app/.claude/worktrees", h + "/app")
-            << rmRf + "\"$HOME/app/.claude/worktrees\" && git -C \"$HOME/app\" worktree prune";
+            << rmRf + "\"$HOME/app/.claude/worktrees\" && if git -C \"$HOME/app\" rev-parse --git-dir "
+                      ">/dev/null "
+                      "2>&1; then git -C \"$HOME/app\" worktree prune; fi";
         QTest::newRow("already confined") << rmRf + "\"$HOME/a\"" << rmRf + "\"$HOME/a\"";
         QTest::newRow("rm as an argument") << "docker volume rm x && ollama rm m"
                                            << "docker volume rm x && ollama rm m";
@@ -307,6 +310,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(h + "/.cache/deno"));
         QVERIFY(!QFileInfo::exists(h + "/.cache/uv"));
         QVERIFY(QFileInfo::exists(h + "/.cache/kept/blob"));
+    }
+
+    // Agent worktrees go with the runner whether or not the project is a
+    // repository; a repository forgets them.
+    void agentWorktreesGoInAnyProject_data() {
+        QTest::addColumn<bool>("repository");
+        QTest::newRow("plain folder") << false;
+        QTest::newRow("repository") << true;
+    }
+    void agentWorktreesGoInAnyProject() {
+        QFETCH(bool, repository);
+        if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+        const QString h = home();
+        emptyFolder(h);
+        const QString project = h + "/code/app";
+        const QString worktrees = project + "/.claude/worktrees";
+        QVERIFY(QDir().mkpath(worktrees));
+        const auto git = [&](const QStringList& arguments) {
+            const ProcessRunner::Outcome ran = ProcessRunner::run(
+                "/usr/bin/git",
+                QStringList{"-C", project, "-c", "user.name=Dev", "-c", "user.email=dev@example.invalid"} +
+                    arguments,
+                60);
+            return ran.exitedWithZero ? QString::fromUtf8(ran.output) : QStringLiteral("failed");
+        };
+        if (repository) {
+            QVERIFY(git({"init", "-q"}) != "failed");
+            QVERIFY(git({"commit", "-q", "--allow-empty", "-m", "start"}) != "failed");
+            QVERIFY(git({"worktree", "add", "-q", "-b", "agent", worktrees + "/one"}) != "failed");
+            QVERIFY(git({"worktree", "list", "--porcelain"}).contains(worktrees + "/one"));
+        } else {
+            QVERIFY(QDir().mkpath(worktrees + "/one"));
+            QVERIFY(writeFile(bytes(worktrees + "/one/.git"), "gitdir: /nowhere/.git/worktrees/one\n"));
+        }
+
+        CleanupEntry e = withCommand(worktrees, ArtifactItems::worktreeRemoval(worktrees, project));
+        const CleanupItem i = item(QStringLiteral("claude-worktrees"), {e});
+        const Shell::RunResult ran = Cleaner::run(i, AppModel::commandLines(i));
+        QVERIFY2(ran.ok, qPrintable(ran.output));
+        QVERIFY(!QFileInfo::exists(worktrees));
+        if (repository) QVERIFY(!git({"worktree", "list", "--porcelain"}).contains(worktrees));
     }
 
     void scriptCountsAndNotes_data() {

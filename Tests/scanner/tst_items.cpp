@@ -203,9 +203,10 @@ private slots:
         s.artifacts = {{ArtifactKind::claudeWorktrees, worktrees, 30'000'000}};
         const auto entry = find(s.artifactItems(), "claude-worktrees")->entries.first();
         QCOMPARE(*entry.detail, QString("Worktrees: 2"));
+        const QString quoted = "\"$HOME/code/it's \\$odd \\\"x\\\"\"";
         QCOMPARE(*entry.command,
-                 QString("rm -rf \"$HOME/code/it's \\$odd \\\"x\\\"/.claude/worktrees\" && git -C "
-                         "\"$HOME/code/it's \\$odd \\\"x\\\"\" worktree prune"));
+                 "rm -rf \"$HOME/code/it's \\$odd \\\"x\\\"/.claude/worktrees\" && if git -C " + quoted +
+                     " rev-parse --git-dir >/dev/null 2>&1; then git -C " + quoted + " worktree prune; fi");
         QCOMPARE(*entry.label, PathUtil::abbreviate(project));
     }
 

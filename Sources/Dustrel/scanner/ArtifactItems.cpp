@@ -72,8 +72,12 @@ QString ArtifactItems::hint(const QList<CleanupEntry>& entries) {
 }
 
 QString ArtifactItems::worktreeRemoval(const QString& worktrees, const QString& project) {
-    return QStringLiteral("rm -rf ") + Shell::quote(worktrees) + QStringLiteral(" && git -C ") +
-           Shell::quote(project) + QStringLiteral(" worktree prune");
+    // Only a repository has worktree records to prune: in a folder git does not
+    // know the prune would fail after the removal succeeded.
+    const QString git = QStringLiteral("git -C ") + Shell::quote(project);
+    return QStringLiteral("rm -rf ") + Shell::quote(worktrees) + QStringLiteral(" && if ") + git +
+           QStringLiteral(" rev-parse --git-dir >/dev/null 2>&1; then ") + git +
+           QStringLiteral(" worktree prune; fi");
 }
 
 QList<CleanupItem> DiskScanner::artifactItems() {

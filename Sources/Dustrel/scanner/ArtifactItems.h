@@ -13,7 +13,8 @@ QString projectOf(const Artifact& artifact);
 // The hint of a kind item, from its entries.
 QString hint(const QList<CleanupEntry>& entries);
 
-// Command that deletes a project's agent worktrees and lets git forget them.
+// Command that deletes a project's agent worktrees and, where git knows the
+// project, lets git forget them.
 QString worktreeRemoval(const QString& worktrees, const QString& project);
 
 } // namespace ArtifactItems
