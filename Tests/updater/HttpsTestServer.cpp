@@ -52,6 +52,7 @@ void HttpsTestServer::answer(QSslSocket* socket, const QByteArray& target) {
         return;
     }
     // Keep a little filler queued for as long as the client listens.
+    connect(socket, &QSslSocket::disconnected, this, [this] { ++streamsLeft; });
     connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, socket] { stream(socket); });
     connect(socket, &QSslSocket::bytesWritten, this, [this, socket] { stream(socket); });
     stream(socket);

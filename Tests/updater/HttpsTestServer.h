@@ -30,6 +30,7 @@ public:
 
     QStringList requests;     // request targets in order of arrival
     qint64 streamedBytes = 0; // filler sent by endless answers
+    int streamsLeft = 0;      // endless answers whose client went away
     int failedHandshakes = 0;
 
 private:

@@ -128,6 +128,7 @@ void TestRulesDownload::download() {
     QFETCH(QStringList, requests);
     QFETCH(int, version);
     server->requests.clear();
+    server->streamsLeft = 0;
 
     SignedRulesCatalog received;
     QCOMPARE(attempt(QUrl(server->url(path)), trusting, &received), expected);
@@ -136,9 +137,9 @@ void TestRulesDownload::download() {
         QVERIFY(received.isSignedByAnyOf({keys.publicKey}));
         QCOMPARE(received.rules, version == 21 ? envelope.rules : bare);
     }
-    if (path.startsWith("/g/"))
-        QVERIFY2(server->streamedBytes < 4 * RulesUpdater::maxBodyBytes,
-                 qPrintable(QString::number(server->streamedBytes)));
+    // That body ends only when the client leaves: it refused it (above) instead
+    // of reading on until its time-out, and it closed the connection.
+    if (path.startsWith("/g/")) QTRY_COMPARE_WITH_TIMEOUT(server->streamsLeft, 1, 30'000);
 }
 
 void TestRulesDownload::untrustedCertificateIsRefused() {
