@@ -118,7 +118,7 @@ struct QuoteReader {
             else if (c == QLatin1Char('$'))
                 afterDollar = true;
             else if (c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('|') ||
-                     c == QLatin1Char('\n') || c == QLatin1Char(')'))
+                     c == QLatin1Char('\n'))
                 ends = true;
             break;
         }
@@ -141,6 +141,8 @@ std::optional<std::pair<QString, qsizetype>> confinedModeChange(QStringView text
     QuoteReader reader{text};
     qsizetype end = from;
     for (bool ends = false; end < text.size();) {
+        // The end of a subshell the command stands in ends it too.
+        if (reader.quoting == Quoting::none && text[end] == QLatin1Char(')')) break;
         const qsizetype width = reader.take(end, ends);
         if (ends) break;
         end += width;
