@@ -1,3 +1,4 @@
+#include "ui/dashboard/MainView.h"
 #include "ui/dashboard/RecommendationRow.h"
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/RowFacts.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace DashFixture;
@@ -21,34 +23,118 @@ private slots:
     void init() { freeze(); }
     void cleanup() { release(); }
 
-    void chipRow_data() {
+    // Chips wrap onto another line rather than being cut or left out.
+    void chipFlow_data() {
         QTest::addColumn<qreal>("width");
-        QTest::addColumn<int>("whole");      // chips at their own size
-        QTest::addColumn<bool>("shortened"); // one more, cut with an ellipsis
+        QTest::addColumn<QList<int>>("lineOf"); // the line each chip starts
         const QStringList texts{"AI prototype", "Local only", "7 uncommitted"};
-        qreal all = 0;
+        QList<qreal> w;
         for (const QString& t : texts)
-            all += Chip::sizeFor(t, true).width() + 5;
-        const qreal first = Chip::sizeFor(texts[0], true).width();
-        QTest::newRow("room for all") << all << 3 << false;
-        QTest::newRow("last one shortened") << all - 30 << 2 << true;
-        QTest::newRow("too little for a second") << first + 8 << 1 << false;
-        QTest::newRow("only part of the first") << first - 20 << 0 << true;
-        QTest::newRow("no room") << 0.0 << 0 << false;
+            w << Chip::sizeFor(t, true).width();
+        const qreal all = w[0] + w[1] + w[2] + 2 * 5;
+        QTest::newRow("room for all") << all << QList<int>{0, 0, 0};
+        QTest::newRow("the last one short") << all - 30 << QList<int>{0, 0, 1};
+        QTest::newRow("two on a line") << w[0] + w[1] + 5 << QList<int>{0, 0, 1};
+        QTest::newRow("one on a line") << std::max({w[0], w[1], w[2]}) + 4 << QList<int>{0, 1, 2};
     }
-    void chipRow() {
+    void chipFlow() {
         QFETCH(qreal, width);
-        QFETCH(int, whole);
-        QFETCH(bool, shortened);
+        QFETCH(QList<int>, lineOf);
         const QStringList texts{"AI prototype", "Local only", "7 uncommitted"};
-        const auto row = Chip::fitRow(texts, true, width, 5);
-        QCOMPARE(row.size(), whole + (shortened ? 1 : 0));
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            QVERIFY(row[i].rect.left() >= 0);
-            QVERIFY2(row[i].rect.right() <= width + 0.01, qPrintable(row[i].text));
-            if (i < whole) QCOMPARE(row[i].text, texts[i]);
+        const auto placed = Chip::flow(texts, true, width, 5, 3);
+        QCOMPARE(placed.size(), texts.size());
+        const qreal h = Chip::sizeFor(texts[0], true).height();
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            QCOMPARE(placed[i].text, texts[i]);
+            QCOMPARE(placed[i].rect.size(), Chip::sizeFor(texts[i], true));
+            QVERIFY(placed[i].rect.left() >= 0);
+            QVERIFY2(placed[i].rect.right() <= width + 0.01, qPrintable(placed[i].text));
+            QCOMPARE(placed[i].rect.top(), lineOf[i] * (h + 3));
+            for (qsizetype j = 0; j < i; ++j)
+                QVERIFY(!placed[i].rect.intersects(placed[j].rect));
         }
-        if (shortened) QVERIFY(row.last().text.endsWith(QChar(0x2026)));
+    }
+
+    // Only a chip wider than the whole width is cut, and its leading number stays.
+    void chipWiderThanTheWidth() {
+        const QStringList texts{"12345 uncommitted", "Local only"};
+        const qreal width = Chip::sizeFor(texts[0], true).width() - 20;
+        const auto placed = Chip::flow(texts, true, width, 5, 3);
+        QCOMPARE(placed.size(), 2);
+        QVERIFY2(placed[0].text.startsWith("12345 ") && placed[0].text.endsWith(QChar(0x2026)),
+                 qPrintable(placed[0].text));
+        QVERIFY(placed[0].rect.right() <= width + 0.01);
+        QCOMPARE(placed[1].text, texts[1]);
+        QVERIFY(placed[1].rect.top() > placed[0].rect.top());
+    }
+
+    // Every chip whose condition holds shows in full, each combination of the kinds with
+    // a long title, at the card's width in the window (with its scroll bar): a row takes
+    // a second line for chips rather than dropping or cutting one.
+    void projectRowsShowEveryChip_data() {
+        QTest::addColumn<ProjectInfo>("info");
+        QTest::addColumn<QStringList>("chips");
+        const QString remote = QStringLiteral("git@example.invalid:p.git");
+        struct Verdict {
+            const char* name;
+            QStringList tools;
+            bool established;
+            QString chip;
+        };
+        const QList<Verdict> verdicts{{"keep", {}, false, QString()},
+                                      {"prototype", {"Claude", "Codex"}, false, "AI prototype"},
+                                      {"maintained", {"Claude"}, true, "Maintained"}};
+        for (const Verdict& v : verdicts)
+            for (const bool local : {false, true})
+                for (const int uncommitted : {0, 7, 12345}) {
+                    if (v.established && local) continue; // a maintained project has a remote
+                    ProjectInfo info = facts(v.tools, true, local ? std::nullopt : std::optional(remote),
+                                             uncommitted, v.established ? std::optional(200) : std::nullopt);
+                    QStringList chips;
+                    if (!v.chip.isEmpty()) chips << v.chip;
+                    if (local) chips << "Local only";
+                    if (uncommitted) chips << QStringLiteral("%1 uncommitted").arg(uncommitted);
+                    QTest::addRow("%s%s, %d uncommitted", v.name, local ? ", local only" : "", uncommitted)
+                        << info << chips;
+                }
+    }
+    void projectRowsShowEveryChip() {
+        QFETCH(ProjectInfo, info);
+        QFETCH(QStringList, chips);
+        AppModel model(quietServices());
+        ScanResult r = result();
+        r.items.clear();
+        for (int i = 0; i < 12; ++i)
+            r.items << project(QStringLiteral("ai-prototype-with-a-rather-long-folder-name-%1").arg(i),
+                               2'000'000'000 - i, info, 157'600'000'000, 400);
+        model.setResult(r);
+        model.setShowProjects(true);
+        RecommendationsCard card(&model);
+        card.setFixedWidth(MainView::recommendationsWidth);
+        card.resize(MainView::recommendationsWidth, 600);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(card.scrollArea()->verticalScrollBar()->isVisible());
+        const QList<RecommendationRow*> rows = card.rows();
+        QVERIFY(rows.size() >= 3);
+        for (int i = 0; i < rows.size(); ++i) {
+            RecommendationRow* row = rows[i];
+            QCOMPARE(row->factsTexts(), chips);
+            const QRectF text = row->textColumn();
+            const QList<QRectF> rects = row->chipRects();
+            for (int c = 0; c < rects.size(); ++c) {
+                QVERIFY2(rects[c].width() >= Chip::sizeFor(chips[c], true).width() - 0.01,
+                         qPrintable(chips[c]));
+                QVERIFY2(rects[c].left() >= text.left() - 0.01 && rects[c].right() <= text.right() + 0.01,
+                         qPrintable(chips[c]));
+                QVERIFY2(rects[c].bottom() <= row->height(), qPrintable(chips[c]));
+                QVERIFY(!rects[c].intersects(row->sizeColumn()));
+                for (int d = 0; d < c; ++d)
+                    QVERIFY(!rects[c].intersects(rects[d]));
+            }
+            // The next row starts below this one's last line.
+            if (i + 1 < rows.size()) QVERIFY(rows[i + 1]->geometry().top() > row->geometry().bottom());
+        }
     }
 
     // A project row's chips never run under its size column ("7 uncommitted" over "of 5 GB").
@@ -79,26 +165,76 @@ private slots:
         }
     }
 
-    // A narrow idle line keeps the figure and the threshold, the words between give way.
-    void idleTextKeepsFigureAndThreshold_data() {
+    // A narrow idle line takes a second line: the figure, "untouched" and the threshold stay whole.
+    void idleLinesKeepEveryKeyWord_data() {
+        QTest::addColumn<QString>("figure"); // empty: the wording without a figure
+        QTest::addColumn<QString>("threshold");
         QTest::addColumn<qreal>("cut"); // pixels fewer than the whole text needs
-        QTest::newRow("fits") << 0.0;
-        QTest::newRow("a little short") << 12.0;
-        QTest::newRow("much shorter") << 40.0;
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fits") << "64.6 MB"
+                              << "for 6+ months" << 0.0 << 1;
+        QTest::newRow("a little short") << "64.6 MB"
+                                        << "for 6+ months" << 12.0 << 2;
+        QTest::newRow("much shorter") << "64.6 MB"
+                                      << "for 6+ months" << 40.0 << 2;
+        QTest::newRow("a year") << "3.88 GB"
+                                << "for 1+ year" << 30.0 << 2;
+        QTest::newRow("no figure, a little short") << ""
+                                                   << "for 6+ months" << 10.0 << 2;
     }
-    void idleTextKeepsFigureAndThreshold() {
+    void idleLinesKeepEveryKeyWord() {
+        QFETCH(QString, figure);
+        QFETCH(QString, threshold);
         QFETCH(qreal, cut);
+        QFETCH(int, lines);
         RowFacts::Facts facts;
-        facts.idleFigure = QStringLiteral("3.88 GB");
-        facts.idleThreshold = QStringLiteral("for 1+ year");
-        facts.idleText = QStringLiteral("3.88 GB untouched for 1+ year");
+        facts.idleFigure = figure;
+        facts.idleThreshold = threshold;
+        facts.idleText = figure.isEmpty() ? "Untouched " + threshold : figure + " untouched " + threshold;
         const QFontMetricsF metrics(ViewTheme::font(10.5));
         const qreal width = metrics.horizontalAdvance(facts.idleText) - cut;
-        const QString shown = RowFacts::fitIdleText(facts, width, metrics);
-        QVERIFY(metrics.horizontalAdvance(shown) <= width);
-        QVERIFY2(shown.startsWith(facts.idleFigure), qPrintable(shown));
-        QVERIFY2(shown.endsWith(facts.idleThreshold), qPrintable(shown));
-        if (cut == 0) QCOMPARE(shown, facts.idleText);
+        const QStringList shown = RowFacts::idleLines(facts, width, metrics);
+        QCOMPARE(shown.size(), lines);
+        for (const QString& line : shown)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        QCOMPARE(shown.join(' '), facts.idleText);
+        const QString untouched = figure.isEmpty() ? "Untouched" : "untouched";
+        for (const QString& word : {figure, untouched, threshold}) {
+            bool whole = false;
+            for (const QString& line : shown)
+                whole = whole || line.contains(word);
+            QVERIFY2(whole, qPrintable(word + " in " + shown.join(" | ")));
+        }
+    }
+
+    // In a row the idle wording's lines all show, and the row is tall enough for them.
+    void idleRowHasRoomForItsLines_data() {
+        QTest::addColumn<int>("width");
+        for (int w : {300, 345, 383, 400})
+            QTest::addRow("%d px", w) << w;
+    }
+    void idleRowHasRoomForItsLines() {
+        QFETCH(int, width);
+        AppModel model(quietServices());
+        ScanResult r = result();
+        CleanupItem cache =
+            item(QStringLiteral("Gradle caches and wrapper downloads"), Safety::safe, 640'000'000);
+        cache.entries = {entry("/h/.gradle/a", 64'600'000), entry("/h/.gradle/b", 575'400'000)};
+        cache.entries[0].lastUsed = now.addDays(-400);
+        cache.entries[1].lastUsed = now;
+        r.items = {cache};
+        model.setResult(r);
+        RecommendationRow row(&model, cache);
+        row.resize(width, 10);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.height(), RecommendationRow::heightFor(cache, model, width));
+        const QStringList lines = row.factsTexts();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.join(' '), QStringLiteral("64.6 MB untouched for 6+ months"));
+        const QRectF facts = row.factsArea();
+        QVERIFY(facts.bottom() <= row.height());
+        QVERIFY(facts.height() >= lines.size() * QFontMetricsF(ViewTheme::font(10.5)).height());
     }
 
     // At the narrowest explorer card the colour key wraps rather than cutting a label.
@@ -172,6 +308,65 @@ private slots:
         QVERIFY(!first->isHovering());
         RecommendationRow* now = nullptr;
         for (RecommendationRow* row : card.rows())
+            if (row->isVisible() && row->rect().contains(row->mapFromGlobal(point))) now = row;
+        QVERIFY(now && now != first);
+        QVERIFY(now->isHovering());
+        QCOMPARE(model.highlight() ? model.highlight()->items.first().id : QString(), now->item().id);
+    }
+
+    // The same when the rows move on the screen without a scroll: the card moves in its
+    // parent, a parent moves in the window (a layout change), or the window moves (full screen).
+    void hoverFollowsAMove_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("the card moves in its parent") << 0;
+        QTest::newRow("a parent moves in the window") << 1;
+        QTest::newRow("the window moves") << 2;
+    }
+    void hoverFollowsAMove() {
+        QFETCH(int, how);
+        AppModel model(quietServices());
+        ScanResult r = result();
+        QList<CleanupItem> many;
+        for (int i = 0; i < 30; ++i)
+            many << item(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe,
+                         1'000'000'000 - i);
+        r.items = many;
+        model.setResult(r);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* above = new QWidget(&window);
+        above->setFixedHeight(20);
+        column->addWidget(above);
+        auto* middle = new QWidget(&window);
+        auto* inner = new QVBoxLayout(middle);
+        inner->setContentsMargins(0, 0, 0, 0);
+        auto* card = new RecommendationsCard(&model, middle);
+        card->setFixedSize(MainView::recommendationsWidth, 500);
+        inner->addWidget(card);
+        inner->addStretch(1);
+        column->addWidget(middle, 1);
+        window.resize(MainView::recommendationsWidth, 900);
+        window.move(100, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<RecommendationRow*> rows = card->rows();
+        QVERIFY(rows.size() > 6);
+        RecommendationRow* first = rows[3];
+        const QPoint point = first->mapToGlobal(first->rect().center());
+        QCursor::setPos(point);
+        enter(first, first->rect().center());
+        QVERIFY(first->isHovering());
+
+        const int by = 2 * first->height() + 2;
+        if (how == 0) inner->setContentsMargins(0, by, 0, 0);
+        if (how == 1) above->setFixedHeight(20 + by);
+        if (how == 2) window.move(window.pos() + QPoint(0, by));
+        QTRY_VERIFY(first->mapToGlobal(first->rect().center()) != point);
+        QTRY_VERIFY(!first->isHovering());
+        RecommendationRow* now = nullptr;
+        for (RecommendationRow* row : card->rows())
             if (row->isVisible() && row->rect().contains(row->mapFromGlobal(point))) now = row;
         QVERIFY(now && now != first);
         QVERIFY(now->isHovering());

@@ -56,10 +56,12 @@ qreal titleLineHeight() {
     return std::max(QFontMetricsF(titleFont()).height(), dotSide);
 }
 
-qreal factsHeight(const RowFacts::Facts& facts) {
-    if (facts.isEmpty()) return 0;
-    if (!facts.chips.isEmpty()) return Chip::sizeFor(facts.chips.first().text, true).height();
-    return std::max(QFontMetricsF(idleFont()).height(), Symbols::side(10.5));
+qreal idleLineHeight() {
+    return QFontMetricsF(idleFont()).height();
+}
+
+qreal idleFirstLineHeight() {
+    return std::max(idleLineHeight(), Symbols::side(10.5));
 }
 
 bool isLoading(const AppModel& model, const CleanupItem& item) {
@@ -71,11 +73,7 @@ RowFacts::Facts factsOf(const AppModel& model, const CleanupItem& item) {
     return RowFacts::facts(item, item.isProject ? 0 : model.idleBytes(item), model.idleDays());
 }
 
-// The heights of the text and the size columns.
-std::pair<qreal, qreal> columnHeights(const CleanupItem& item, const AppModel& model) {
-    const RowFacts::Facts facts = factsOf(model, item);
-    qreal text = titleLineHeight() + columnGap + QFontMetricsF(hintFont()).height();
-    if (!facts.isEmpty()) text += columnGap + factsHeight(facts);
+qreal sizeColumnHeight(const CleanupItem& item, const AppModel& model) {
     qreal size = QFontMetricsF(sizeFont()).height();
     if (item.isProject) {
         if (item.lastTouched) size += columnGap + AgeLabelView::sizeFor(item.lastTouched, false).height();
@@ -83,7 +81,19 @@ std::pair<qreal, qreal> columnHeights(const CleanupItem& item, const AppModel& m
     } else if (isLoading(model, item)) {
         size += columnGap + spinnerSide;
     }
-    return {text, size};
+    return size;
+}
+
+qreal sizeColumnWidth(const CleanupItem& item, const AppModel& model) {
+    qreal w = QFontMetricsF(sizeFont()).horizontalAdvance(RowFacts::sizeText(item));
+    if (item.isProject) {
+        w = std::max(w, AgeLabelView::sizeFor(item.lastTouched, false).width());
+        if (const auto of = RowFacts::projectSizeText(item))
+            w = std::max(w, QFontMetricsF(projectSizeFont()).horizontalAdvance(*of));
+    } else if (isLoading(model, item)) {
+        w = std::max(w, spinnerSide);
+    }
+    return w;
 }
 
 } // namespace
@@ -91,9 +101,64 @@ std::pair<qreal, qreal> columnHeights(const CleanupItem& item, const AppModel& m
 struct RecommendationRow::Geometry {
     QRectF check, icon, text, sizeColumn, chevron;
     RowFacts::Facts facts;
-    qreal textHeight = 0;
-    qreal sizeHeight = 0;
+    // The facts line as laid out in the text column's width: chips from the column's
+    // leading edge and the facts' top, or the idle wording's lines.
+    QList<Chip::Placed> chips;
+    QStringList idleLines;
+    qreal factsHeight = 0;
+
+    // Lays the row out at `width` × `height`; the height only centres the columns.
+    static Geometry of(const CleanupItem& item, const AppModel& model, qreal width, qreal height, bool rtl);
+    qreal textHeight() const {
+        const qreal lines = titleLineHeight() + columnGap + QFontMetricsF(hintFont()).height();
+        return factsHeight > 0 ? lines + columnGap + factsHeight : lines;
+    }
 };
+
+RecommendationRow::Geometry RecommendationRow::Geometry::of(const CleanupItem& item, const AppModel& model,
+                                                            qreal width, qreal height, bool rtl) {
+    Geometry g;
+    g.facts = factsOf(model, item);
+    const qreal midY = height / 2.0;
+    const qreal left = padH;
+    const qreal right = width - padH;
+    g.check = QRectF(left, midY - checkSide / 2, checkSide, checkSide);
+    g.icon = QRectF(g.check.right() + spacing, midY - iconSide / 2, iconSide, iconSide);
+    const qreal chevronW = Symbols::side(chevronPoints);
+    g.chevron = QRectF(right - chevronW, midY - chevronW / 2, chevronW, chevronW);
+    const qreal sizeW = sizeColumnWidth(item, model);
+    const qreal sizeH = sizeColumnHeight(item, model);
+    g.sizeColumn = QRectF(g.chevron.left() - spacing - sizeW, midY - sizeH / 2, sizeW, sizeH);
+    const qreal textLeft = g.icon.right() + spacing;
+    const qreal textRight = g.sizeColumn.left() - spacing - minFlex - spacing;
+    const qreal textW = std::max<qreal>(0, textRight - textLeft);
+
+    // The facts take as many lines as they need: every chip and every word of the idle
+    // wording is shown whole.
+    if (!g.facts.chips.isEmpty()) {
+        QStringList texts;
+        for (const auto& chip : g.facts.chips)
+            texts.append(chip.text);
+        g.chips = Chip::flow(texts, true, textW, chipGap, columnGap);
+        for (const auto& chip : g.chips)
+            g.factsHeight = std::max(g.factsHeight, chip.rect.bottom());
+    } else if (!g.facts.idleText.isEmpty()) {
+        g.idleLines = RowFacts::idleLines(g.facts, std::max<qreal>(0, textW - Symbols::side(10.5) - idleGap),
+                                          QFontMetricsF(idleFont()));
+        g.factsHeight = idleFirstLineHeight() + (g.idleLines.size() - 1) * idleLineHeight();
+    }
+    const qreal textH = g.textHeight();
+    g.text = QRectF(textLeft, midY - textH / 2, textW, textH);
+    if (rtl) {
+        const auto mirror = [width](QRectF& r) { r.moveLeft(width - r.right()); };
+        mirror(g.check);
+        mirror(g.icon);
+        mirror(g.chevron);
+        mirror(g.sizeColumn);
+        mirror(g.text);
+    }
+    return g;
+}
 
 RecommendationRow::RecommendationRow(AppModel* m, const CleanupItem& item, QWidget* parent)
     : QWidget(parent), model(m), shown(item) {
@@ -117,7 +182,7 @@ RecommendationRow::RecommendationRow(AppModel* m, const CleanupItem& item, QWidg
 
 RecommendationRow::~RecommendationRow() {
     // A row scrolled out of the list while pointed at gets no leave event: end its mark here.
-    if (hovering && model) model->clearHighlight(QStringLiteral("row"));
+    if (hovering) releaseHighlight();
 }
 
 void RecommendationRow::setItem(const CleanupItem& item) {
@@ -136,63 +201,31 @@ void RecommendationRow::sync() {
     check->setEnabled(enabled);
     static_cast<QGraphicsOpacityEffect*>(check->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.3);
     spinner->setVisible(showsSpinner());
-    const int h = heightFor(shown, *model);
+    const int h = heightFor(shown, *model, width());
     if (h != height()) {
         setFixedHeight(h);
         updateGeometry();
     }
-    const Geometry g = geometry();
+    const Geometry g = rowGeometry();
     check->setGeometry(g.check.toRect());
     const qreal top = g.sizeColumn.top() + QFontMetricsF(sizeFont()).height() + columnGap;
     spinner->setGeometry(QRectF(g.sizeColumn.right() - spinnerSide, top, spinnerSide, spinnerSide).toRect());
     update();
 }
 
-int RecommendationRow::heightFor(const CleanupItem& item, const AppModel& model) {
-    const auto [text, size] = columnHeights(item, model);
-    return int(std::ceil(2 * padV + std::max({text, size, iconSide, checkSide})));
+int RecommendationRow::heightFor(const CleanupItem& item, const AppModel& model, int width) {
+    const Geometry g = Geometry::of(item, model, width, 0, false);
+    return int(std::ceil(2 * padV + std::max({g.text.height(), g.sizeColumn.height(), iconSide, checkSide})));
 }
 
 QSize RecommendationRow::sizeHint() const {
-    return QSize(400, model ? heightFor(shown, *model) : int(2 * padV + iconSide));
+    const int w = width() > 0 ? width() : naturalWidth;
+    return QSize(naturalWidth, model ? heightFor(shown, *model, w) : int(2 * padV + iconSide));
 }
 
-RecommendationRow::Geometry RecommendationRow::geometry() const {
-    Geometry g;
-    if (!model) return g;
-    const auto [textH, sizeH] = columnHeights(shown, *model);
-    g.textHeight = textH;
-    g.sizeHeight = sizeH;
-    g.facts = factsOf(*model, shown);
-    const qreal midY = height() / 2.0;
-    const qreal left = padH;
-    const qreal right = width() - padH;
-    g.check = QRectF(left, midY - checkSide / 2, checkSide, checkSide);
-    g.icon = QRectF(g.check.right() + spacing, midY - iconSide / 2, iconSide, iconSide);
-    const qreal chevronW = Symbols::side(chevronPoints);
-    g.chevron = QRectF(right - chevronW, midY - chevronW / 2, chevronW, chevronW);
-
-    qreal sizeW = QFontMetricsF(sizeFont()).horizontalAdvance(RowFacts::sizeText(shown));
-    if (shown.isProject) {
-        sizeW = std::max(sizeW, AgeLabelView::sizeFor(shown.lastTouched, false).width());
-        if (const auto of = RowFacts::projectSizeText(shown))
-            sizeW = std::max(sizeW, QFontMetricsF(projectSizeFont()).horizontalAdvance(*of));
-    } else if (showsSpinner()) {
-        sizeW = std::max(sizeW, spinnerSide);
-    }
-    g.sizeColumn = QRectF(g.chevron.left() - spacing - sizeW, midY - sizeH / 2, sizeW, sizeH);
-    const qreal textLeft = g.icon.right() + spacing;
-    const qreal textRight = g.sizeColumn.left() - spacing - minFlex - spacing;
-    g.text = QRectF(textLeft, midY - textH / 2, std::max<qreal>(0, textRight - textLeft), textH);
-    if (isRightToLeft()) {
-        const auto mirror = [this](QRectF& r) { r.moveLeft(width() - r.right()); };
-        mirror(g.check);
-        mirror(g.icon);
-        mirror(g.chevron);
-        mirror(g.sizeColumn);
-        mirror(g.text);
-    }
-    return g;
+RecommendationRow::Geometry RecommendationRow::rowGeometry() const {
+    if (!model) return {};
+    return Geometry::of(shown, *model, width(), height(), isRightToLeft());
 }
 
 qreal RecommendationRow::factsTop(const Geometry& g) {
@@ -200,16 +233,11 @@ qreal RecommendationRow::factsTop(const Geometry& g) {
 }
 
 QList<RecommendationRow::PlacedChip> RecommendationRow::placedChips(const Geometry& g, qreal y) const {
-    QStringList texts;
-    for (const auto& chip : g.facts.chips)
-        texts.append(chip.text);
-    const qreal h = factsHeight(g.facts);
     QList<PlacedChip> out;
-    const auto row = Chip::fitRow(texts, true, g.text.width(), chipGap);
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        QRectF r(g.text.left() + row[i].rect.left(), y, row[i].rect.width(), h);
-        if (isRightToLeft()) r.moveRight(g.text.right() - row[i].rect.left());
-        out.append({r, row[i].text, g.facts.chips[i].tone});
+    for (qsizetype i = 0; i < g.chips.size(); ++i) {
+        QRectF r = g.chips[i].rect.translated(g.text.left(), y);
+        if (isRightToLeft()) r.moveRight(g.text.right() - g.chips[i].rect.left());
+        out.append({r, g.chips[i].text, g.facts.chips[i].tone});
     }
     return out;
 }
@@ -218,19 +246,15 @@ QRectF RecommendationRow::idleTextArea(const Geometry& g, qreal y) const {
     const qreal symbol = Symbols::side(10.5);
     const qreal width = std::max<qreal>(0, g.text.width() - symbol - idleGap);
     const qreal left = isRightToLeft() ? g.text.left() : g.text.left() + symbol + idleGap;
-    return QRectF(left, y, width, factsHeight(g.facts));
-}
-
-QString RecommendationRow::shownIdleText(const Geometry& g) const {
-    return RowFacts::fitIdleText(g.facts, idleTextArea(g, 0).width(), QFontMetricsF(idleFont()));
+    return QRectF(left, y, width, g.factsHeight);
 }
 
 QRectF RecommendationRow::textColumn() const {
-    return geometry().text;
+    return rowGeometry().text;
 }
 
 QList<QRectF> RecommendationRow::chipRects() const {
-    const Geometry g = geometry();
+    const Geometry g = rowGeometry();
     QList<QRectF> out;
     for (const auto& chip : placedChips(g, factsTop(g)))
         out.append(chip.rect);
@@ -238,16 +262,20 @@ QList<QRectF> RecommendationRow::chipRects() const {
 }
 
 QStringList RecommendationRow::factsTexts() const {
-    const Geometry g = geometry();
+    const Geometry g = rowGeometry();
     QStringList out;
-    for (const auto& chip : placedChips(g, factsTop(g)))
+    for (const auto& chip : g.chips)
         out.append(chip.text);
-    if (g.facts.chips.isEmpty() && !g.facts.idleText.isEmpty()) out.append(shownIdleText(g));
-    return out;
+    return out + g.idleLines;
+}
+
+QRectF RecommendationRow::factsArea() const {
+    const Geometry g = rowGeometry();
+    return QRectF(g.text.left(), factsTop(g), g.text.width(), g.factsHeight);
 }
 
 QRectF RecommendationRow::sizeColumn() const {
-    return geometry().sizeColumn;
+    return rowGeometry().sizeColumn;
 }
 
 void RecommendationRow::resizeEvent(QResizeEvent*) {
@@ -260,7 +288,7 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     if (hovering) p.fillRect(rect(), ViewTheme::primaryLabel(0.035));
-    const Geometry g = geometry();
+    const Geometry g = rowGeometry();
     const bool rtl = isRightToLeft();
     const Qt::Alignment lead = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const Qt::Alignment trail = rtl ? Qt::AlignLeft : Qt::AlignRight;
@@ -296,20 +324,25 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
     y += hm.height() + columnGap;
 
     // Facts.
-    if (!g.facts.chips.isEmpty()) {
+    if (!g.chips.isEmpty()) {
         for (const auto& [rect, chip, tone] : placedChips(g, y))
             Chip::paint(p, rect, chip, RowFacts::color(tone), true);
-    } else if (!g.facts.idleText.isEmpty()) {
-        const qreal h = factsHeight(g.facts);
+    } else if (!g.idleLines.isEmpty()) {
+        const qreal first = idleFirstLineHeight();
         const qreal symbol = Symbols::side(10.5);
         const QColor tone = ViewTheme::color(Theme::review());
         const qreal sx = rtl ? g.text.right() - symbol : g.text.left();
-        Symbols::paint(p, QRectF(sx, y + (h - symbol) / 2, symbol, symbol),
+        Symbols::paint(p, QRectF(sx, y + (first - symbol) / 2, symbol, symbol),
                        QStringLiteral("clock.badge.exclamationmark"), tone, 10.5);
         p.setFont(idleFont());
         p.setPen(tone);
-        const QRectF area = idleTextArea(g, y);
-        p.drawText(area, lead | Qt::AlignVCenter, shownIdleText(g));
+        QRectF line = idleTextArea(g, y);
+        line.setHeight(first);
+        for (const QString& text : std::as_const(g.idleLines)) {
+            p.drawText(line, lead | Qt::AlignVCenter, text);
+            line.translate(0, line.height());
+            line.setHeight(idleLineHeight());
+        }
     }
 
     // Size column, aligned to its trailing edge.
@@ -349,7 +382,7 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
 bool RecommendationRow::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip && model) {
         auto* help = static_cast<QHelpEvent*>(e);
-        const Geometry g = geometry();
+        const Geometry g = rowGeometry();
         QString tip;
         // The agent dots follow the title; the age label sits under the size.
         const QStringList dots = RowFacts::agentDots(shown);
@@ -393,16 +426,30 @@ void RecommendationRow::followPointer(const QPoint& global, const QWidget* under
 }
 
 void RecommendationRow::setHovering(bool on) {
+    // A leave that Qt delivers after the row already gave up its hover (it moved away from
+    // the pointer) must not clear the mark the row now under the pointer has set.
+    if (on == hovering) return;
     hovering = on;
     if (model) {
         if (on) {
             const DynamicColor& tone = shown.safety == Safety::review ? Theme::review() : Theme::safe();
             model->setHighlight(QStringLiteral("row"), {shown}, tone.resolve(ViewTheme::appearance()));
         } else {
-            model->clearHighlight(QStringLiteral("row"));
+            releaseHighlight();
         }
     }
     update();
+}
+
+void RecommendationRow::releaseHighlight() {
+    if (!model) return;
+    // The row the pointer moved onto may have marked its item already (Qt can deliver its
+    // enter before this row's leave): that mark stays.
+    const auto& mark = model->highlight();
+    if (mark && mark->owner == QStringLiteral("row") && !mark->items.isEmpty() &&
+        mark->items.first().id != shown.id)
+        return;
+    model->clearHighlight(QStringLiteral("row"));
 }
 
 void RecommendationRow::mousePressEvent(QMouseEvent* e) {

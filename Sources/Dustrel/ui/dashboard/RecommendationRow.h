@@ -28,16 +28,21 @@ public:
     void followPointer(const QPoint& global, const QWidget* under);
     bool showsSpinner() const;
 
-    // The row's height for `item` as the model shows it now (the list lays out rows before making them).
-    static int heightFor(const CleanupItem& item, const AppModel& model);
+    // The width a row is laid out at before it has one: the recommendations card's.
+    static constexpr int naturalWidth = 400;
+    // The row's height for `item` as the model shows it now, at `width` (the list lays out
+    // rows before making them): the facts line wraps onto more lines in a narrow row.
+    static int heightFor(const CleanupItem& item, const AppModel& model, int width = naturalWidth);
     QSize sizeHint() const override;
 
     // Where the row draws, in its own coordinates, for tests: the text and size
-    // columns, the facts chips and the facts line's texts as shown.
+    // columns, the facts chips, the facts line's texts as shown (the chips', or the
+    // idle wording's lines) and the area they take.
     QRectF textColumn() const;
     QRectF sizeColumn() const;
     QList<QRectF> chipRects() const;
     QStringList factsTexts() const;
+    QRectF factsArea() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -50,7 +55,7 @@ protected:
 
 private:
     struct Geometry;
-    Geometry geometry() const;
+    Geometry rowGeometry() const;
     struct PlacedChip {
         QRectF rect;
         QString text;
@@ -59,9 +64,9 @@ private:
     static qreal factsTop(const Geometry& g);
     QList<PlacedChip> placedChips(const Geometry& g, qreal y) const;
     QRectF idleTextArea(const Geometry& g, qreal y) const;
-    QString shownIdleText(const Geometry& g) const;
     void sync();
     void setHovering(bool on);
+    void releaseHighlight();
 
     QPointer<AppModel> model;
     CleanupItem shown;

@@ -359,9 +359,11 @@ public:
         message = nullptr;
         blocks.clear();
         int y = 0;
+        const int rowWidth = width() > 0 ? width() : RecommendationRow::naturalWidth;
         const auto addRows = [&](const QList<CleanupItem>& items, int header) {
             for (const auto& item : items) {
-                const int h = RecommendationRow::heightFor(item, *model) + 1; // the divider under it
+                const int h =
+                    RecommendationRow::heightFor(item, *model, rowWidth) + 1; // the divider under it
                 blocks.append({Block::rowBlock, y, h, header, item});
                 y += h;
             }
@@ -414,8 +416,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
-        // The message's height follows its wrapping, and the rows under it move with it.
-        if (message && e->size().width() != e->oldSize().width()) return rebuild();
+        // The message's and the rows' heights follow their wrapping, and what lies under them moves.
+        if (e->size().width() != e->oldSize().width()) return rebuild();
         place();
     }
     void paintEvent(QPaintEvent* e) override {
@@ -481,9 +483,14 @@ private:
             headers[i]->setGeometry(0, y, width(), h);
             headers[i]->raise();
         }
-        // The rows moved under the pointer: the one it now rests on is hovered. Leaving first,
-        // so the row entered keeps its highlight. The pointer is asked for once: each question
-        // is a round trip to the display server.
+        followPointer();
+    }
+
+public:
+    // The rows moved under the pointer: the one it now rests on is hovered. Leaving first,
+    // so the row entered keeps its highlight. The pointer is asked for once: each question
+    // is a round trip to the display server.
+    void followPointer() {
         if (rows.isEmpty()) return;
         const QPoint pointer = QCursor::pos();
         const QWidget* under = QApplication::widgetAt(pointer);
@@ -492,6 +499,7 @@ private:
                 if (row->isHovering() == wasHovering) row->followPointer(pointer, under);
     }
 
+private:
     QPointer<AppModel> model;
     QScrollArea* area;
     QList<SectionHeader*> sectionHeaders;
@@ -638,6 +646,44 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     refreshHeader();
     list->rebuild();
     refreshFooter();
+}
+
+void RecommendationsCard::showEvent(QShowEvent* e) {
+    Card::showEvent(e);
+    // The rows also move on the screen when an enclosing widget or the window moves or
+    // grows (a layout change, full screen); Qt tells the rows only when the pointer moves.
+    for (QWidget* w : std::as_const(watched))
+        if (w) w->removeEventFilter(this);
+    watched.clear();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched.append(w);
+    }
+}
+
+bool RecommendationsCard::eventFilter(QObject* watchedObject, QEvent* e) {
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize) followPointerLater();
+    return Card::eventFilter(watchedObject, e);
+}
+
+void RecommendationsCard::moveEvent(QMoveEvent* e) {
+    Card::moveEvent(e);
+    followPointerLater();
+}
+
+void RecommendationsCard::resizeEvent(QResizeEvent* e) {
+    Card::resizeEvent(e);
+    followPointerLater();
+}
+
+void RecommendationsCard::followPointerLater() {
+    // Once the layouts have placed everything, and once for a burst of moves.
+    if (followQueued) return;
+    followQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        followQueued = false;
+        if (isVisible()) list->followPointer();
+    });
 }
 
 void RecommendationsCard::refreshHeader() {

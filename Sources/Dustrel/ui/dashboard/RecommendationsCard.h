@@ -44,7 +44,14 @@ public:
     bool showsCopyConfirmation() const;
     QString subtitleText() const;
 
+protected:
+    void showEvent(QShowEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void followPointerLater();
     void refreshHeader();
     void refreshFooter();
     void copyScript();
@@ -62,4 +69,6 @@ private:
     StyledButton* clear = nullptr;
     QToolButton* scriptMenu = nullptr;
     StyledButton* cleanUp = nullptr;
+    QList<QPointer<QWidget>> watched; // the ancestors whose moves move the rows
+    bool followQueued = false;
 };

@@ -35,29 +35,50 @@ RowFacts::Facts RowFacts::facts(const CleanupItem& item, qint64 idleBytes, qint6
     return out;
 }
 
-QString RowFacts::fitIdleText(const Facts& facts, qreal width, const QFontMetricsF& metrics) {
+namespace {
+
+// The wording's words; the figure and the threshold count as one word each.
+QStringList idleWords(const RowFacts::Facts& facts) {
     const QString& text = facts.idleText;
-    if (metrics.horizontalAdvance(text) <= width) return text;
-    const qsizetype figureAt = facts.idleFigure.isEmpty() ? 0 : text.indexOf(facts.idleFigure);
-    const qsizetype thresholdAt = facts.idleThreshold.isEmpty() ? -1 : text.lastIndexOf(facts.idleThreshold);
-    const qsizetype headEnd = figureAt < 0 ? -1 : figureAt + facts.idleFigure.size();
-    if (headEnd >= 0 && thresholdAt >= headEnd) {
-        const QString head = text.left(headEnd).trimmed();
-        const QString middle = text.mid(headEnd, thresholdAt - headEnd).trimmed();
-        const QString tail = text.mid(thresholdAt);
-        const QString space = QStringLiteral(" ");
-        const auto joined = [&](const QString& mid) {
-            QStringList parts{head, mid, tail};
-            parts.removeAll(QString());
-            return parts.join(space);
-        };
-        const qreal room = width - metrics.horizontalAdvance(joined(QString())) -
-                           (head.isEmpty() ? 1 : 2) * metrics.horizontalAdvance(space);
-        const QString shortened = metrics.elidedText(middle, Qt::ElideRight, std::max<qreal>(0, room));
-        const QString line = joined(shortened.isEmpty() ? QStringLiteral("…") : shortened);
-        if (metrics.horizontalAdvance(line) <= width) return line;
+    QList<bool> bound(text.size(), false); // a space that must not break
+    for (const QString& part : {facts.idleFigure, facts.idleThreshold}) {
+        const qsizetype at = part.isEmpty() ? -1 : text.indexOf(part);
+        for (qsizetype i = at; i >= 0 && i < at + part.size(); ++i)
+            bound[i] = true;
     }
-    return metrics.elidedText(text, Qt::ElideRight, width);
+    QStringList words;
+    QString word;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace() && !bound[i]) {
+            if (!word.isEmpty()) words.append(word);
+            word.clear();
+        } else {
+            word.append(text[i]);
+        }
+    }
+    if (!word.isEmpty()) words.append(word);
+    return words;
+}
+
+} // namespace
+
+QStringList RowFacts::idleLines(const Facts& facts, qreal width, const QFontMetricsF& metrics) {
+    const QString& text = facts.idleText;
+    if (text.isEmpty()) return {};
+    if (metrics.horizontalAdvance(text) <= width) return {text};
+    // Greedy wrapping: each line takes as many words as fit, and at least one.
+    const QString space = QStringLiteral(" ");
+    QStringList lines;
+    for (const QString& word : idleWords(facts)) {
+        const QString joined = lines.isEmpty() ? QString() : lines.last() + space + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(joined) <= width)
+            lines.last() = joined;
+        else
+            lines.append(word);
+    }
+    for (QString& line : lines)
+        if (metrics.horizontalAdvance(line) > width) line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines;
 }
 
 bool RowFacts::hasSize(const CleanupItem& item) {

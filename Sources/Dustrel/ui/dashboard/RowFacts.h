@@ -31,10 +31,11 @@ struct Facts {
 // `idleBytes` is the model's idle share of the item; projects never use it.
 Facts facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays);
 
-// The idle wording as it fits in `width`: whole when it can be, else the words between
-// the figure and the threshold give way first, so both stay readable; cut at the end
-// only when even they do not fit.
-QString fitIdleText(const Facts& facts, qreal width, const QFontMetricsF& metrics);
+// The idle wording in `width`: one line when it fits, else wrapped onto more (two at a
+// row's width), broken between words and never inside the figure or the threshold, so
+// the figure, "untouched" and the threshold stay whole. A line is cut at its end only
+// when a single one of them is wider than `width`.
+QStringList idleLines(const Facts& facts, qreal width, const QFontMetricsF& metrics);
 
 // An item smaller than one byte has nothing to free: it shows a dash and cannot
 // be selected (one test for both, so a negative size after corrections is never

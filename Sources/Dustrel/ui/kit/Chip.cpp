@@ -1,5 +1,6 @@
 #include "ui/kit/Chip.h"
 
+#include "ui/kit/FlowLayout.h"
 #include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
@@ -28,29 +29,30 @@ QSizeF Chip::sizeFor(const QString& text, bool small) {
     return QSizeF(metrics.horizontalAdvance(text) + 2 * pad.width(), metrics.height() + 2 * pad.height());
 }
 
-QList<Chip::Placed> Chip::fitRow(const QStringList& texts, bool small, qreal width, qreal gap) {
-    QList<Placed> row;
+QList<Chip::Placed> Chip::flow(const QStringList& texts, bool small, qreal width, qreal gap, qreal lineGap) {
+    QList<QSizeF> sizes;
+    for (const QString& text : texts)
+        sizes.append(sizeFor(text, small));
     const QFontMetricsF metrics(chipFont(small));
     const qreal pad = 2 * padding(small).width();
-    // Less than a letter and the ellipsis is not worth showing.
-    const qreal least = pad + metrics.horizontalAdvance(QStringLiteral("M…"));
-    qreal x = 0;
-    for (const QString& text : texts) {
-        const QSizeF size = sizeFor(text, small);
-        const qreal room = width - x;
-        if (size.width() <= room) {
-            row.append({QRectF(x, 0, size.width(), size.height()), text});
-            x += size.width() + gap;
-            continue;
+    QList<Placed> placed;
+    qreal y = 0;
+    for (const FlowLayout::Row& line : FlowLayout::arrange(width, sizes, gap)) {
+        qreal x = 0;
+        for (const int i : line.items) {
+            const QSizeF size = sizes[i];
+            QString text = texts[i];
+            qreal w = size.width();
+            if (w > width) {
+                text = metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width - pad));
+                w = std::min(width, metrics.horizontalAdvance(text) + pad);
+            }
+            placed.append({QRectF(x, y, std::max<qreal>(0, w), size.height()), text});
+            x += w + gap;
         }
-        if (room >= least) {
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, room - pad);
-            const qreal w = std::min(room, metrics.horizontalAdvance(shown) + pad);
-            row.append({QRectF(x, 0, w, size.height()), shown});
-        }
-        break;
+        y += line.height + lineGap;
     }
-    return row;
+    return placed;
 }
 
 void Chip::paint(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,

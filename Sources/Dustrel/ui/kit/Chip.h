@@ -9,14 +9,15 @@ class Chip : public QWidget {
 public:
     Chip(const QString& text, const QColor& color, bool small = false, QWidget* parent = nullptr);
     static QSizeF sizeFor(const QString& text, bool small);
-    // A row of chips in `width`, `gap` apart, from x 0: each at its natural size while it
-    // fits; the first that does not is shortened with an ellipsis when enough of it shows,
-    // and the chips after it are left out.
+    // Chips in `width` from (0, 0), every one at its natural size and in order, `gap` apart
+    // on a line and `lineGap` apart between lines: a chip that does not fit after the
+    // others starts a new line. Only a chip wider than `width` on its own is shortened,
+    // at its end, so a number leading it stays whole.
     struct Placed {
         QRectF rect;
         QString text;
     };
-    static QList<Placed> fitRow(const QStringList& texts, bool small, qreal width, qreal gap);
+    static QList<Placed> flow(const QStringList& texts, bool small, qreal width, qreal gap, qreal lineGap);
     static void paint(QPainter& painter, const QRectF& rect, const QString& text, const QColor& color,
                       bool small);
     QSize sizeHint() const override;
