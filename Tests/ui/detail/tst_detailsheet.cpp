@@ -1,10 +1,10 @@
 #include "platform/FileManagerReveal.h"
 #include "ui/detail/AdviceSummary.h"
-#include "ui/kit/Chip.h"
 #include "ui/detail/DetailHeader.h"
 #include "ui/detail/DetailSheet.h"
 #include "ui/detail/DetailToolbar.h"
 #include "ui/detail/EntryList.h"
+#include "ui/kit/Chip.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
@@ -403,6 +403,44 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), key);
         QVERIFY(launched.isEmpty());
         QCOMPARE(model.detailID(), std::optional<QString>(whole.id));
+    }
+
+    // Tab (or Shift+Tab) into a list taller than the sheet's view scrolls the focused
+    // line into view, its focus ring whole, not the middle of the list.
+    void tabIntoTheListShowsTheFocusedLine_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Tab onto the first line") << false;
+        QTest::newRow("Shift+Tab onto the last line") << true;
+    }
+    void tabIntoTheListShowsTheFocusedLine() {
+        QFETCH(bool, backwards);
+        AppModel model(quietServices());
+        CleanupItem big = item("big", manyEntries(60));
+        publish(model, {big});
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* sheet = new DetailSheet(&model, big, &window);
+        layout->addWidget(sheet);
+        window.resize(640, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        EntryList* list = sheet->entryList();
+        QScrollArea* area = sheet->scrollArea();
+        QVERIFY(list->height() > area->viewport()->height());
+        const Qt::Key key = backwards ? Qt::Key_Backtab : Qt::Key_Tab;
+        for (int i = 0; i < 30 && !list->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, key);
+        QVERIFY(list->hasFocus());
+        const int line = list->currentLine();
+        QVERIFY(line >= 0);
+        QRect shown = list->lineRect(line);
+        shown.moveTopLeft(list->mapTo(area->viewport(), shown.topLeft()));
+        QVERIFY2(area->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("line %1..%2 in a view of %3")
+                                .arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(area->viewport()->height())));
     }
 
     // The header's idle share and the Select menu's untouched entry follow the

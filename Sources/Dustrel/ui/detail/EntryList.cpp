@@ -157,6 +157,11 @@ QSize EntryList::minimumSizeHint() const {
     return QSize(0, lines.isEmpty() ? emptyHeight : 0);
 }
 
+QVariant EntryList::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle && current >= 0) return lineRect(current);
+    return QWidget::inputMethodQuery(query);
+}
+
 QRect EntryList::lineRect(int line) const {
     if (line < 0 || line >= lines.size()) return {};
     place(width());

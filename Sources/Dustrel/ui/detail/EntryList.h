@@ -41,6 +41,9 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The focused line, so that a scroll area that brings the focus into view shows that
+    // line rather than the middle of the whole list.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     // The user flipped the pick of the entry at this index.
