@@ -124,8 +124,8 @@ private slots:
         QVERIFY2(lines.value(0).startsWith("Scanned "), qPrintable(lines.value(0)));
         static const QRegularExpression seconds(" in \\d+\\.\\ds · free ");
         QVERIFY(seconds.match(lines.value(0)).hasMatch());
-        QVERIFY(lines.contains("review        30 MB  Installers & archives in Downloads  (~/Downloads/*.dmg, "
-                               "*.pkg, *.zip)"));
+        QVERIFY(lines.contains("review        30 MB  Installers & archives in Downloads  (~/Downloads/*.deb, "
+                               "*.rpm, *.AppImage, *.zip)"));
         QVERIFY(lines.contains("review        25 MB  Tool cache  (~/Library/Caches/tool)"));
         QVERIFY(lines.contains("Top folders:"));
         QVERIFY(lines.contains("       30 MB  Downloads  [other]"));

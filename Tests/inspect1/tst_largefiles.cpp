@@ -56,6 +56,12 @@ void TestLargeFiles::kinds_data() {
                                << ".bin file" << QStringList{};
     QTest::newRow("installer") << "Xcode_16.xip"
                                << "Installer / disk image" << QStringList{"Usually safe once installed"};
+    QTest::newRow("linux-installer") << "tool_1.0_amd64.deb"
+                                     << "Installer / disk image"
+                                     << QStringList{"Usually safe once installed"};
+    QTest::newRow("linux-app-image") << "Tool-x86_64.AppImage"
+                                     << "Installer / disk image"
+                                     << QStringList{"Usually safe once installed"};
     QTest::newRow("archive") << "backup.tar.zst"
                              << "Archive" << QStringList{"Check it was extracted or backed up"};
     QTest::newRow("app-build") << "app-release.aab"

@@ -228,6 +228,24 @@ private slots:
         QVERIFY2(listed * 10 >= safeBytes * 9,
                  qPrintable(QStringLiteral("%1 of %2 bytes listed").arg(listed).arg(safeBytes)));
     }
+
+    // A package downloaded for this system is offered with the installers, whose hint
+    // names the Linux formats first.
+    void linuxInstallerInDownloads() {
+        QTemporaryDir other;
+        const QString h = Fixture::dir(other.path() + "/home");
+        const QString deb = Fixture::write(h + "/Downloads/tool_1.4.2_amd64.deb", 40'000'000);
+        Fixture::write(h + "/Downloads/notes.txt", 5'000);
+        DiskScanner scanner(h, true, Rules());
+        scanner.run({});
+        const QList<CleanupItem> found = scanner.buildItems();
+        const CleanupItem* installers = Fixture::find(found, "installers");
+        QVERIFY2(installers, "no installers item");
+        QCOMPARE(installers->hint, QStringLiteral("~/Downloads/*.deb, *.rpm, *.AppImage, *.zip"));
+        QCOMPARE(installers->entries.size(), 1);
+        QCOMPARE(installers->entries.first().path, deb);
+        QVERIFY(installers->size >= 40'000'000);
+    }
 };
 
 QTEST_GUILESS_MAIN(LinuxHomeTest)

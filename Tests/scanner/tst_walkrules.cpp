@@ -42,6 +42,10 @@ private slots:
         QTest::newRow("zip below Downloads is nothing")
             << h + "/Downloads/sub/a.zip" << 500'000'000LL << true << BigFile::none;
         QTest::newRow("other extension") << h + "/Downloads/a.mov" << 500'000'000LL << true << BigFile::none;
+        for (const char* name : {"tool_1.0_amd64.deb", "tool-1.0.x86_64.rpm", "Tool-x86_64.AppImage",
+                                 "driver.run", "app.flatpakref", "tool_12.snap"})
+            QTest::addRow("Linux installer %s", name)
+                << h + "/Downloads/" + name << 40'000'000LL << true << BigFile::installer;
     }
     void bigFiles() {
         QFETCH(QString, path);

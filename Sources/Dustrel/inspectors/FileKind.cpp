@@ -17,7 +17,9 @@ struct Kind {
 const std::array<Kind, 15> kinds{{
     {{"mov", "mp4", "m4v", "mkv", "avi", "webm", "prores", "mxf", "braw", "r3d"}, "Video", {"Your media"}},
     {{"wav", "aif", "aiff", "flac", "mp3", "m4a", "caf"}, "Audio", {"Your media"}},
-    {{"dmg", "pkg", "mpkg", "iso", "xip"}, "Installer / disk image", {"Usually safe once installed"}},
+    {{"deb", "rpm", "appimage", "run", "flatpakref", "snap", "dmg", "pkg", "mpkg", "iso", "xip"},
+     "Installer / disk image",
+     {"Usually safe once installed"}},
     {{"zip", "tar", "gz", "tgz", "bz2", "xz", "7z", "rar", "zst"},
      "Archive",
      {"Check it was extracted or backed up"}},

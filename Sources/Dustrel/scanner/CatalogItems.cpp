@@ -284,7 +284,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
             CleanupItem item = groupItem(
                 QStringLiteral("installers"), QStringLiteral("Installers & archives in Downloads"),
                 Brands::installer(), Category::media, Safety::review,
-                QStringLiteral("~/Downloads/*.dmg, *.pkg, *.zip"),
+                QStringLiteral("~/Downloads/*.deb, *.rpm, *.AppImage, *.zip"),
                 QStringLiteral(
                     "Disk images, packages and archives you probably already installed or extracted. "
                     "Moved to the Trash."),

@@ -40,7 +40,9 @@ WalkRules::BigFile WalkRules::classifyBigFile(const QString& path, qint64 size, 
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         // A name that is only an extension (".zip") has none, as in path extensions.
         const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
-        static const QStringList installerExtensions = {"dmg", "pkg", "iso", "xip", "zip", "mpkg"};
+        // Linux's own installers beside the disk images and archives of other systems.
+        static const QStringList installerExtensions = {
+            "dmg", "pkg", "iso", "xip", "zip", "mpkg", "deb", "rpm", "appimage", "run", "flatpakref", "snap"};
         if (installerExtensions.contains(extension)) return BigFile::installer;
     }
     return BigFile::none;
