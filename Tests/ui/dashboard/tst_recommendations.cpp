@@ -1,22 +1,26 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
-#include "ui/kit/CheckBox.h"
-#include "ui/kit/StyledButton.h"
-#include "ui/kit/ViewTheme.h"
 #include "ui/dashboard/RecommendationRow.h"
 #include "ui/dashboard/RecommendationSections.h"
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/ScriptPreview.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/StyledButton.h"
+#include "ui/kit/ViewTheme.h"
 
 #include "DashFixture.h"
 #include "RenderCheck.h"
 
 #include <QAbstractButton>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -354,6 +358,35 @@ private slots:
             QVERIFY(w->textView()->isReadOnly());
             QCOMPARE(w->text(), model.script());
         }
+    }
+
+    // The script's arrows are drawn whole, in the interface font; the text is the script's.
+    void previewDrawsArrowsInTheInterfaceFont() {
+        AppModel model(quietServices());
+        setUp(model);
+        const QString script = model.script();
+        const QChar arrow(0x2192);
+        QVERIFY(script.contains(arrow));
+        const QFont interface = ViewTheme::font(12);
+        QVERIFY(QRawFont::fromFont(interface).supportsCharacter(arrow));
+        ScriptPreview preview(script);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.text(), script);
+        int arrows = 0;
+        const QTextDocument* document = preview.textView()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.layout());
+            for (int at = block.text().indexOf(arrow); at >= 0; at = block.text().indexOf(arrow, at + 1)) {
+                ++arrows;
+                const QList<QGlyphRun> runs = block.layout()->glyphRuns(at, 1);
+                QCOMPARE(runs.size(), 1);
+                QCOMPARE(runs.first().rawFont().familyName(), QFontInfo(interface).family());
+                QCOMPARE(runs.first().rawFont().pixelSize(),
+                         QFontInfo(preview.textView()->font()).pixelSize());
+            }
+        }
+        QCOMPARE(arrows, script.count(arrow));
     }
 
     void copyShowsAConfirmation() {

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 ScriptPreview::ScriptPreview(const QString& script, QWidget* parent)
@@ -24,9 +26,21 @@ ScriptPreview::ScriptPreview(const QString& script, QWidget* parent)
     view->setFont(ViewTheme::monospacedFont(12));
     view->document()->setDocumentMargin(12);
     view->setPlainText(script);
+    drawArrowsInTheInterfaceFont(view->document());
     layout->addWidget(view);
     resize(760, 560);
     WindowKeys::closeOnEscape(this);
+}
+
+void ScriptPreview::drawArrowsInTheInterfaceFont(QTextDocument* document) {
+    // The monospaced font's "→" is missing or a small placeholder; the arrow is drawn as the
+    // rest of the window draws it, in the interface font at the text's size. Only the look
+    // changes: the text stays as written.
+    QTextCharFormat arrow;
+    arrow.setFontFamilies(QStringList{ViewTheme::font(12).family()});
+    const QString mark(QChar(0x2192));
+    for (QTextCursor at = document->find(mark); !at.isNull(); at = document->find(mark, at))
+        at.mergeCharFormat(arrow);
 }
 
 ScriptPreview* ScriptPreview::open(const QString& script) {

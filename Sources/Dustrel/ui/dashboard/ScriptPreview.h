@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 // A plain window that shows a cleanup script as it was when the window opened:
 // read-only monospaced text in a scrolling view, titled "cleanup.sh".
@@ -17,5 +18,7 @@ public:
     QPlainTextEdit* textView() const { return view; }
 
 private:
+    static void drawArrowsInTheInterfaceFont(QTextDocument* document);
+
     QPlainTextEdit* view;
 };
