@@ -15,6 +15,32 @@
 
 using namespace DashFixture;
 
+namespace {
+
+// Thirty caches of nearly the same size: more rows than a card shows.
+ScanResult manyCaches() {
+    ScanResult r = result();
+    r.items.clear();
+    for (int i = 0; i < 30; ++i)
+        r.items << item(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe,
+                        1'000'000'000 - i);
+    return r;
+}
+
+// The row now under `point` holds the hover and the treemap mark, and `first` gave them up.
+void hoverMovedOn(const RecommendationsCard& card, RecommendationRow* first, QPoint point,
+                  const AppModel& model) {
+    QVERIFY(!first->isHovering());
+    RecommendationRow* now = nullptr;
+    for (RecommendationRow* row : card.rows())
+        if (row->isVisible() && row->rect().contains(row->mapFromGlobal(point))) now = row;
+    QVERIFY(now && now != first);
+    QVERIFY(now->isHovering());
+    QCOMPARE(model.highlight() ? model.highlight()->items.first().id : QString(), now->item().id);
+}
+
+} // namespace
+
 // What the dashboard draws stays inside the room it has, at every width the window allows.
 class RowFitTest : public QObject {
     Q_OBJECT
@@ -285,13 +311,7 @@ private slots:
     // A row that scrolls under a still pointer takes the hover; the one that left gives it up.
     void hoverFollowsAScroll() {
         AppModel model(quietServices());
-        ScanResult r = result();
-        QList<CleanupItem> many;
-        for (int i = 0; i < 30; ++i)
-            many << item(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe,
-                         1'000'000'000 - i);
-        r.items = many;
-        model.setResult(r);
+        model.setResult(manyCaches());
         RecommendationsCard card(&model);
         card.resize(400, 500);
         card.show();
@@ -306,12 +326,7 @@ private slots:
         card.scrollArea()->verticalScrollBar()->setValue(first->height() * 2);
         QCoreApplication::processEvents();
         QVERIFY(!first->isHovering());
-        RecommendationRow* now = nullptr;
-        for (RecommendationRow* row : card.rows())
-            if (row->isVisible() && row->rect().contains(row->mapFromGlobal(point))) now = row;
-        QVERIFY(now && now != first);
-        QVERIFY(now->isHovering());
-        QCOMPARE(model.highlight() ? model.highlight()->items.first().id : QString(), now->item().id);
+        hoverMovedOn(card, first, point, model);
     }
 
     // The same when the rows move on the screen without a scroll: the card moves in its
@@ -325,13 +340,7 @@ private slots:
     void hoverFollowsAMove() {
         QFETCH(int, how);
         AppModel model(quietServices());
-        ScanResult r = result();
-        QList<CleanupItem> many;
-        for (int i = 0; i < 30; ++i)
-            many << item(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe,
-                         1'000'000'000 - i);
-        r.items = many;
-        model.setResult(r);
+        model.setResult(manyCaches());
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -365,12 +374,7 @@ private slots:
         if (how == 2) window.move(window.pos() + QPoint(0, by));
         QTRY_VERIFY(first->mapToGlobal(first->rect().center()) != point);
         QTRY_VERIFY(!first->isHovering());
-        RecommendationRow* now = nullptr;
-        for (RecommendationRow* row : card->rows())
-            if (row->isVisible() && row->rect().contains(row->mapFromGlobal(point))) now = row;
-        QVERIFY(now && now != first);
-        QVERIFY(now->isHovering());
-        QCOMPARE(model.highlight() ? model.highlight()->items.first().id : QString(), now->item().id);
+        hoverMovedOn(*card, first, point, model);
     }
 };
 
