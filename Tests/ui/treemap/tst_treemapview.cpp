@@ -112,6 +112,16 @@ private slots:
         QCOMPARE(view->tiles().first().node, t.proj);
     }
 
+    // The shapes are drawn on other threads while this one draws the labels: a
+    // paint reads the laid-out tiles in place and never swaps them for a copy.
+    void paintingKeepsTheTilesInPlace() {
+        const QList<Tile> before = view->tiles();
+        QVERIFY(!before.isEmpty());
+        QVERIFY(RenderCheck::inkedPixels(view->grab().toImage()) > 10'000);
+        view->repaint();
+        QCOMPARE(view->tiles().constData(), before.constData());
+    }
+
     void clickOpensFolders() {
         // On the innermost tile: the explorer descends three levels at once.
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(t.src, 2));

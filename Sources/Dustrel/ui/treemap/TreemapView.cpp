@@ -160,7 +160,7 @@ void TreemapView::refreshMatches() const {
     matches.clear();
     matches.reserve(laid.size());
     const OptHighlight& highlight = model->highlight();
-    for (const Tile& tile : laid)
+    for (const Tile& tile : std::as_const(laid))
         matches.append(highlight ? std::optional(highlight->match(tile.node->path())) : std::nullopt);
 }
 
@@ -175,9 +175,12 @@ QImage TreemapView::drawn() const {
 }
 
 void TreemapView::paintTiles(QPainter& p, const QRegion& region) const {
+    // Other threads read the tiles from here on: only const access, which never
+    // detaches the list from the copy that the labels' measuring keeps.
+    const QList<Tile>& tiles = std::as_const(laid);
     QList<QRectF> bounds;
-    bounds.reserve(laid.size());
-    for (const Tile& tile : laid)
+    bounds.reserve(tiles.size());
+    for (const Tile& tile : tiles)
         bounds.append(tile.rect);
     const auto shape = [this](QPainter& band, qsizetype i) { paintTile(band, i, false); };
     // The labels are measured while other threads draw the shapes.
@@ -192,9 +195,9 @@ void TreemapView::paintTiles(QPainter& p, const QRegion& region) const {
     // engines and their glyph caches belong to one thread. No tile covers
     // another one's labels, so drawing them over the shapes changes no pixel.
     const QRectF within = region.boundingRect();
-    const auto labels = [this, &p, &within](const QRectF& rows) {
-        for (qsizetype i = 0; i < laid.size(); ++i)
-            if (laid[i].rect.intersects(within) && laid[i].rect.intersects(rows)) paintLabels(p, i);
+    const auto labels = [this, &p, &within, &tiles](const QRectF& rows) {
+        for (qsizetype i = 0; i < tiles.size(); ++i)
+            if (tiles.at(i).rect.intersects(within) && tiles.at(i).rect.intersects(rows)) paintLabels(p, i);
     };
     if (engine && engine->type() == QPaintEngine::Raster && device && device->devType() == QInternal::Image &&
         toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22()) {
@@ -207,8 +210,8 @@ void TreemapView::paintTiles(QPainter& p, const QRegion& region) const {
         // Each band's labels as soon as its shapes are drawn, clipped to its
         // rows: a label across two bands is drawn in two parts, each pixel once.
         const auto band = [&](const QRect& pixels) {
-            const QRectF rows((pixels.x() - origin.x()) / dpr, (pixels.y() - origin.y()) / dpr, pixels.width() / dpr,
-                              pixels.height() / dpr);
+            const QRectF rows((pixels.x() - origin.x()) / dpr, (pixels.y() - origin.y()) / dpr,
+                              pixels.width() / dpr, pixels.height() / dpr);
             p.save();
             p.setClipRect(rows, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
             labels(rows);
@@ -372,7 +375,7 @@ void TreemapView::paintTile(QPainter& p, qsizetype index, bool hovered) const {
 }
 
 void TreemapView::paintLabels(QPainter& p, qsizetype index) const {
-    const Text& text = texts[index];
+    const Text& text = texts.at(index);
     const TileLabels& l = text.labels;
     if (l.kind == TileLabels::Kind::none) return;
     const Tile& tile = laid.at(index);
