@@ -5,6 +5,7 @@
 #include "ui/treemap/TilePainter.h"
 #include "ui/treemap/TileStyle.h"
 
+#include "HatchCheck.h"
 #include "TreeFixture.h"
 
 #include <QPainterPath>
@@ -376,6 +377,46 @@ private slots:
             p.fillPath(path, colour);
         });
         QVERIFY2(differs(frame, ring) <= 2, qPrintable(QString::number(differs(frame, ring))));
+    }
+
+    // Each line of the hatching runs on straight across the whole tile, at
+    // whole and fractional scales alike: every pixel is as its neighbour one
+    // step along the line.
+    void hatchingRunsOnWithoutASeam_data() {
+        QTest::addColumn<qreal>("dpr");
+        QTest::addColumn<QRectF>("rect");
+        const QRectF large(3.3, 2.6, 180.45, 120.7);
+        QTest::newRow("1") << 1.0 << large;
+        QTest::newRow("1.25") << 1.25 << large;
+        QTest::newRow("1.25, whole corner") << 1.25 << QRectF(8, 8, 150, 110);
+        QTest::newRow("1.5") << 1.5 << large;
+        QTest::newRow("1.1") << 1.1 << large;
+        QTest::newRow("1.75") << 1.75 << large;
+        QTest::newRow("2") << 2.0 << large;
+        QTest::newRow("1.01: no whole periods in a small texture") << 1.01 << large;
+    }
+    void hatchingRunsOnWithoutASeam() {
+        QFETCH(qreal, dpr);
+        QFETCH(QRectF, rect);
+        QImage image(QSize(200, 140) * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            TilePainter::hatch(p, rect, 7, QColor(217, 119, 6, 115));
+        }
+        // Inside the rounded corners, one pixel short of the edges.
+        const QRect inner = QRectF((rect.left() + 8) * dpr, (rect.top() + 8) * dpr, (rect.width() - 16) * dpr,
+                                   (rect.height() - 16) * dpr)
+                                .toAlignedRect();
+        // Lines 7 apart across the row.
+        const int lines = HatchCheck::changesAlongRow(image, inner, inner.center().y());
+        QVERIFY2(lines >= inner.width() / dpr / 7, qPrintable(QString::number(lines)));
+        const HatchCheck::Step step = HatchCheck::worstStepAlongLines(image, inner);
+        QVERIFY2(
+            step.worst <= 6,
+            qPrintable(QStringLiteral("%1 at %2, %3").arg(step.worst).arg(step.at.x()).arg(step.at.y())));
     }
 };
 

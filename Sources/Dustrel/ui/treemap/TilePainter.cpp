@@ -13,18 +13,35 @@
 
 namespace {
 constexpr int period = 7;
+// The largest side of a repeated hatching texture, in device pixels.
+constexpr int largestTexture = 256;
 
-// One period of the hatching; lines x + y ≡ 0 (mod 7) wrap across its edges.
-QImage hatchTexture(const QColor& color, qreal dpr) {
-    const int side = qMax(1, qRound(period * dpr));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+// The fewest periods of the hatching that span a whole number of device pixels
+// at `scale` (four at 1.25: 35 pixels), or 0 when no texture of a sensible size
+// does. Repeated, such a texture is drawn pixel for pixel and runs on without a
+// seam; a texture of a fractional number of pixels would be resampled and kink
+// the lines wherever it repeats.
+int wholePeriods(qreal scale) {
+    for (int n = 1; n * period * scale <= largestTexture; ++n) {
+        const qreal side = n * period * scale;
+        if (std::abs(side - std::round(side)) < 0.01) return n;
+    }
+    return 0;
+}
+
+// The hatching lines x + y ≡ 0 (mod 7), in painter units of `scale` device
+// pixels, over a picture of `pixels`; lines that cross its edges are drawn in
+// full, so that a picture of whole periods wraps across its edges.
+QImage hatchTexture(const QColor& color, qreal scale, QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(qreal(side) / period, qreal(side) / period);
+    p.scale(scale, scale);
     p.setPen(QPen(color, 1.1, Qt::SolidLine, Qt::FlatCap));
-    for (int c = 0; c <= 2 * period; c += period)
-        p.drawLine(QPointF(c - period - 1, period + 1), QPointF(c + 1, -1));
+    const qreal w = pixels.width() / scale, h = pixels.height() / scale;
+    for (int c = 0; c <= w + h + period; c += period)
+        p.drawLine(QPointF(c - h - 1, h + 1), QPointF(c + 1, -1));
     return image;
 }
 
@@ -132,22 +149,35 @@ void TilePainter::fillFrame(QPainter& p, const QRectF& r, qreal radius, qreal wi
 }
 
 void TilePainter::hatch(QPainter& painter, const QRectF& rect, qreal r, const QColor& color) {
-    // The bands of one drawing run on several threads at once.
-    static QMutex lock;
-    static QHash<quint64, QImage> textures;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const quint64 key = (quint64(color.rgba()) << 16) | quint64(qRound(dpr * 100));
+    // The device pixels to a painter unit, which the texture is drawn at.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal scale =
+        toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22() && toDevice.m11() > 0
+            ? toDevice.m11()
+            : (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     QImage texture;
-    {
+    if (const int periods = wholePeriods(scale)) {
+        // The bands of one drawing run on several threads at once.
+        static QMutex lock;
+        static QHash<quint64, QImage> textures;
+        const quint64 key = (quint64(color.rgba()) << 24) | quint64(qRound(scale * 10000));
         const QMutexLocker locked(&lock);
         auto it = textures.find(key);
-        if (it == textures.end()) it = textures.insert(key, hatchTexture(color, dpr));
+        if (it == textures.end()) {
+            const int side = qRound(periods * period * scale);
+            it = textures.insert(key, hatchTexture(color, scale, QSize(side, side)));
+        }
         texture = *it;
+    } else {
+        // No whole periods at this scale: the tile's own lines, not repeated.
+        texture = hatchTexture(
+            color, scale,
+            QSize(int(std::ceil(rect.width() * scale)) + 2, int(std::ceil(rect.height() * scale)) + 2));
     }
     QBrush brush(texture);
     QTransform anchor;
     anchor.translate(rect.left(), rect.top());
-    anchor.scale(period / qreal(texture.width()), period / qreal(texture.height()));
+    anchor.scale(1 / scale, 1 / scale);
     brush.setTransform(anchor);
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);

@@ -12,7 +12,8 @@ namespace TilePainter {
 
 // Fills the rounded rectangle with parallel lines rising to the right at 45°,
 // 7 apart and 1.1 wide, anchored at the rectangle's top-left corner. Drawn from
-// a cached texture, so a large tile costs one fill.
+// a cached texture of whole device pixels, so a large tile costs one fill and
+// the lines run on unbroken at any scale.
 void hatch(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
 
 // Fills the rounded rectangle, as QPainter::drawRoundedRect with the same radius
