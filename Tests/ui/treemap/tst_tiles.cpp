@@ -201,6 +201,29 @@ private slots:
         QCOMPARE(l.secondary, synthetic);
     }
 
+    // A size too wide for its tile shrinks down to 70 % of its points, and is
+    // left out where even that is too wide: never cut.
+    void sizeShownWholeOrNotAtAll_data() {
+        QTest::addColumn<qreal>("width"); // of the size at full points
+        QTest::addColumn<qreal>("room");
+        QTest::addColumn<std::optional<qreal>>("scale");
+        QTest::newRow("fits") << 50.0 << 60.0 << std::optional<qreal>(1.0);
+        QTest::newRow("exactly its width") << 60.0 << 60.0 << std::optional<qreal>(1.0);
+        QTest::newRow("shrinks to 80 %") << 75.0 << 60.0 << std::optional<qreal>(0.8);
+        QTest::newRow("shrinks to 70 %") << 100.0 << 70.0 << std::optional<qreal>(0.7);
+        QTest::newRow("too wide at 70 %") << 100.0 << 69.9 << std::optional<qreal>();
+        QTest::newRow("too wide at 61 %") << 62.4 << 38.0 << std::optional<qreal>();
+        QTest::newRow("no room") << 40.0 << 0.0 << std::optional<qreal>();
+    }
+    void sizeShownWholeOrNotAtAll() {
+        QFETCH(qreal, width);
+        QFETCH(qreal, room);
+        QFETCH(std::optional<qreal>, scale);
+        const std::optional<qreal> fitted = TileLabels::sizeScale(width, room);
+        QCOMPARE(fitted.has_value(), scale.has_value());
+        if (scale) QCOMPARE(*fitted, *scale);
+    }
+
     // A name cut to its room reads as QFontMetricsF::elidedText cuts it, whether
     // or not the width known from before lets it skip shaping.
     void fittedAsElided_data() {

@@ -34,6 +34,12 @@ TileLabels TileLabels::make(const Tile& tile) {
     return labels;
 }
 
+std::optional<qreal> TileLabels::sizeScale(qreal width, qreal room) {
+    if (width <= room) return 1.0;
+    if (width * minimumScale > room) return std::nullopt;
+    return room / width;
+}
+
 QString TileLabels::fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room) {
     // elidedText keeps the whole text when its width is no more than the room,
     // both in 1/64 points with the room cut towards zero. Text with variant

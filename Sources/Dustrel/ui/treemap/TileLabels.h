@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <optional>
 
 // What a treemap tile writes on itself, decided from its rectangle, depth and
 // node: a header row over its inner tiles, a name with an optional size line,
@@ -28,6 +29,11 @@ struct TileLabels {
     static constexpr qreal iconSide = 15;
 
     static TileLabels make(const Tile& tile);
+    // The share of its points a stack's size is drawn at so that the text, `width`
+    // wide at full size, fits `room`: 1 when it fits, less down to
+    // `minimumScale`, and none when it does not fit even then. A size is shown
+    // whole or not at all: cut, it would read as another figure.
+    static std::optional<qreal> sizeScale(qreal width, qreal room);
     // `text` cut to `room` as QFontMetricsF::elidedText does (at the right), without
     // shaping it anew when `width`, its known width in that font, fits.
     static QString fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room);

@@ -262,12 +262,13 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
             // The size keeps its room; the name is truncated first.
             nameRoom -= text.sizeWidth + qMax(iconGap, 4.0);
         } else {
-            const qreal width = room.width() - 2 * l.padX;
-            if (text.sizeWidth > width && text.sizeWidth > 0) {
-                const qreal scale = qMax(TileLabels::minimumScale, width / text.sizeWidth);
-                text.sizeFont.setPointSizeF(text.sizeFont.pointSizeF() * scale);
-                size = QFontMetricsF(text.sizeFont).elidedText(size, Qt::ElideRight, width);
-            }
+            // Shrunk to fit, or left out; a glyph's rounding more stays within the padding.
+            const std::optional<qreal> scale =
+                TileLabels::sizeScale(text.sizeWidth, room.width() - 2 * l.padX);
+            if (!scale)
+                size.clear();
+            else if (*scale < 1)
+                text.sizeFont.setPointSizeF(text.sizeFont.pointSizeF() * *scale);
         }
         if (same && before->size.text() == size && before->sizeFont == text.sizeFont) {
             text.size = before->size;
