@@ -127,5 +127,8 @@ QPalette ViewTheme::palette() {
     p.setColor(QPalette::Disabled, QPalette::WindowText, tertiaryLabel());
     p.setColor(QPalette::Disabled, QPalette::Text, tertiaryLabel());
     p.setColor(QPalette::Disabled, QPalette::ButtonText, tertiaryLabel());
+    // The style etches disabled menu text with a copy in this colour one pixel
+    // off: the platform's white would draw a second, bright text on a dark menu.
+    p.setColor(QPalette::Disabled, QPalette::Light, surface);
     return p;
 }
