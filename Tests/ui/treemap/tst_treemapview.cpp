@@ -231,6 +231,38 @@ private slots:
         QCOMPARE(view->hoveredTile(), expected);
     }
 
+    // The view keeps its place in its window while the window, or a widget
+    // between them, moves under the still pointer (a window going full screen,
+    // a card pushed along by a resize): the hover goes to the tile now under it.
+    void hoverFollowsTheViewMovedWithItsWindow_data() {
+        QTest::addColumn<bool>("window"); // the window moves, else the card inside it
+        QTest::newRow("window moved") << true;
+        QTest::newRow("card moved in its window") << false;
+    }
+    void hoverFollowsTheViewMovedWithItsWindow() {
+        QFETCH(bool, window);
+        QWidget host;
+        host.resize(1000, 700);
+        auto* card = new QWidget(&host);
+        card->setGeometry(20, 20, 900, 600);
+        view->setParent(card);
+        const auto release = qScopeGuard([this] { view->setParent(nullptr); }); // the fixture's to delete
+        view->setGeometry(10, 10, 800, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QPoint at = centreOf(t.iso, 0);
+        QTest::mouseMove(view.get(), QPoint(1, 1)); // a move to the last position is no move
+        QTest::mouseMove(view.get(), at);
+        QCOMPARE(view->hoveredTile(), "0:" + t.iso->path());
+        // The header of Code comes under the pointer.
+        const QPoint seen = headerOf(t.code, 0);
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        QWidget* moved = window ? &host : card;
+        moved->move(moved->pos() + at - seen);
+        QTRY_COMPARE(view->mapToGlobal(QPoint(0, 0)), origin + at - seen);
+        QCOMPARE(view->hoveredTile(), "0:" + t.code->path());
+    }
+
     void menuRevealsAndCopies() {
         QMenu* menu = openMenuAt(centreOf(t.iso, 0));
         QVERIFY(menu);
