@@ -6,9 +6,9 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QPainterPath>
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -158,10 +158,10 @@ void TilePainter::hatch(QPainter& painter, const QRectF& rect, qreal r, const QC
     QImage texture;
     if (const int periods = wholePeriods(scale)) {
         // The bands of one drawing run on several threads at once.
-        static QMutex lock;
+        static std::mutex lock;
         static QHash<quint64, QImage> textures;
         const quint64 key = (quint64(color.rgba()) << 24) | quint64(qRound(scale * 10000));
-        const QMutexLocker locked(&lock);
+        const std::lock_guard locked(lock);
         auto it = textures.find(key);
         if (it == textures.end()) {
             const int side = qRound(periods * period * scale);
