@@ -20,7 +20,8 @@ namespace {
 
 // The pool hands a band to its thread through Qt's own locks, which a thread
 // sanitizer does not see when Qt is not built with it: the hand-over is told
-// to it here. Nothing in other builds.
+// to it here, on this token. Nothing in other builds.
+char handedOver;
 void handOver([[maybe_unused]] void* token) {
 #ifdef DUSTREL_TSAN
     __tsan_release(token);
@@ -96,15 +97,16 @@ void BandPainter::paint(const Target& target, const QList<QRectF>& bounds,
         };
         // On a pool thread the raster engine also fills large shapes in place
         // instead of handing each of them out to the pool.
-        handOver(&ready);
-        if (!QThreadPool::globalInstance()->tryStart([&, band, i] {
-                takeOver(&ready);
-                band();
-                // Told under the lock: this thread touches nothing of the caller's after it.
-                const std::lock_guard locked(lock);
-                ready.append(i);
-                drawn.notify_one();
-            })) {
+        std::function<void()> job = [&, band, i] {
+            takeOver(&handedOver);
+            band();
+            // Told under the lock: this thread touches nothing of the caller's after it.
+            const std::lock_guard locked(lock);
+            ready.append(i);
+            drawn.notify_one();
+        };
+        handOver(&handedOver);
+        if (!QThreadPool::globalInstance()->tryStart(std::move(job))) {
             band();
             drawnHere.append(i);
         }
