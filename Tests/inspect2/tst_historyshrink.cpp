@@ -4,6 +4,30 @@
 
 #include <QtTest>
 
+namespace {
+
+// What a refused or stopped run must leave as it was: the refs (the command's
+// own namespace apart, which it clears), the submodules' refs, origin's fetch
+// refspec and the shallow state.
+QString kept(const GitRepos& repos, const QString& repository) {
+    return repos.git(repository,
+                     QStringLiteral("for-each-ref | grep -v refs/dustrel/;"
+                                    " git submodule --quiet foreach --recursive 'git for-each-ref';"
+                                    " git config --local --get-all remote.origin.fetch;"
+                                    " git rev-parse --is-shallow-repository"));
+}
+
+QString namespaceRefs(const GitRepos& repos, const QString& repository) {
+    return repos.git(repository, QStringLiteral("for-each-ref refs/dustrel/"));
+}
+
+// Origin as a mirror of the shared remote, for the cases that change origin.
+const QString ownOrigin =
+    QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
+                   "git remote set-url origin file://$o;");
+
+} // namespace
+
 // The shrink command run for real: what it keeps, and when it refuses.
 class TestHistoryShrink : public QObject {
     Q_OBJECT
@@ -69,13 +93,6 @@ void TestHistoryShrink::shrinkRefuses_data() {
                                     << ""
                                     << "Tag local-only only exists locally"
                                     << "refs/tags/local-only";
-    // The tag name exists on the remote, but here it points at a commit that only exists locally.
-    QTest::newRow("tag-moved-locally")
-        << "git checkout -q --detach; git commit -q --allow-empty -m tagged-only; git tag -f -a v1 -m moved;"
-           "git checkout -q main"
-        << ""
-        << "Tag v1 only exists locally"
-        << "refs/tags/v1^{commit}";
     QTest::newRow("changed-since-inspection") << ""
                                               << "echo new > new.txt"
                                               << "Uncommitted changes"
@@ -92,6 +109,14 @@ void TestHistoryShrink::shrinkRefuses_data() {
                                                      << "git worktree add -q --detach \"$(mktemp -d)\""
                                                      << "Other worktrees exist"
                                                      << "HEAD";
+    // The remote-tracking branch still says HEAD is on origin; origin has moved on.
+    QTest::newRow("origin-moved-ahead-since-last-fetch")
+        << ownOrigin
+        << "o=$PWD.origin.git; c=$(git -C $o commit-tree -p main -m ahead \"$(git -C $o rev-parse "
+           "'main^{tree}')\");"
+           "git -C $o update-ref refs/heads/main $c"
+        << "main is not identical to origin/main"
+        << "HEAD";
 }
 
 void TestHistoryShrink::shrinkRefuses() {
@@ -105,6 +130,7 @@ void TestHistoryShrink::shrinkRefuses() {
     QCOMPARE(Fixture::zsh(repository, after).status, 0);
     const QString keptObject = repos.git(repository, QStringLiteral("rev-parse ") + kept);
     const QString count = repos.git(repository, QStringLiteral("rev-list --count --all"));
+    const QString state = ::kept(repos, repository);
 
     const auto run = Fixture::zsh(repos.path(), *inspected.command);
     QVERIFY(run.status != 0);
@@ -113,6 +139,8 @@ void TestHistoryShrink::shrinkRefuses() {
              QStringLiteral("false"));
     QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count --all")), count);
     QCOMPARE(repos.git(repository, QStringLiteral("rev-parse ") + kept), keptObject);
+    QCOMPARE(::kept(repos, repository), state);
+    QCOMPARE(namespaceRefs(repos, repository), QString());
 }
 
 void TestHistoryShrink::commitsOnlyHereSurvive_data() {
@@ -124,13 +152,20 @@ void TestHistoryShrink::commitsOnlyHereSurvive_data() {
     // only reference to a commit must still be there to be checked.
     const QString taggedHere = QStringLiteral(
         "; git commit -q --allow-empty -m only-here; git tag keep; git reset -q --hard HEAD~1");
-    QTest::newRow("fetch-prune-tags") << "git config fetch.pruneTags true" + taggedHere << ""
-                                      << "Tag keep only exists locally";
-    QTest::newRow("remote-prune-tags") << "git config remote.origin.pruneTags true" + taggedHere << ""
+    const QString tagBlocked = QStringLiteral("Tags not on origin's branches: keep");
+    QTest::newRow("fetch-prune-tags")
+        << "git config fetch.pruneTags true" + taggedHere << tagBlocked << "Tag keep only exists locally";
+    QTest::newRow("remote-prune-tags") << "git config remote.origin.pruneTags true" + taggedHere << tagBlocked
                                        << "Tag keep only exists locally";
     QTest::newRow("tag-fetch-refspec")
-        << "git config --add remote.origin.fetch '+refs/tags/*:refs/tags/*'" + taggedHere << ""
+        << "git config --add remote.origin.fetch '+refs/tags/*:refs/tags/*'" + taggedHere << tagBlocked
         << "Tag keep only exists locally";
+    // The tag name exists on the remote, but here it points at a commit that only exists locally.
+    QTest::newRow("tag-moved-locally")
+        << "git checkout -q --detach; git commit -q --allow-empty -m tagged-only; git tag -f -a v1 -m moved;"
+           "git checkout -q main"
+        << "Tags not on origin's branches: v1"
+        << "Tag v1 only exists locally";
     // Upstreams with nothing missing that are no copy on origin.
     QTest::newRow("upstream-is-the-branch-itself")
         << "git checkout -q -b topic; git commit -q --allow-empty -m only-here;"
@@ -143,6 +178,13 @@ void TestHistoryShrink::commitsOnlyHereSurvive_data() {
            "git branch -q -u copy topic; git branch -q -u topic copy; git checkout -q main"
         << "1 commit not on origin"
         << "Commits not on origin";
+    // A stale remote-tracking branch of origin holds the commit; origin does not.
+    QTest::newRow("upstream-is-the-branch-itself-and-stale-origin-branch")
+        << "git checkout -q -b topic; git commit -q --allow-empty -m only-here;"
+           "git config branch.topic.remote .; git config branch.topic.merge refs/heads/topic;"
+           "git update-ref refs/remotes/origin/topic topic; git checkout -q main"
+        << ""
+        << "Commits not on origin";
     QTest::newRow("upstream-on-a-remote-that-dropped-it")
         << "bk=$(mktemp -d); git init -q --bare $bk; git remote add backup $bk;"
            "git checkout -q -b topic; git commit -q --allow-empty -m only-here;"
@@ -152,9 +194,6 @@ void TestHistoryShrink::commitsOnlyHereSurvive_data() {
         << "Commits not on origin";
 
     // The cases below change origin, so each gets an origin of its own.
-    const QString ownOrigin =
-        QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
-                       "git remote set-url origin file://$o;");
     // A forced fetch refspec that maps origin's branches onto local ones: a
     // fetch that honours it resets the local branch before it is checked.
     QTest::newRow("fetch-refspec-onto-local-branches")
@@ -177,6 +216,60 @@ void TestHistoryShrink::commitsOnlyHereSurvive_data() {
         "git checkout -q main; git branch -q -D topic; git -C $o branch -q -D topic";
     QTest::newRow("stale-branch-of-origin") << deletedOnOrigin << ""
                                             << "Commits only on remote-tracking branches";
+    // A stopped run left origin's branches of that time in the command's
+    // namespace; origin has deleted one of them since.
+    QTest::newRow("left-over-namespace-of-a-stopped-run")
+        << ownOrigin +
+               "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git push -q -u origin "
+               "topic;"
+               "git checkout -q main; git for-each-ref --format='%(refname:lstrip=3)' refs/remotes/origin"
+               " | while read -r b; do git update-ref refs/dustrel/origin/$b refs/remotes/origin/$b; done;"
+               "git -C $o branch -q -D topic"
+        << ""
+        << "Branch topic was never pushed";
+    // A refused run fetches none of origin's tags.
+    QTest::newRow("tag-added-on-origin")
+        << ownOrigin +
+               "git -C $o tag late main; git -C $o tag -a late-annotated -m late main;"
+               "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git checkout -q main"
+        << "Branch never pushed: topic"
+        << "Branch topic was never pushed";
+    // Origin is this repository: every comparison is with itself.
+    const QString topicPushedTo = QStringLiteral(
+        "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git checkout -q main;"
+        "git remote set-url origin %1; git push -q -u origin topic; git fetch -q --prune origin");
+    QTest::newRow("origin-is-this-folder") << topicPushedTo.arg("file://$PWD") << "Origin is this repository"
+                                           << "Origin is this repository";
+    QTest::newRow("origin-is-this-git-folder")
+        << topicPushedTo.arg("$PWD/.git") << "Origin is this repository"
+        << "Origin is this repository";
+    QTest::newRow("origin-shares-the-object-store")
+        << "o=$PWD.store.git; git init -q --bare $o; rm -rf $o/objects; ln -s $PWD/.git/objects $o/objects;" +
+               topicPushedTo.arg("file://$o") + "; git push -q origin main"
+        << "Origin is this repository"
+        << "Origin is this repository";
+    // A backup made with `git clone --bare --shared`: its objects are this repository's.
+    QTest::newRow("origin-borrows-objects")
+        << "git checkout -q -b topic; git commit -q --allow-empty -m only-here; git checkout -q main;"
+           "o=$PWD.backup.git; git clone -q --bare --shared . $o; git remote set-url origin file://$o;"
+           "git fetch -q --prune origin; git branch -q -u origin/topic topic"
+        << "Origin borrows this repository's objects"
+        << "Origin borrows this repository's objects";
+    // A submodule whose stale remote-tracking branch alone holds a commit: a
+    // fetch that recursed into it would prune that branch.
+    QTest::newRow("submodule-with-stale-branch")
+        << "s=$PWD.sub.git; git init -q --bare $s; w=$PWD.sub-work; git init -q $w;"
+           "git -C $w commit -q --allow-empty -m sub; git -C $w push -q $s main;"
+           "git -C $w checkout -q -b old; git -C $w commit -q --allow-empty -m sub-only-on-old;"
+           "git -C $w push -q $s old;"
+           "git -c protocol.file.allow=always submodule --quiet add file://$s sub;"
+           "git commit -q -m sub; git push -q origin main;"
+           "git -C sub config protocol.file.allow always; git -C sub fetch -q origin;"
+           "git -C $s branch -q -D old; rm -rf $w;"
+           "git config fetch.recurseSubmodules true; git config protocol.file.allow always;"
+           "git commit -q --allow-empty -m only-here; git tag keep; git reset -q --hard HEAD~1"
+        << "Tags not on origin's branches: keep"
+        << "Tag keep only exists locally";
     // Another check refuses first: the stale branch must not be pruned by then.
     QTest::newRow("stale-branch-of-origin-and-local-tag") << deletedOnOrigin + "; git tag local-only"
                                                           << ""
@@ -199,7 +292,7 @@ void TestHistoryShrink::commitsOnlyHereSurvive() {
         if (Fixture::zsh(repos.remote, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status != 0)
             onlyHere << sha;
     QVERIFY(!onlyHere.isEmpty());
-    const QString refs = repos.git(repository, QStringLiteral("for-each-ref"));
+    const QString refs = kept(repos, repository);
 
     const auto run = Fixture::zsh(repos.path(), GitHistory::shrinkCommand(repository));
     QVERIFY(run.status != 0);
@@ -207,7 +300,8 @@ void TestHistoryShrink::commitsOnlyHereSurvive() {
     for (const QString& sha : onlyHere)
         QVERIFY2(Fixture::zsh(repository, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status == 0,
                  qPrintable(sha));
-    QCOMPARE(repos.git(repository, QStringLiteral("for-each-ref")), refs);
+    QCOMPARE(kept(repos, repository), refs);
+    QCOMPARE(namespaceRefs(repos, repository), QString());
 }
 
 void TestHistoryShrink::hostileBranchNames() {

@@ -7,9 +7,10 @@
 namespace GitHistory {
 
 struct State {
-    QHash<QString, QString> facts; // B, R, C, S, D, T, W, L, O, K
+    QHash<QString, QString> facts; // B, R, C, S, D, T, W, L, O, K, H, P
     QStringList neverPushed;       // N lines, in output order
     QStringList unpushed;          // U lines ("branch:count"), in output order
+    QStringList localTags;         // G lines: tags whose commit no branch of origin holds
 };
 
 QString stateScript(const QString& repository);

@@ -2,6 +2,7 @@
 // repository below home, whether git ignores, tracks or has never seen them.
 #include "inspectors/FileKind.h"
 #include "inspectors/Inspector.h"
+#include "inspectors/InspectorProjectInfo.h"
 #include "model/PathUtil.h"
 #include "model/Shell.h"
 #include "scanner/DiskScanner.h"
@@ -55,8 +56,8 @@ QString gitStatusScript(const QString& repository, const QStringList& rels) {
         absolute.append(Shell::quote(repository + QLatin1Char('/') + rel));
         quotedRels.append(singleQuoted(rel));
     }
-    return QStringLiteral("cd ") + Shell::quote(repository) + QStringLiteral(" && printf '%s\\0' ") +
-           absolute.join(QLatin1Char(' ')) +
+    return GitProbe::withoutOptionalLocks() + QStringLiteral("\ncd ") + Shell::quote(repository) +
+           QStringLiteral(" && printf '%s\\0' ") + absolute.join(QLatin1Char(' ')) +
            QStringLiteral(" | git check-ignore -z --stdin 2>/dev/null; printf '%s\\0' '") + trackedMarker +
            QStringLiteral("'; git --literal-pathspecs ls-files -z -- ") + quotedRels.join(QLatin1Char(' '));
 }

@@ -64,6 +64,10 @@ QString GitProbe::factFunction() {
     return QStringLiteral("fact() { local v=${2//$'\\n'/}; v=${v//$'\\r'/}; print -r -- \"$1=$v\"; }");
 }
 
+QString GitProbe::withoutOptionalLocks() {
+    return QStringLiteral("export GIT_OPTIONAL_LOCKS=0");
+}
+
 QString GitProbe::gitProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("git"));
 }

@@ -21,6 +21,12 @@ QString withoutCredentials(const QString& url);
 // with: one "KEY=VALUE" line, line breaks removed from the value.
 QString factFunction();
 
+// The line a git script starts with: none of its git calls takes optional
+// locks, so reading a repository never writes into it (a status would store
+// the file times it refreshed in the index, and meet the user's own git on
+// its lock).
+QString withoutOptionalLocks();
+
 // Changed paths are counted up to this many.
 constexpr int changeLimit = 500;
 // The newest this many commits are searched for coding agents' marks.
