@@ -92,7 +92,7 @@ void TestGitHistory::inspection_data() {
         << " · 3 commits · branch main";
     QTest::newRow("another-remote-holding-origins-commits")
         << "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup file://$bk;"
-           "git push -q backup main feature"
+           "git push -q backup main origin/feature:refs/heads/feature"
         << ""
         << "Fully pushed"
         << ""

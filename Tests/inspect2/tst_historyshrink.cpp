@@ -1,6 +1,7 @@
 #include "GitRepos.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
+#include "model/Shell.h"
 
 #include <QtTest>
 
@@ -39,6 +40,10 @@ private slots:
     void commitsOnlyHereSurvive_data();
     void commitsOnlyHereSurvive();
     void hostileBranchNames();
+    void shrinksWhereOnlyOriginHoldsTheHistory_data();
+    void shrinksWhereOnlyOriginHoldsTheHistory();
+    void stoppedRunPutsEverythingBack_data();
+    void stoppedRunPutsEverythingBack();
 
 private:
     GitRepos repos;
@@ -245,7 +250,7 @@ void TestHistoryShrink::commitsOnlyHereSurvive_data() {
         << "Origin is this repository";
     QTest::newRow("origin-shares-the-object-store")
         << "o=$PWD.store.git; git init -q --bare $o; rm -rf $o/objects; ln -s $PWD/.git/objects $o/objects;" +
-               topicPushedTo.arg("file://$o") + "; git push -q origin main"
+               topicPushedTo.arg("file://$o") + "; git push -q origin main --tags"
         << "Origin is this repository"
         << "Origin is this repository";
     // A backup made with `git clone --bare --shared`: its objects are this repository's.
@@ -325,5 +330,81 @@ git branch 'c";touch${IFS}HACKED3;"'
         Fixture::zsh(repos.path(), QStringLiteral("find . \"$HOME\" -name 'HACKED*' 2>/dev/null | head -1"));
     QCOMPARE(found.output, QString());
 }
+void TestHistoryShrink::shrinksWhereOnlyOriginHoldsTheHistory_data() {
+    QTest::addColumn<QString>("setup");
+    // A fork: the upstream's newest commit is on no branch of origin, but a
+    // tag on origin holds it.
+    QTest::newRow("fork-whose-upstream-tip-is-tagged-on-origin")
+        << ownOrigin + "up=$PWD.upstream.git; git init -q --bare $up;"
+                       "c=$(git commit-tree -p HEAD -m upstream-only \"$(git rev-parse 'HEAD^{tree}')\");"
+                       "git push -q $up ${c}:refs/heads/main; git remote add upstream file://$up;"
+                       "git fetch -q upstream; git tag -a release -m release $c; git push -q origin release";
+    QTest::newRow("another-remote-holding-origins-commits")
+        << ownOrigin + "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup file://$bk;"
+                       "git push -q backup main origin/feature:refs/heads/feature";
+}
+
+// The command run whatever the inspection said: it cuts the history, and every
+// commit it had is on origin.
+void TestHistoryShrink::shrinksWhereOnlyOriginHoldsTheHistory() {
+    QFETCH(QString, setup);
+    const QString repository = repos.clone(setup);
+    const QString origin = repository + QStringLiteral(".origin.git");
+    const QStringList commits = repos.git(repository, QStringLiteral("rev-list --all")).split('\n');
+    const auto run = Fixture::zsh(repos.path(), GitHistory::shrinkCommand(repository));
+    QVERIFY2(run.status == 0, qPrintable(run.output));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
+    for (const QString& sha : commits)
+        QVERIFY2(Fixture::zsh(origin, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status == 0,
+                 qPrintable(sha));
+}
+
+void TestHistoryShrink::stoppedRunPutsEverythingBack_data() {
+    QTest::addColumn<QString>("stopAt"); // in the arguments of the git call after which the run is stopped
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("term-after-set-branches") << "remote set-branches"
+                                             << "TERM";
+    QTest::newRow("int-after-set-branches") << "remote set-branches"
+                                            << "INT";
+    QTest::newRow("hup-after-set-branches") << "remote set-branches"
+                                            << "HUP";
+    QTest::newRow("term-after-shallow-fetch") << "--depth=1"
+                                              << "TERM";
+    QTest::newRow("term-after-namespace-fetch") << "fetch --quiet --no-tags"
+                                                << "TERM";
+}
+
+// The run is stopped as the runner stops a task: a signal to its whole process
+// group, sent here by a git that stands in front of the real one right after
+// the call named. The repository is then as it was, and a later run goes through.
+void TestHistoryShrink::stoppedRunPutsEverythingBack() {
+    QFETCH(QString, stopAt);
+    QFETCH(QString, signal);
+    const QString repository = repos.clone(QStringLiteral("git checkout -q feature; git checkout -q main\n"));
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
+    const QString state = kept(repos, repository);
+    const QString count = repos.git(repository, QStringLiteral("rev-list --count --all"));
+
+    const QString bin = repository + QStringLiteral(".bin");
+    Fixture::writeScript(bin + QStringLiteral("/git"),
+                         QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
+                                        "[[ \"$*\" == *\"$STOP_AT\"* ]] && kill -$STOP_SIGNAL 0\nexit $s\n"));
+    const auto run = Fixture::zsh(
+        repos.path(), QStringLiteral("export REAL_GIT=$(command -v git) STOP_AT=%1 STOP_SIGNAL=%2\n"
+                                     "export PATH=%3:$PATH\n%4")
+                          .arg(Shell::quote(stopAt), signal, Shell::quote(bin), *inspected.command));
+    QVERIFY(run.status != 0);
+    QCOMPARE(kept(repos, repository), state);
+    QCOMPARE(namespaceRefs(repos, repository), QString());
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count --all")), count);
+    QCOMPARE(Inspector::gitHistory(GitRepos::entryFor(repository)).tags,
+             QStringList{QStringLiteral("Fully pushed")});
+
+    const auto again = Fixture::zsh(repos.path(), *inspected.command);
+    QVERIFY2(again.status == 0, qPrintable(again.output));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
+}
+
 QTEST_GUILESS_MAIN(TestHistoryShrink)
 #include "tst_historyshrink.moc"
