@@ -97,6 +97,38 @@ void TestGitHistory::inspection_data() {
         << "Fully pushed"
         << ""
         << " · 3 commits · branch main";
+    // Pushes go to another address, yet move origin's remote-tracking branches here.
+    QTest::newRow("push-address-elsewhere")
+        << "git config remote.origin.pushurl https://me:token@example.invalid/elsewhere.git"
+        << ""
+        << "Not safe to shrink"
+        << "Origin pushes to another address: https://example.invalid/elsewhere.git"
+        << " · 3 commits · branch main";
+    QTest::newRow("push-address-is-the-fetch-address")
+        << "git config remote.origin.pushurl \"$(git remote get-url origin)\""
+        << ""
+        << "Fully pushed"
+        << ""
+        << " · 3 commits · branch main";
+    // Tags whose commits no branch of origin holds, of either kind.
+    QTest::newRow("tags-off-origins-branches")
+        << "git checkout -q --detach; git commit -q --allow-empty -m a; git tag light;"
+           "git commit -q --allow-empty -m b; git tag -a annotated -m b; git checkout -q main; git tag "
+           "on-main"
+        << ""
+        << "Not safe to shrink"
+        << "Tags not on origin's branches: annotated, light"
+        << " · 3 commits · branch main";
+    // A fork: a tag holds the upstream's newest commit, so only the tag is named.
+    QTest::newRow("fork-whose-upstream-tip-is-tagged")
+        << "up=$PWD.upstream.git; git init -q --bare $up;"
+           "c=$(git commit-tree -p HEAD -m upstream-only \"$(git rev-parse 'HEAD^{tree}')\");"
+           "git push -q $up ${c}:refs/heads/main; git remote add upstream file://$up;"
+           "git fetch -q upstream; git tag -a release -m release $c"
+        << ""
+        << "Not safe to shrink"
+        << "Tags not on origin's branches: release"
+        << " · 3 commits · branch main";
     QTest::newRow("no-remote")
         << "git remote remove origin"
         << ""
