@@ -34,6 +34,10 @@ private slots:
     void readRemote_data();
     void readRemote();
     void onlyTheAgentHistoryIsSearched();
+    void remoteAsGitReadsIt_data();
+    void remoteAsGitReadsIt();
+    void otherConfigFiles_data();
+    void otherConfigFiles();
 
 private:
     QTemporaryDir tmp;
@@ -554,6 +558,122 @@ done
     QCOMPARE(info.lastCommit, QDateTime::fromSecsSinceEpoch(1700000302, Qt::UTC));
     const ProjectInfo expected = commandLineFacts(dir);
     QCOMPARE(info.aiCommits, expected.aiCommits);
+}
+
+namespace {
+
+// Sets environment variables ("NAME=value", or "NAME" to unset) and puts the
+// old values back when it goes.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const QStringList& settings) {
+        for (const QString& setting : settings) {
+            const QByteArray name = setting.section(QLatin1Char('='), 0, 0).toUtf8();
+            saved.append(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            if (setting.contains(QLatin1Char('=')))
+                qputenv(name, setting.section(QLatin1Char('='), 1).toUtf8());
+            else
+                qunsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved.crbegin(); it != saved.crend(); ++it)
+            it->second ? qputenv(it->first, *it->second) : qunsetenv(it->first);
+    }
+
+private:
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+};
+
+const char* rewrite = "[url \"https://rewritten.invalid/\"]\n\tinsteadOf = https://example.invalid/\n";
+
+} // namespace
+
+// Where the environment or a config file beside the repository's rewrites the
+// address, the remote is the one git uses, not the one the repository's own
+// config names. "$T" stands for a folder of the case's own.
+void TestGitFacts::remoteAsGitReadsIt_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("file"); // written with the rewrite
+    QTest::addColumn<QString>("remote");
+    const QString rewritten = QStringLiteral("https://rewritten.invalid/r.git");
+    QTest::newRow("git-dir") << QStringList{"GIT_DIR=$T/other/.git"} << QString()
+                             << "https://elsewhere.invalid/r.git";
+    QTest::newRow("config-parameters") << QStringList{"GIT_CONFIG_PARAMETERS='url.https://rewritten.invalid/"
+                                                      ".insteadof'='https://example.invalid/'"}
+                                       << QString() << rewritten;
+    QTest::newRow("config-count") << QStringList{"GIT_CONFIG_COUNT=1",
+                                                 "GIT_CONFIG_KEY_0=url.https://rewritten.invalid/.insteadOf",
+                                                 "GIT_CONFIG_VALUE_0=https://example.invalid/"}
+                                  << QString() << rewritten;
+    QTest::newRow("home-gitconfig") << QStringList{"GIT_CONFIG_GLOBAL", "HOME=$T/home"}
+                                    << "$T/home/.gitconfig" << rewritten;
+    QTest::newRow("xdg-config") << QStringList{"GIT_CONFIG_GLOBAL", "HOME=$T/home", "XDG_CONFIG_HOME=$T/xdg"}
+                                << "$T/xdg/git/config" << rewritten;
+    QTest::newRow("xdg-config-by-default")
+        << QStringList{"GIT_CONFIG_GLOBAL", "HOME=$T/home", "XDG_CONFIG_HOME"} << "$T/home/.config/git/config"
+        << rewritten;
+    QTest::newRow("system-config") << QStringList{"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_SYSTEM=$T/system"}
+                                   << "$T/system" << rewritten;
+}
+
+void TestGitFacts::remoteAsGitReadsIt() {
+    QFETCH(QStringList, environment);
+    QFETCH(QString, file);
+    QFETCH(QString, remote);
+    const QString dir = makeRepo(QStringLiteral("as-git-") + QString::fromLatin1(QTest::currentDataTag()),
+                                 QStringLiteral("git commit -q --allow-empty -m one\n"
+                                                "git remote add origin https://example.invalid/r.git\n"));
+    const QString own = dir + QStringLiteral(".case");
+    makeRepo(QStringLiteral("as-git-") + QString::fromLatin1(QTest::currentDataTag()) +
+                 QStringLiteral(".case/other"),
+             QStringLiteral("git commit -q --allow-empty -m other\n"
+                            "git remote add origin https://elsewhere.invalid/r.git\n"));
+    if (!file.isEmpty()) Fixture::writeText(QString(file).replace(QStringLiteral("$T"), own), rewrite);
+    QStringList settings;
+    for (const QString& setting : environment)
+        settings << QString(setting).replace(QStringLiteral("$T"), own);
+    // Without the environment the repository's own address stands.
+    QCOMPARE(Inspector::projectInfo(dir).remote, std::optional<QString>("https://example.invalid/r.git"));
+    ProjectInfo info;
+    std::optional<QString> listed;
+    {
+        ScopedEnvironment scoped(settings);
+        info = Inspector::projectInfo(dir);
+        listed = GitProbe::readRemote(Fixture::zsh(dir, QStringLiteral("git remote -v")).output);
+    }
+    QVERIFY(info.gitKnown());
+    QCOMPARE(listed, std::optional<QString>(remote));
+    QCOMPARE(info.remote, std::optional<QString>(remote));
+}
+
+void TestGitFacts::otherConfigFiles_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("git");
+    QTest::addColumn<QStringList>("files");
+    const QStringList user{"GIT_CONFIG_GLOBAL", "HOME=/h", "XDG_CONFIG_HOME"};
+    const QStringList userFiles{"/h/.config/git/config", "/h/.gitconfig"};
+    QTest::newRow("system-of-usr") << user + QStringList{"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_SYSTEM"}
+                                   << "/usr/bin/git"
+                                   << userFiles + QStringList{"/etc/gitconfig", "/usr/etc/gitconfig"};
+    QTest::newRow("system-of-a-prefix")
+        << user + QStringList{"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_SYSTEM"} << "/opt/git/bin/git"
+        << userFiles + QStringList{"/etc/gitconfig", "/opt/git/etc/gitconfig"};
+    QTest::newRow("no-system") << user + QStringList{"GIT_CONFIG_NOSYSTEM=true", "GIT_CONFIG_SYSTEM=/s"}
+                               << "/usr/bin/git" << userFiles;
+    QTest::newRow("named-files") << QStringList{"GIT_CONFIG_GLOBAL=/g", "GIT_CONFIG_NOSYSTEM=0",
+                                                "GIT_CONFIG_SYSTEM=/s"}
+                                 << "/usr/bin/git" << QStringList{"/g", "/s"};
+}
+
+// The files are the ones git reads, whichever of them exist.
+void TestGitFacts::otherConfigFiles() {
+    QFETCH(QStringList, environment);
+    QFETCH(QString, git);
+    QFETCH(QStringList, files);
+    ScopedEnvironment scoped(environment);
+    QCOMPARE(GitProbe::otherConfigFiles(git), std::optional<QStringList>(files));
 }
 
 QTEST_GUILESS_MAIN(TestGitFacts)

@@ -251,10 +251,9 @@ QString fromEnvironment(const char* name) {
     return PathUtil::decodeName(qgetenv(name));
 }
 
-// The user's and the system's config files git reads beside the repository's;
-// nothing when they cannot be named. Files git might read are included rather
-// than left out: one too many only sends the question to git.
-std::optional<QStringList> otherConfigFiles(const QString& git) {
+} // namespace
+
+std::optional<QStringList> GitProbe::otherConfigFiles(const QString& git) {
     QStringList files;
     if (qEnvironmentVariableIsSet("GIT_CONFIG_GLOBAL")) {
         files << fromEnvironment("GIT_CONFIG_GLOBAL");
@@ -281,8 +280,6 @@ std::optional<QStringList> otherConfigFiles(const QString& git) {
     return files;
 }
 
-} // namespace
-
 std::optional<QString> GitProbe::configuredRemotes(const QString& root, const QString& git) {
     // Settings and repositories named by the environment are git's to read.
     for (const char* name : {"GIT_DIR", "GIT_COMMON_DIR", "GIT_WORK_TREE", "GIT_OBJECT_DIRECTORY",
@@ -294,7 +291,7 @@ std::optional<QString> GitProbe::configuredRemotes(const QString& root, const QS
     if (!isMissingOrEmptyFolder(*common + QStringLiteral("/remotes")) ||
         !isMissingOrEmptyFolder(*common + QStringLiteral("/branches")))
         return std::nullopt;
-    const auto others = otherConfigFiles(git);
+    const auto others = GitProbe::otherConfigFiles(git);
     if (!others) return std::nullopt;
     for (const QString& file : *others) {
         const auto text = configText(file);

@@ -54,6 +54,12 @@ struct Status {
 };
 Status readStatus(const QString& output);
 
+// The user's and the system's config files git reads beside the repository's,
+// as the environment names them; nothing when they cannot be named. Files git
+// might read are included rather than left out: one too many only sends the
+// question to git. `git` is the program whose system config counts.
+std::optional<QStringList> otherConfigFiles(const QString& git);
+
 // The lines of `git remote -v` that `readRemote` reads, taken from the config
 // files git would read for the repository at `root` instead of starting git;
 // nothing when the files or the environment leave any doubt about git's answer
