@@ -376,7 +376,8 @@ void TestHistoryShrink::stoppedRunPutsEverythingBack_data() {
 
 // The run is stopped as the runner stops a task: a signal to its whole process
 // group, sent here by a git that stands in front of the real one right after
-// the call named. The repository is then as it was, and a later run goes through.
+// the call named. The command runs as the runner runs it, its removals
+// confined. The repository is then as it was, and a later run goes through.
 void TestHistoryShrink::stoppedRunPutsEverythingBack() {
     QFETCH(QString, stopAt);
     QFETCH(QString, signal);
@@ -393,7 +394,8 @@ void TestHistoryShrink::stoppedRunPutsEverythingBack() {
     const auto run = Fixture::zsh(
         repos.path(), QStringLiteral("export REAL_GIT=$(command -v git) STOP_AT=%1 STOP_SIGNAL=%2\n"
                                      "export PATH=%3:$PATH\n%4")
-                          .arg(Shell::quote(stopAt), signal, Shell::quote(bin), *inspected.command));
+                          .arg(Shell::quote(stopAt), signal, Shell::quote(bin),
+                               Shell::confineRemovals(*inspected.command)));
     QVERIFY(run.status != 0);
     QCOMPARE(kept(repos, repository), state);
     QCOMPARE(namespaceRefs(repos, repository), QString());
