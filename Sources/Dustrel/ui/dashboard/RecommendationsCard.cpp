@@ -5,6 +5,7 @@
 #include "ui/dashboard/RecommendationRow.h"
 #include "ui/dashboard/RecommendationSections.h"
 #include "ui/dashboard/ScriptPreview.h"
+#include "ui/kit/AncestorWatch.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/Symbols.h"
@@ -513,6 +514,9 @@ private:
 using namespace RecommendationsCardParts;
 
 RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(parent), model(m) {
+    // The rows also move on the screen when an enclosing widget or the window moves or
+    // grows; Qt tells the rows only when the pointer moves.
+    new AncestorWatch(this, [this] { followPointerLater(); });
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
     // Inside the card's hairline border, so that pinned headers do not paint over it.
@@ -646,24 +650,6 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     refreshHeader();
     list->rebuild();
     refreshFooter();
-}
-
-void RecommendationsCard::showEvent(QShowEvent* e) {
-    Card::showEvent(e);
-    // The rows also move on the screen when an enclosing widget or the window moves or
-    // grows (a layout change, full screen); Qt tells the rows only when the pointer moves.
-    for (QWidget* w : std::as_const(watched))
-        if (w) w->removeEventFilter(this);
-    watched.clear();
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        w->installEventFilter(this);
-        watched.append(w);
-    }
-}
-
-bool RecommendationsCard::eventFilter(QObject* watchedObject, QEvent* e) {
-    if (e->type() == QEvent::Move || e->type() == QEvent::Resize) followPointerLater();
-    return Card::eventFilter(watchedObject, e);
 }
 
 void RecommendationsCard::moveEvent(QMoveEvent* e) {

@@ -45,10 +45,8 @@ public:
     QString subtitleText() const;
 
 protected:
-    void showEvent(QShowEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void resizeEvent(QResizeEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void followPointerLater();
@@ -69,6 +67,5 @@ private:
     StyledButton* clear = nullptr;
     QToolButton* scriptMenu = nullptr;
     StyledButton* cleanUp = nullptr;
-    QList<QPointer<QWidget>> watched; // the ancestors whose moves move the rows
     bool followQueued = false;
 };

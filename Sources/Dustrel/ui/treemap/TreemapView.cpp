@@ -4,6 +4,7 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/kit/AncestorWatch.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/treemap/BandPainter.h"
 #include "ui/treemap/TilePainter.h"
@@ -49,7 +50,7 @@ TreemapView::TreemapView(AppModel* model, QWidget* parent) : QWidget(parent), mo
     // A change of highlight fades in over 0.15 s; a new colour mode shows at once.
     connect(model, &AppModel::highlightChanged, this, [this] { restyle(150, QEasingCurve::OutCubic); });
     connect(model, &AppModel::colorModeChanged, this, [this] { restyle(0, QEasingCurve::Linear); });
-    watchAncestors();
+    new AncestorWatch(this, [this] { followPointer(); });
 }
 
 QSize TreemapView::sizeHint() const {
@@ -431,25 +432,6 @@ void TreemapView::followPointer() {
     if (!stale && hoverUnderPointer()) update();
 }
 
-void TreemapView::watchAncestors() {
-    for (const QPointer<QWidget>& widget : std::as_const(ancestors))
-        if (widget) widget->removeEventFilter(this);
-    ancestors.clear();
-    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        widget->installEventFilter(this);
-        ancestors.append(widget);
-        if (widget->isWindow()) break;
-    }
-}
-
-bool TreemapView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Move)
-        followPointer();
-    else if (event->type() == QEvent::ParentChange)
-        watchAncestors();
-    return QWidget::eventFilter(watched, event);
-}
-
 void TreemapView::mousePressEvent(QMouseEvent* event) {
     pressed = event->button() == Qt::LeftButton ? tileAt(event->position()) : -1;
 }
@@ -534,7 +516,6 @@ void TreemapView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TreemapView::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) watchAncestors();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = tileAt(help->pos());

@@ -53,7 +53,6 @@ protected:
     void moveEvent(QMoveEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
     bool event(QEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What is drawn on a tile, measured once per layout when the tiles are
@@ -94,7 +93,6 @@ private:
     void setHovered(int index);
     bool hoverUnderPointer() const; // the content under a still pointer moved
     void followPointer();           // … and draws the hover where it now is
-    void watchAncestors();
     void click(const FolderNodePtr& node);
 
     AppModel* model;
@@ -122,9 +120,5 @@ private:
     // Where the pointer was last seen over the view (global coordinates), so
     // that the hover follows the tiles that a new layout or a move puts under it.
     std::optional<QPointF> pointer;
-    // The widgets around the view up to its window: when one of them moves (a
-    // window going full screen, a card pushed down by a resize), the view moves
-    // on the screen without a move of its own.
-    QList<QPointer<QWidget>> ancestors;
     int pressed = -1;
 };
