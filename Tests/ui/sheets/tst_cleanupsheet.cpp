@@ -1,8 +1,8 @@
 #include "model/Bytes.h"
-#include "ui/sheets/CleanupSheet.h"
 #include "ui/kit/StyledButton.h"
-#include "ui/sheets/TaskRow.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/sheets/CleanupSheet.h"
+#include "ui/sheets/TaskRow.h"
 
 #include "SheetFixture.h"
 
@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <atomic>
 
 using namespace SheetFixture;
 using Phase = CleanupSession::Phase;
@@ -185,7 +186,8 @@ private slots:
     }
 
     void rescanEmptiesTheSessionThenScans() {
-        int scans = 0;
+        // Counted on the scan's pool thread, read here on the main thread.
+        std::atomic<int> scans = 0;
         AppServices services = quietServices();
         services.scan = [&scans](const QString&, bool, const Rules&, const DiskScanner::ProgressCallback&) {
             ++scans;
@@ -201,8 +203,8 @@ private slots:
         QVERIFY(rescan);
         QTest::mouseClick(rescan, Qt::LeftButton);
         QVERIFY(!model.session());
-        if (!model.isScanning() && scans == 0) QSKIP("the model does not scan");
-        QTRY_COMPARE(scans, 1);
+        if (!model.isScanning() && scans.load() == 0) QSKIP("the model does not scan");
+        QTRY_COMPARE(scans.load(), 1);
     }
 
     // No key cleans anything: Return presses no button in the confirm phase,

@@ -18,6 +18,8 @@ private slots:
     void idlePicker();
     void catalogueCheck();
     void fullDiskAccessRow();
+    void buttonsPadTheirText_data();
+    void buttonsPadTheirText();
     void rendersInBothAppearances_data();
     void rendersInBothAppearances();
     void aboutPanelCredits();
@@ -93,6 +95,30 @@ void TestSettings::fullDiskAccessRow() {
     QVERIFY(view.showsGranted());
     model->setHasFullDiskAccess(false);
     QVERIFY(!view.showsGranted());
+}
+
+void TestSettings::buttonsPadTheirText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("check") << "Check for New Rules";
+    QTest::newRow("open-settings") << "Open System Settings";
+}
+
+// A button is more than its text: there is room above and below it, inside the frame.
+void TestSettings::buttonsPadTheirText() {
+    QFETCH(QString, text);
+    model->setHasFullDiskAccess(false);
+    SettingsView view(model.get());
+    view.setWindowFlag(Qt::Window);
+    view.adjustSize();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QPushButton* button = nullptr;
+    for (QPushButton* b : view.findChildren<QPushButton*>())
+        if (b->text() == text) button = b;
+    QVERIFY(button && button->isVisible());
+    const int textHeight = button->fontMetrics().height();
+    QVERIFY2(button->height() >= textHeight + 2 * 6,
+             qPrintable(QString("%1 px for a text of %2 px").arg(button->height()).arg(textHeight)));
 }
 
 void TestSettings::rendersInBothAppearances_data() {

@@ -1,6 +1,8 @@
+#include "ManualScheduler.h"
 #include "RenderCheck.h"
 #include "ShellFixture.h"
 #include "model/PathUtil.h"
+#include "platform/Clock.h"
 #include "ui/dashboard/MainView.h"
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/SummaryBar.h"
@@ -32,6 +34,8 @@ private slots:
     void cleanup();
 
     void screensFollowTheModel();
+    void titleDateStaysCurrent_data();
+    void titleDateStaysCurrent();
     void scanningScreenShowsProgress_data();
     void scanningScreenShowsProgress();
     void accessScreenStartsTheScanOnce();
@@ -88,6 +92,37 @@ void TestWindow::screensFollowTheModel() {
     model->setHasFullDiskAccess(false);
     QVERIFY(content.subtitle().endsWith(" in 2s · limited access"));
     QCOMPARE(content.currentScreen(), dashboard);
+}
+
+void TestWindow::titleDateStaysCurrent_data() {
+    QTest::addColumn<double>("later");
+    QTest::addColumn<QString>("when");
+    QTest::newRow("at-once") << 0.0 << "now";
+    QTest::newRow("a-second") << 1.0 << "1 second ago";
+    QTest::newRow("seconds") << 23.0 << "23 seconds ago";
+    QTest::newRow("last-second") << 59.9 << "59 seconds ago";
+    QTest::newRow("a-minute") << 60.0 << "1 minute ago";
+    QTest::newRow("minutes") << 5 * 60.0 + 30 << "5 minutes ago";
+    QTest::newRow("hours") << 2 * 3600.0 + 1 << "2 hours ago";
+    QTest::newRow("yesterday") << 86'400.0 + 5 << "yesterday";
+}
+
+// The title's "Scanned … ago" follows the clock while the window stays open.
+void TestWindow::titleDateStaysCurrent() {
+    QFETCH(double, later);
+    QFETCH(QString, when);
+    ManualScheduler scheduler;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    Clock::setNow([&] { return start.addMSecs(qint64(scheduler.time() * 1000)); });
+    const auto restore = qScopeGuard([] { Clock::setNow({}); });
+    state->result.date = start;
+    model->setResult(state->result);
+
+    MainWindow window(model.get());
+    window.content()->setScheduler(&scheduler);
+    QCOMPARE(window.windowTitle(), QString("Scanned now · 80 MB in 2s"));
+    scheduler.advance(later);
+    QCOMPARE(window.windowTitle(), "Scanned " + when + " · 80 MB in 2s");
 }
 
 void TestWindow::scanningScreenShowsProgress_data() {

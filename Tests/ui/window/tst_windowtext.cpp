@@ -80,6 +80,30 @@ private slots:
         QCOMPARE(RelativeDate::text(now.addSecs(-secondsAgo), now), text);
     }
 
+    void relativeDateStaysFor_data() {
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("stays");
+        QTest::newRow("now") << qint64(0) << qint64(1000);
+        QTest::newRow("within-a-second") << qint64(300) << qint64(700);
+        QTest::newRow("last-second") << qint64(59'500) << qint64(500);
+        QTest::newRow("a-minute") << qint64(60'000) << qint64(60'000);
+        QTest::newRow("minutes") << qint64(90'000) << qint64(30'000);
+        QTest::newRow("an-hour") << qint64(3'600'000) << qint64(3'600'000);
+        QTest::newRow("days-hourly") << qint64(3 * 86'400'000LL + 600'000) << qint64(3'000'000);
+        QTest::newRow("ahead-of-the-clock") << qint64(-5'000) << qint64(1000);
+    }
+    void relativeDateStaysFor() {
+        QFETCH(qint64, elapsed);
+        QFETCH(qint64, stays);
+        const QDateTime date = now.addMSecs(-elapsed);
+        QCOMPARE(WindowText::relativeDateStaysFor(date, now), stays);
+        // The text reads the same until then, and differently from then on
+        // (a date ahead of the clock and whole days only get checked again).
+        if (elapsed < 0 || elapsed >= 3'600'000) return;
+        QCOMPARE(RelativeDate::text(date, now.addMSecs(stays - 1)), RelativeDate::text(date, now));
+        QVERIFY(RelativeDate::text(date, now.addMSecs(stays)) != RelativeDate::text(date, now));
+    }
+
     void counters() {
         ScanProgress progress;
         progress.files = 12345;

@@ -21,12 +21,31 @@ ContentView::ContentView(AppModel* model, QWidget* parent) : QWidget(parent), mo
         connect(model, signal, this, &ContentView::chooseScreen);
         connect(model, signal, this, &ContentView::refreshSubtitle);
     }
-    clock.setInterval(30'000);
-    connect(&clock, &QTimer::timeout, this, &ContentView::refreshSubtitle);
-    clock.start();
-
     chooseScreen();
     lastSubtitle = subtitle();
+    scheduleSubtitle();
+}
+
+void ContentView::setScheduler(DelayScheduler* value) {
+    if (subtitleTask) delays().cancel(*subtitleTask);
+    subtitleTask.reset();
+    scheduler = value;
+    scheduleSubtitle();
+}
+
+DelayScheduler& ContentView::delays() const {
+    return scheduler ? *scheduler : DelayScheduler::timers();
+}
+
+void ContentView::scheduleSubtitle() {
+    if (subtitleTask) delays().cancel(*subtitleTask);
+    subtitleTask.reset();
+    if (!model->result()) return;
+    const qint64 wait = WindowText::relativeDateStaysFor(model->result()->date, Clock::now());
+    subtitleTask = delays().after(double(wait) / 1000, this, [this] {
+        subtitleTask.reset();
+        refreshSubtitle();
+    });
 }
 
 QString ContentView::subtitle() const {
@@ -35,6 +54,7 @@ QString ContentView::subtitle() const {
 }
 
 void ContentView::refreshSubtitle() {
+    scheduleSubtitle();
     const QString text = subtitle();
     if (text == lastSubtitle) return;
     lastSubtitle = text;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/AppModel.h"
+#include "ui/kit/DelayScheduler.h"
 #include "ui/window/WindowText.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 // The window's root: the dashboard, the onboarding screen or the scanning screen
@@ -20,6 +20,8 @@ public:
     WindowText::Screen screen() const { return shown; }
     QWidget* currentScreen() const { return current; }
     QString subtitle() const;
+    // What times the subtitle's relative date (by default the event loop's timers).
+    void setScheduler(DelayScheduler* scheduler);
 
 signals:
     void subtitleChanged(const QString& subtitle);
@@ -30,10 +32,14 @@ protected:
 private:
     void chooseScreen();
     void refreshSubtitle();
+    // Refreshes the subtitle when its relative date next reads differently.
+    void scheduleSubtitle();
+    DelayScheduler& delays() const;
 
     AppModel* model;
     WindowText::Screen shown = WindowText::Screen::scanning;
     QPointer<QWidget> current;
     QString lastSubtitle;
-    QTimer clock; // keeps the relative date of the subtitle current
+    DelayScheduler* scheduler = nullptr;
+    std::optional<DelayScheduler::Handle> subtitleTask;
 };

@@ -42,6 +42,15 @@ QLabel* caption(QWidget* parent) {
     return label;
 }
 
+// A push button of the form with room above and below its text: the desktop
+// style draws its buttons as tight as the text itself.
+QPushButton* formButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(button->fontMetrics().height() + 2 * SettingsView::buttonPadding);
+    return button;
+}
+
 // "Granted" after a green check mark.
 class GrantedLabel : public QWidget {
 public:
@@ -105,8 +114,7 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent) : QWidget(parent), 
     auto* checkRow = new QWidget(rules);
     auto* checkLayout = new QHBoxLayout(checkRow);
     checkLayout->setContentsMargins(0, 0, 0, 0);
-    check = new QPushButton(translated(QStringLiteral("Check for New Rules")), checkRow);
-    check->setAutoDefault(false);
+    check = formButton(translated(QStringLiteral("Check for New Rules")), checkRow);
     spinner = new Spinner(14, checkRow);
     checkLayout->addWidget(check);
     checkLayout->addWidget(spinner);
@@ -124,8 +132,7 @@ SettingsView::SettingsView(AppModel* model, QWidget* parent) : QWidget(parent), 
     auto* accessRow = new QHBoxLayout(accessValue);
     accessRow->setContentsMargins(0, 0, 0, 0);
     granted = new GrantedLabel(accessValue);
-    openSettings = new QPushButton(translated(QStringLiteral("Open System Settings")), accessValue);
-    openSettings->setAutoDefault(false);
+    openSettings = formButton(translated(QStringLiteral("Open System Settings")), accessValue);
     accessRow->addWidget(granted);
     accessRow->addWidget(openSettings);
     accessRow->addStretch(1);

@@ -23,6 +23,8 @@ public:
     };
     static const QList<IdleOption>& idleOptions();
     static constexpr int formWidth = 460;
+    // The least room between a button's text and its top or bottom edge, frame included.
+    static constexpr int buttonPadding = 6;
 
     QComboBox* idlePicker() const { return picker; }
     QPushButton* checkButton() const { return check; }

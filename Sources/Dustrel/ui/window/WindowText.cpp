@@ -23,6 +23,17 @@ QString WindowText::subtitle(const std::optional<ScanResult>& result, bool isSca
     return text;
 }
 
+qint64 WindowText::relativeDateStaysFor(const QDateTime& date, const QDateTime& now) {
+    constexpr qint64 second = 1000, hour = 3'600 * second;
+    const qint64 elapsed = date.msecsTo(now);
+    // A date ahead of the clock reads in seconds until it has passed.
+    if (elapsed < 0) return second;
+    qint64 unit = second;
+    for (const qint64 size : {60 * second, hour})
+        if (elapsed >= size) unit = size;
+    return unit - elapsed % unit;
+}
+
 QString WindowText::fileCount(qint64 files) {
     return QLocale().toString(files);
 }

@@ -20,6 +20,12 @@ Screen screen(bool hasResult, bool needsAccessPrompt);
 QString subtitle(const std::optional<ScanResult>& result, bool isScanning, bool hasFullDiskAccess,
                  const QDateTime& now);
 
+// How long the relative date of `date` reads the same from `now` on, in
+// milliseconds: until its count or unit next changes ("now", "1 second ago",
+// …, "1 minute ago" at the minute). Never more than an hour, so that a clock
+// that jumps is caught up with.
+qint64 relativeDateStaysFor(const QDateTime& date, const QDateTime& now);
+
 // The toolbar's counters during a rescan: "<files> files · <bytes>".
 QString rescanCounters(const ScanProgress& progress);
 
