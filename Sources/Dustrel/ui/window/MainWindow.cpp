@@ -18,6 +18,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,6 +30,9 @@ int windowCount = 0;
 QPointer<QWidget> settingsWindow;
 // Told once, whichever window is open, until an analysis finds git again.
 bool gitMissingTold = false;
+
+// Room kept for the window manager's title bar before its frame is known.
+constexpr int titleBarAllowance = 32;
 
 QIcon symbolIcon(const QString& name) {
     QPixmap pixmap(QSize(32, 32));
@@ -45,7 +51,14 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
     setWindowIcon(AppIcon::icon());
     setLayoutDirection(AppLocalization::direction());
     contentView = new ContentView(model, this);
-    setCentralWidget(contentView);
+    // The content keeps its least size; on a screen with less room it scrolls
+    // rather than pushing the window's bottom rows off the screen.
+    scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(contentView);
+    setCentralWidget(scroller);
     resize(defaultSize);
 
     auto* toolbar = addToolBar(translated(QStringLiteral("Toolbar")));
@@ -158,10 +171,55 @@ void MainWindow::showSettings(AppModel* model) {
     settingsWindow->activateWindow();
 }
 
+QSize MainWindow::screenRoom() const {
+    const QScreen* on = screen();
+    if (!on) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Until the window manager has framed the window its frame is unknown:
+    // room is kept for a title bar as tall as most.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && !testAttribute(Qt::WA_DontShowOnScreen))
+        frame = QMargins(0, titleBarAllowance, 0, 0);
+    return on->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
+}
+
+void MainWindow::fitToScreen() {
+    if (fitting) return;
+    fitting = true;
+    const QSize room = screenRoom();
+    // The menu bar and the toolbar above the content.
+    const QSize chrome(0, layout()->minimumSize().height() - scroller->minimumSizeHint().height());
+    setMinimumSize((ContentView::minimumContentSize + chrome).boundedTo(room));
+    // A window that would open larger than the room opens as large as the room.
+    if (!shownOnce) resize(size().boundedTo(room));
+    fitting = false;
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager has framed the window, or it went to another screen.
+    fitToScreen();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) fitToScreen();
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
+    fitToScreen();
     QMainWindow::showEvent(event);
     if (shownOnce) return;
     shownOnce = true;
+    if (QWindow* handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::fitToScreen, Qt::UniqueConnection);
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen* now) {
+            connect(now, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
+                    Qt::UniqueConnection);
+        });
+        if (QScreen* now = handle->screen())
+            connect(now, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
+                    Qt::UniqueConnection);
+    }
     raise();
     activateWindow();
     if (!model->result()) model->start();

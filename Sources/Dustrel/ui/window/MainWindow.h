@@ -8,6 +8,7 @@
 
 class ContentView;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class SheetPresenter;
 class Spinner;
@@ -23,6 +24,8 @@ public:
     static constexpr QSize defaultSize{1280, 860};
 
     ContentView* content() const { return contentView; }
+    // Scrolls the content where the window is smaller than the content's minimum.
+    QScrollArea* contentScroller() const { return scroller; }
     SheetPresenter* sheets() const { return presenter; }
     QAction* action(AppMenus::Command command) const { return actions.value(command); }
     QToolButton* rescanButton() const { return rescan; }
@@ -37,14 +40,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshToolbar();
+    // Keeps the window's least size, and its first size, within the room its
+    // screen offers: the available area less the window manager's frame.
+    void fitToScreen();
+    QSize screenRoom() const;
     void tellGitMissing();
 
     AppModel* model;
     ContentView* contentView;
+    QScrollArea* scroller;
     SheetPresenter* presenter;
     QMap<AppMenus::Command, QAction*> actions;
     QWidget* progress;
@@ -53,5 +63,6 @@ private:
     QLabel* counters;
     QToolButton* rescan;
     bool shownOnce = false;
+    bool fitting = false;
     bool closed = false;
 };
