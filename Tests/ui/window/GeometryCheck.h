@@ -26,29 +26,37 @@
 namespace GeometryCheck {
 
 // The part of the top-level window (in its coordinates) in which `widget` can
-// be seen: the window on its screen, cut by every parent of the widget; a
-// scroll area's viewport does not cut along a direction it scrolls.
+// be seen: the window on its screen, cut by every parent of the widget; inside
+// a scroll area's viewport nothing cuts along a direction the area scrolls
+// (neither the viewport nor anything around it: scrolling brings the widget in).
 inline QRect visibleArea(const QWidget* widget) {
     const QWidget* top = widget->window();
-    QRect area = top->rect();
-    if (const QScreen* screen = top->screen())
-        area &= QRect(top->mapFromGlobal(screen->availableGeometry().topLeft()),
-                      screen->availableGeometry().size());
-    for (const QWidget* w = widget->parentWidget(); w && w != top; w = w->parentWidget()) {
-        QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
-        const auto* scroll = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
-        if (scroll && scroll->viewport() == w) {
-            if (scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
-                r.setTop(INT_MIN / 4);
-                r.setBottom(INT_MAX / 4);
-            }
-            if (scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
-                r.setLeft(INT_MIN / 4);
-                r.setRight(INT_MAX / 4);
-            }
+    QRect area(QPoint(INT_MIN / 4, INT_MIN / 4), QPoint(INT_MAX / 4, INT_MAX / 4));
+    bool scrollsDown = false;
+    bool scrollsAcross = false;
+    const auto cut = [&](QRect r) {
+        if (scrollsDown) {
+            r.setTop(INT_MIN / 4);
+            r.setBottom(INT_MAX / 4);
+        }
+        if (scrollsAcross) {
+            r.setLeft(INT_MIN / 4);
+            r.setRight(INT_MAX / 4);
         }
         area &= r;
+    };
+    for (const QWidget* w = widget->parentWidget(); w && w != top; w = w->parentWidget()) {
+        const auto* scroll = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+        if (scroll && scroll->viewport() == w) {
+            scrollsDown |= scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            scrollsAcross |= scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        }
+        cut(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
     }
+    cut(top->rect());
+    if (const QScreen* screen = top->screen())
+        cut(QRect(top->mapFromGlobal(screen->availableGeometry().topLeft()),
+                  screen->availableGeometry().size()));
     return area;
 }
 
@@ -117,7 +125,7 @@ inline QString buttonFault(const QAbstractButton* button) {
     return QStringLiteral("needs %1 px for its text, has %2").arg(needed).arg(room);
 }
 
-// Every fault of `window`'s visible buttons and labels, one line each; empty
+// Every fault of `window`'s visible buttons, labels and scroll areas, one line each; empty
 // when a person can read them all. `frame` is the window with the window
 // manager's frame, in screen coordinates (by default, what Qt knows of it).
 inline QStringList faults(const QWidget* window, QRect frame = {}) {
@@ -141,6 +149,9 @@ inline QStringList faults(const QWidget* window, QRect frame = {}) {
             textFault = buttonFault(button);
         } else if (const auto* elided = qobject_cast<const ElidedLabel*>(w)) {
             text = elided->text();
+        } else if (qobject_cast<const QAbstractScrollArea*>(w)) {
+            // What scrolls counts as seen only where its scroll area can be seen.
+            text = QString::fromLatin1(w->metaObject()->className());
         } else {
             continue;
         }
@@ -150,7 +161,8 @@ inline QStringList faults(const QWidget* window, QRect frame = {}) {
             continue;
         }
         const QRect area = visibleArea(w);
-        if (!area.contains(rect))
+        // One pixel of rounding where device pixels do not map to whole logical ones.
+        if (!area.adjusted(-1, -1, 1, 1).contains(rect))
             found << describe(w, text) + QStringLiteral(" at %1 lies outside the visible %2")
                                              .arg(rectText(rect), rectText(area));
         if (!textFault.isEmpty()) found << describe(w, text) + QLatin1Char(' ') + textFault;

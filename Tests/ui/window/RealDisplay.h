@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <chrono>
@@ -36,9 +37,11 @@ public:
     }
 
     // Starts the server with one screen of `size` and the window manager on
-    // it, and points DISPLAY and QT_QPA_PLATFORM at it. False, with the reason
-    // in `missing`, when a program is not installed or does not start.
-    bool start(QSize size = QSize(1600, 1000)) {
+    // it, and points DISPLAY and QT_QPA_PLATFORM at it. A `panel` keeps that
+    // many pixels at the bottom of the screen from windows, as a desktop's
+    // panel does. False, with the reason in `missing`, when a program is not
+    // installed or does not start.
+    bool start(QSize size = QSize(1600, 1000), int panel = 0) {
         for (const char* tool : {"Xvfb", "openbox", "xprop"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 missing = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
@@ -69,7 +72,17 @@ public:
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("WAYLAND_DISPLAY");
 
-        manager = spawn({"openbox", "--sm-disable"}, -1);
+        if (panel > 0) {
+            // The manager's own margins: the screen's work area shrinks as for a panel's strut.
+            if (!config.open()) return fail("no configuration file");
+            config.write("<?xml version=\"1.0\"?>\n"
+                         "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><margins><bottom>" +
+                         QByteArray::number(panel) + "</bottom></margins></openbox_config>\n");
+            config.close();
+        }
+        const QByteArray configPath = QFile::encodeName(config.fileName());
+        manager = panel > 0 ? spawn({"openbox", "--sm-disable", "--config-file", configPath.constData()}, -1)
+                            : spawn({"openbox", "--sm-disable"}, -1);
         // The manager announces itself on the root window once it manages it.
         const QByteArray probe = "xprop -display " + name + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
         for (int i = 0; i < 150; ++i) {
@@ -109,4 +122,5 @@ private:
 
     pid_t server = -1;
     pid_t manager = -1;
+    QTemporaryFile config;
 };

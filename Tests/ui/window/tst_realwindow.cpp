@@ -1,4 +1,5 @@
 #include "GeometryCheck.h"
+#include "ManagedWindow.h"
 #include "RealDisplay.h"
 #include "app/AppModel.h"
 #include "ui/dashboard/ScriptPreview.h"
@@ -19,8 +20,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,9 +84,6 @@ private:
     // Opens `state` over `window` and gives the window to check.
     QWidget* open(const QString& state, MainWindow* window);
     void checkSheetHost(const QString& state, SheetHost* host);
-    bool settle(QWidget* shown);
-    // The window with the window manager's frame, from what the manager says of it.
-    QRect frameOf(QWidget* shown);
     void saveShot(QWidget* shown);
 
     std::unique_ptr<AppModel> model;
@@ -152,59 +148,6 @@ void TestRealWindow::everyWindowFits_data() {
                     << int(appearance) << least << state;
 }
 
-namespace {
-QString windowProperty(QWidget* window, const char* name) {
-    QProcess xprop;
-    xprop.start("xprop", {"-id", QString::number(window->winId()), QString::fromLatin1(name)});
-    xprop.waitForFinished(10'000);
-    return QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
-}
-
-// The numbers of a property as xprop writes them ("NAME(TYPE) = 1, 2, 3"); empty when unset.
-QList<qint64> numbers(const QString& line) {
-    QList<qint64> values;
-    const qsizetype equals = line.indexOf(" = ");
-    if (equals < 0) return values;
-    for (const QString& part : line.mid(equals + 3).split(',')) {
-        bool ok = false;
-        const qint64 value = part.trimmed().toLongLong(&ok, 0);
-        if (ok) values << value;
-    }
-    return values;
-}
-} // namespace
-
-// Where the X server has the window's inside, in screen coordinates.
-QRect clientOf(QWidget* shown) {
-    QProcess info;
-    info.start("xwininfo", {"-id", QString::number(shown->winId())});
-    info.waitForFinished(10'000);
-    const QString text = QString::fromLatin1(info.readAllStandardOutput());
-    const auto value = [&text](const char* key) {
-        const QRegularExpression line(QString::fromLatin1(key) + ":\\s*(-?\\d+)");
-        return line.match(text).captured(1).toInt();
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                 value("Height"));
-}
-
-QRect TestRealWindow::frameOf(QWidget* shown) {
-    const QList<qint64> extents = numbers(windowProperty(shown, "_NET_FRAME_EXTENTS"));
-    if (extents.size() != 4) return {};
-    return clientOf(shown).adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-}
-
-bool TestRealWindow::settle(QWidget* shown) {
-    if (!QTest::qWaitForWindowExposed(shown, 15'000)) return false;
-    // Managed by the window manager: it has put its frame around the window.
-    QDeadlineTimer deadline(15'000);
-    while (frameOf(shown).isNull() && !deadline.hasExpired())
-        QTest::qWait(50);
-    // The last layouts and paints after the manager placed the window.
-    QTest::qWait(300);
-    return !frameOf(shown).isNull();
-}
-
 void TestRealWindow::saveShot(QWidget* shown) {
     const QString folder = qEnvironmentVariable("DUSTREL_SHOTS");
     if (folder.isEmpty()) return;
@@ -264,7 +207,7 @@ QWidget* TestRealWindow::open(const QString& state, MainWindow* window) {
             };
             sheet->setDelivery(failing);
             // The answer comes once the window is up, as a network answer does.
-            if (!settle(host)) return nullptr;
+            if (!ManagedWindow::settle(host)) return nullptr;
             sheet->sendButton()->click();
             QTest::qWait(50);
             if (!sheet->state().failed) return nullptr;
@@ -311,7 +254,7 @@ void TestRealWindow::checkSheetHost(const QString& state, SheetHost* host) {
     QVERIFY(!title.isEmpty());
     QCOMPARE(host->windowTitle(), title);
     // The frame the window asks for: no minimise or maximise button, nor the functions.
-    const QList<qint64> hints = numbers(windowProperty(host, "_MOTIF_WM_HINTS"));
+    const QList<qint64> hints = ManagedWindow::numbers(ManagedWindow::property(host, "_MOTIF_WM_HINTS"));
     QVERIFY(hints.size() >= 3);
     const qint64 functions = hints[0] & 1 ? hints[1] : 1;
     const qint64 decorations = hints[0] & 2 ? hints[2] : 1;
@@ -319,7 +262,7 @@ void TestRealWindow::checkSheetHost(const QString& state, SheetHost* host) {
     QVERIFY2(!(decorations & 1) && !(decorations & (0x20 | 0x40)),
              qPrintable(QString::number(decorations, 16)));
     // And what the window manager offers for it.
-    const QString actions = windowProperty(host, "_NET_WM_ALLOWED_ACTIONS");
+    const QString actions = ManagedWindow::property(host, "_NET_WM_ALLOWED_ACTIONS");
     QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE"), qPrintable(actions));
     QVERIFY2(!actions.contains("MAXIMIZE"), qPrintable(actions));
 }
@@ -334,15 +277,15 @@ void TestRealWindow::everyWindowFits() {
     main = new MainWindow(model.get());
     main->show();
     if (least) main->resize(main->minimumSizeHint().expandedTo(main->minimumSize()));
-    QVERIFY(settle(main));
+    QVERIFY(ManagedWindow::settle(main));
     if (least) QCOMPARE(main->size(), main->minimumSizeHint().expandedTo(main->minimumSize()));
 
     QWidget* shown = open(state, main);
     QVERIFY2(shown, "the window did not open in its state");
-    const bool framed = settle(shown);
+    const bool framed = ManagedWindow::settle(shown);
     saveShot(shown);
     QVERIFY2(framed, "the window manager did not frame the window");
-    const QStringList faults = GeometryCheck::faults(shown, frameOf(shown));
+    const QStringList faults = GeometryCheck::faults(shown, ManagedWindow::frame(shown));
     QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
     if (auto* host = qobject_cast<SheetHost*>(shown)) checkSheetHost(state, host);
 }

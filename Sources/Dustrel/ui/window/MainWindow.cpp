@@ -20,10 +20,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
-#include <QWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 int windowCount = 0;
@@ -31,8 +31,9 @@ QPointer<QWidget> settingsWindow;
 // Told once, whichever window is open, until an analysis finds git again.
 bool gitMissingTold = false;
 
-// Room kept for the window manager's title bar before its frame is known.
-constexpr int titleBarAllowance = 32;
+// Room kept for the window manager's frame before it is known: a title bar
+// and borders as large as most.
+constexpr QMargins frameAllowance(8, 32, 8, 8);
 
 QIcon symbolIcon(const QString& name) {
     QPixmap pixmap(QSize(32, 32));
@@ -174,11 +175,9 @@ void MainWindow::showSettings(AppModel* model) {
 QSize MainWindow::screenRoom() const {
     const QScreen* on = screen();
     if (!on) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Until the window manager has framed the window its frame is unknown:
-    // room is kept for a title bar as tall as most.
+    // Until the window manager has framed the window its frame is unknown.
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && !testAttribute(Qt::WA_DontShowOnScreen))
-        frame = QMargins(0, titleBarAllowance, 0, 0);
+    if (frame.isNull() && !testAttribute(Qt::WA_DontShowOnScreen)) frame = frameAllowance;
     return on->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
 }
 

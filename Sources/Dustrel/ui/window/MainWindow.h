@@ -24,8 +24,6 @@ public:
     static constexpr QSize defaultSize{1280, 860};
 
     ContentView* content() const { return contentView; }
-    // Scrolls the content where the window is smaller than the content's minimum.
-    QScrollArea* contentScroller() const { return scroller; }
     SheetPresenter* sheets() const { return presenter; }
     QAction* action(AppMenus::Command command) const { return actions.value(command); }
     QToolButton* rescanButton() const { return rescan; }
