@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -125,7 +126,52 @@ inline QString buttonFault(const QAbstractButton* button) {
     return QStringLiteral("needs %1 px for its text, has %2").arg(needed).arg(room);
 }
 
-// Every fault of `window`'s visible buttons, labels and scroll areas, one line each; empty
+// The part of `widget` drawn on its window: its rectangle cut by every parent
+// (a viewport cuts what its area has scrolled away), in the window's coordinates.
+inline QRect shownRect(const QWidget* widget) {
+    const QWidget* top = widget->window();
+    QRect shown(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w && w != top; w = w->parentWidget())
+        shown &= QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+    return shown & top->rect();
+}
+
+// Controls of `window` that are drawn over one another, one line each: buttons,
+// labels, symbols, spinners, progress bars and scroll areas, where neither
+// holds the other.
+inline QStringList overlaps(const QWidget* window) {
+    QList<const QWidget*> controls;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != window) continue;
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+            qobject_cast<const ElidedLabel*>(w) || qobject_cast<const SymbolView*>(w) ||
+            qobject_cast<const QProgressBar*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+            w->inherits("Spinner"))
+            controls << w;
+    }
+    QStringList found;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const QWidget* a = controls[i];
+            const QWidget* b = controls[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            const QRect both = shownRect(a) & shownRect(b);
+            if (both.isEmpty()) continue;
+            const auto name = [](const QWidget* w) {
+                if (const auto* label = qobject_cast<const QLabel*>(w)) return describe(w, label->text());
+                if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+                    return describe(w, button->text());
+                if (const auto* elided = qobject_cast<const ElidedLabel*>(w))
+                    return describe(w, elided->text());
+                return describe(w, QString());
+            };
+            found << QStringLiteral("%1 and %2 overlap at %3").arg(name(a), name(b), rectText(both));
+        }
+    return found;
+}
+
+// Every fault of `window`'s visible buttons, labels and scroll areas, and every two drawn
+// over one another, one line each; empty
 // when a person can read them all. `frame` is the window with the window
 // manager's frame, in screen coordinates (by default, what Qt knows of it).
 inline QStringList faults(const QWidget* window, QRect frame = {}) {
@@ -167,6 +213,7 @@ inline QStringList faults(const QWidget* window, QRect frame = {}) {
                                              .arg(rectText(rect), rectText(area));
         if (!textFault.isEmpty()) found << describe(w, text) + QLatin1Char(' ') + textFault;
     }
+    found << overlaps(window);
     return found;
 }
 

@@ -137,9 +137,14 @@ void TestRealWindow::everyWindowFits_data() {
     QTest::addColumn<int>("appearance");
     QTest::addColumn<bool>("least");
     QTest::addColumn<QString>("state");
-    const QStringList states{"dashboard",    "cleanup-confirm",  "cleanup-running", "cleanup-finished",
-                             "support",      "support-folder",   "support-failed",  "detail-long",
-                             "detail-short", "settings-checked", "about",           "script-preview"};
+    // A cleanup with few tasks and with more than its list shows at once, in
+    // each phase (the output of its failed task open last).
+    QStringList states{"dashboard"};
+    for (const char* phase : {"confirm", "running", "finished", "output"})
+        for (const int tasks : {3, 14})
+            states << QStringLiteral("cleanup-%1-%2").arg(QLatin1String(phase)).arg(tasks);
+    states << QStringList{"support",      "support-folder",   "support-failed", "detail-long",
+                          "detail-short", "settings-checked", "about",          "script-preview"};
     for (const auto appearance : {Appearance::light, Appearance::dark})
         for (const bool least : {false, true})
             for (const QString& state : states)
@@ -160,14 +165,25 @@ QWidget* TestRealWindow::open(const QString& state, MainWindow* window) {
     const QList<CleanupItem> items = model->result()->items;
     if (state == "dashboard") return window;
     if (state.startsWith("cleanup-")) {
+        const QStringList parts = state.split('-');
+        const QString phase = parts.value(1);
         CleanupSession session;
-        for (const CleanupItem& item : items)
+        for (int i = 0; i < parts.value(2).toInt(); ++i) {
+            CleanupItem item = items[i % items.size()];
+            item.id += QString::number(i);
             session.tasks << CleanupTask{item};
-        if (state == "cleanup-running") {
+        }
+        // The sheet opens to confirm and goes through the phases while shown, as in a cleanup.
+        model->setSession(session);
+        if (phase != "confirm") {
+            if (!window->sheets()->cleanupHost() || !ManagedWindow::settle(window->sheets()->cleanupHost()))
+                return nullptr;
             session.phase = CleanupSession::Phase::running;
             session.tasks[0].status = CleanupTask::Status::done;
             session.tasks[1].status = CleanupTask::Status::running;
-        } else if (state == "cleanup-finished") {
+            model->setSession(session);
+        }
+        if (phase == "finished" || phase == "output") {
             session.phase = CleanupSession::Phase::finished;
             for (CleanupTask& task : session.tasks)
                 task.status = CleanupTask::Status::done;
@@ -183,7 +199,7 @@ QWidget* TestRealWindow::open(const QString& state, MainWindow* window) {
         }
         model->setSession(session);
         SheetHost* host = window->sheets()->cleanupHost();
-        if (host && state == "cleanup-finished") {
+        if (host && phase == "output") {
             auto* sheet = qobject_cast<CleanupSheet*>(host->sheet());
             QTest::mouseClick(sheet->rows()[0], Qt::LeftButton);
             if (!sheet->rows()[0]->showsOutput()) return nullptr;

@@ -52,6 +52,12 @@ QWidget* lineWidget(const Line& line, qreal points, QWidget* parent, bool monosp
     layout->addWidget(text, 1);
     return row;
 }
+// Parts added to a shown sheet would appear only on the next turn of the event
+// loop, and until then its height is measured without them: they show at once.
+void showLaidOut(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* part = layout->itemAt(i)->widget()) part->show();
+}
 } // namespace
 
 CleanupSheet::CleanupSheet(AppModel* m, QWidget* parent) : QWidget(parent), model(m) {
@@ -176,15 +182,21 @@ void CleanupSheet::rebuildHeader(const Header& h) {
     if (h.freeSpace) headerLayout->addWidget(lineWidget(*h.freeSpace, 12.5, header, true));
     if (h.delayedNote) headerLayout->addWidget(lineWidget(*h.delayedNote, 12, header));
     if (h.failedNote) headerLayout->addWidget(lineWidget(*h.failedNote, 12.5, header));
+    showLaidOut(headerLayout);
 }
 
 void CleanupSheet::rebuildRows() {
-    for (TaskRow* row : taskRows)
+    for (TaskRow* row : taskRows) {
+        row->hide();
         row->deleteLater();
+    }
     taskRows.clear();
     while (rowsLayout->count() > 0)
         if (QLayoutItem* item = rowsLayout->takeAt(0)) {
-            if (item->widget() && !qobject_cast<TaskRow*>(item->widget())) item->widget()->deleteLater();
+            if (item->widget() && !qobject_cast<TaskRow*>(item->widget())) {
+                item->widget()->hide();
+                item->widget()->deleteLater();
+            }
             delete item;
         }
     for (const CleanupTask& task : session.tasks) {
@@ -195,6 +207,7 @@ void CleanupSheet::rebuildRows() {
         rowsLayout->addWidget(SheetParts::divider(listContent));
     }
     rowsLayout->addStretch(1);
+    showLaidOut(rowsLayout);
 }
 
 void CleanupSheet::rebuildFooter(const QList<Button>& wanted) {
@@ -229,6 +242,7 @@ void CleanupSheet::rebuildFooter(const QList<Button>& wanted) {
         footerLayout->addWidget(b);
         buttons << qMakePair(action, b);
     }
+    showLaidOut(footerLayout);
 }
 
 void CleanupSheet::fitList() {
