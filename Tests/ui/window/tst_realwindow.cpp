@@ -1,6 +1,7 @@
 #include "GeometryCheck.h"
 #include "ManagedWindow.h"
 #include "RealDisplay.h"
+#include "ScreenRun.h"
 #include "app/AppModel.h"
 #include "ui/dashboard/ScriptPreview.h"
 #include "ui/detail/DetailSheet.h"
@@ -79,6 +80,7 @@ private slots:
     void cleanup();
     void everyWindowFits_data();
     void everyWindowFits();
+    void atScaleTwo();
 
 private:
     // Opens `state` over `window` and gives the window to check.
@@ -133,24 +135,49 @@ void TestRealWindow::cleanup() {
     QApplication::setPalette(ViewTheme::palette());
 }
 
-void TestRealWindow::everyWindowFits_data() {
-    QTest::addColumn<int>("appearance");
-    QTest::addColumn<bool>("least");
-    QTest::addColumn<QString>("state");
-    // A cleanup with few tasks and with more than its list shows at once, in
-    // each phase (the output of its failed task open last).
+namespace {
+// The states of the windows checked: the dashboard, a cleanup with few tasks
+// and with more than its list shows at once in each phase (the output of its
+// failed task open last), and every other sheet and window.
+QStringList states() {
     QStringList states{"dashboard"};
     for (const char* phase : {"confirm", "running", "finished", "output"})
         for (const int tasks : {3, 14})
             states << QStringLiteral("cleanup-%1-%2").arg(QLatin1String(phase)).arg(tasks);
     states << QStringList{"support",      "support-folder",   "support-failed", "detail-long",
                           "detail-short", "settings-checked", "about",          "script-preview"};
+    return states;
+}
+
+QString tag(Appearance appearance, bool least, const QString& state) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(appearance == Appearance::light ? "light" : "dark", least ? "least" : "default", state);
+}
+} // namespace
+
+void TestRealWindow::everyWindowFits_data() {
+    QTest::addColumn<int>("appearance");
+    QTest::addColumn<bool>("least");
+    QTest::addColumn<QString>("state");
     for (const auto appearance : {Appearance::light, Appearance::dark})
         for (const bool least : {false, true})
-            for (const QString& state : states)
-                QTest::addRow("%s-%s-%s", appearance == Appearance::light ? "light" : "dark",
-                              least ? "least" : "default", qPrintable(state))
-                    << int(appearance) << least << state;
+            for (const QString& state : states())
+                QTest::newRow(qPrintable(tag(appearance, least, state))) << int(appearance) << least << state;
+}
+
+// The dashboard and the cleanup sheet again at scale 2, on a screen of the
+// same size in points: the program runs itself on a display of its own.
+void TestRealWindow::atScaleTwo() {
+    if (ScreenRun::asked()) QSKIP("run by the program at scale 1");
+    QStringList functions;
+    for (const auto appearance : {Appearance::light, Appearance::dark})
+        for (const bool least : {false, true})
+            for (const QString& state : states())
+                if (state == "dashboard" || state.startsWith("cleanup-"))
+                    functions << "everyWindowFits:" + tag(appearance, least, state);
+    const ScreenRun::Outcome outcome = ScreenRun::run("3200x2000", "2", functions);
+    if (outcome.skipped) QSKIP("no X server with a window manager");
+    QVERIFY2(outcome.passed, qPrintable("\n" + outcome.output));
 }
 
 void TestRealWindow::saveShot(QWidget* shown) {
@@ -158,7 +185,9 @@ void TestRealWindow::saveShot(QWidget* shown) {
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     const QPixmap screen = shown->screen()->grabWindow(0);
-    screen.save(QDir(folder).filePath(QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+    screen.save(
+        QDir(folder).filePath(QString::fromLatin1(QTest::currentDataTag()) + "-scale-" + scale + ".png"));
 }
 
 QWidget* TestRealWindow::open(const QString& state, MainWindow* window) {
@@ -310,7 +339,7 @@ int main(int argc, char** argv) {
     // The test's own X server, before Qt chooses its platform (the test runner
     // asks for the offscreen one, which has no window manager).
     RealDisplay server;
-    const bool started = server.start();
+    const bool started = ScreenRun::start(server, QSize(1600, 1000));
     if (started)
         display = &server;
     else

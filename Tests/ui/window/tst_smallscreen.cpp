@@ -1,6 +1,7 @@
 #include "GeometryCheck.h"
 #include "ManagedWindow.h"
 #include "RealDisplay.h"
+#include "ScreenRun.h"
 #include "app/AppModel.h"
 #include "ui/dashboard/MainView.h"
 #include "ui/dashboard/RecommendationsCard.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
@@ -26,8 +26,6 @@
 // with DUSTREL_SCREEN (and QT_SCALE_FACTOR) set, and that process checks the
 // real window on that screen.
 namespace {
-constexpr char screenVariable[] = "DUSTREL_SCREEN";
-
 void write(const QString& path, qint64 bytes) {
     QDir().mkpath(path.left(path.lastIndexOf('/')));
     QFile f(path);
@@ -52,20 +50,9 @@ private slots:
     void everyControlReachable() {
         QFETCH(QString, screen);
         QFETCH(QString, scale);
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(screenVariable, screen);
-        env.insert("QT_SCALE_FACTOR", scale);
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args{"-o", "-,txt"};
-        if (!qEnvironmentVariableIsEmpty("DUSTREL_SHOTS")) args << "-v1";
-        run.start(QCoreApplication::applicationFilePath(), args);
-        QVERIFY(run.waitForFinished(240'000));
-        const QString output = QString::fromLocal8Bit(run.readAll());
-        if (output.contains("SKIP   : ") && !output.contains("FAIL!  : "))
-            QSKIP("no X server with a window manager");
-        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable("\n" + output));
+        const ScreenRun::Outcome outcome = ScreenRun::run(screen, scale);
+        if (outcome.skipped) QSKIP("no X server with a window manager");
+        QVERIFY2(outcome.passed, qPrintable("\n" + outcome.output));
     }
 };
 
@@ -156,7 +143,7 @@ private slots:
             QDir().mkpath(shots);
             main->screen()->grabWindow(0).save(QDir(shots).filePath(
                 QString("%1-%2-%3.png")
-                    .arg(qEnvironmentVariable(screenVariable), qEnvironmentVariable("QT_SCALE_FACTOR"),
+                    .arg(qEnvironmentVariable(ScreenRun::variable), qEnvironmentVariable("QT_SCALE_FACTOR"),
                          QString::fromUtf8(QTest::currentDataTag()).remove(QString::fromUtf8("…")))));
         }
     }
@@ -168,18 +155,13 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const QString screen = qEnvironmentVariable(screenVariable);
-    if (screen.isEmpty()) {
+    if (!ScreenRun::asked()) {
         QCoreApplication app(argc, argv);
         TestSmallScreens test;
         return QTest::qExec(&test, argc, argv);
     }
-    // "<width>x<height>", with "+<panel>" for a panel at the bottom.
-    const QStringList parts = screen.split('+');
-    const QStringList size = parts[0].split('x');
     RealDisplay server;
-    const bool started =
-        server.start(QSize(size.value(0).toInt(), size.value(1).toInt()), parts.value(1).toInt());
+    const bool started = ScreenRun::start(server, {});
     if (!started) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Dustrel");
