@@ -209,15 +209,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce) return;
     shownOnce = true;
+    // A panel that comes or goes, or another screen, changes the room.
     if (QWindow* handle = windowHandle()) {
-        connect(handle, &QWindow::screenChanged, this, &MainWindow::fitToScreen, Qt::UniqueConnection);
-        connect(handle, &QWindow::screenChanged, this, [this](QScreen* now) {
-            connect(now, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
-                    Qt::UniqueConnection);
-        });
-        if (QScreen* now = handle->screen())
-            connect(now, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
-                    Qt::UniqueConnection);
+        const auto watch = [this](QScreen* on) {
+            if (on)
+                connect(on, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen,
+                        Qt::UniqueConnection);
+            fitToScreen();
+        };
+        connect(handle, &QWindow::screenChanged, this, watch);
+        watch(handle->screen());
     }
     raise();
     activateWindow();
