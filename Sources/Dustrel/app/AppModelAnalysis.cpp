@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -20,6 +21,13 @@ bool sizeFollowsEntries(const Breakdown& breakdown) {
 
 int clampedDays(qint64 days) {
     return int(std::clamp<qint64>(days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Projects whose facts are read at once. Measured on many small repositories,
+// the git calls' wall time stops falling at about four at once, while each one
+// more costs CPU time and takes a core from the window.
+int gitCallsAtOnce() {
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 struct ProjectRoot {
@@ -61,11 +69,14 @@ void AppModel::analyzeInBackground() {
             if (!main.alive() || BackgroundTask::stopping()) return;
             QList<std::optional<ProjectInfo>> facts(projects.size());
             QMutex factsLock;
-            parallelFor(projects.size(), [&](qsizetype i) {
-                ProjectInfo info = projectInfo(projects[i].root);
-                QMutexLocker lock(&factsLock);
-                facts[i] = std::move(info);
-            });
+            parallelFor(
+                projects.size(),
+                [&](qsizetype i) {
+                    ProjectInfo info = projectInfo(projects[i].root);
+                    QMutexLocker lock(&factsLock);
+                    facts[i] = std::move(info);
+                },
+                gitCallsAtOnce());
             // Each step of the analysis hands back what its workers freed, so
             // that the next one does not grow the window on top of it.
             FreeMemory::release();
