@@ -1,10 +1,11 @@
 // Times the background analysis on a home folder of many small git repositories (3 commits,
 // 20 sources, a small ignored node_modules and one modified file each): the model scans the home
-// headless, then runs its whole analysis (project facts, project sizes, inspections). Prints, beside
-// the goals, the time to the dashboard (the model's finished scan), the analysis's wall and CPU
-// time (this process and every program below it) and the programs it started per repository,
-// counted by a small library preloaded into each of them (libbench_execcount.so, built beside this
-// program).
+// headless, then runs its whole analysis (project facts, project sizes, inspections). Each run
+// follows one run of the floor: the same project facts read one repository after another, so the
+// same git programs with nothing beside them. Prints the analysis's wall time and CPU time per
+// repository (this process and every program below it) as ratios to the floor's, and the
+// programs started per repository, counted by a small library preloaded into each of them
+// (libbench_execcount.so, built beside this program).
 //
 //   bench_gitrepos [--repos N] [--runs N] [--home DIR]
 //
@@ -12,6 +13,7 @@
 // while its stamp matches the generator's version and the repository count.
 #include "app/AppModel.h"
 #include "app/BackgroundTask.h"
+#include "inspectors/Inspector.h"
 #include "platform/ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -105,15 +107,49 @@ bool generate(const QString& home, int repos) {
 }
 
 struct Run {
-    double dashboard = 0; // from scan() to the published result
-    double facts = 0;     // from the result to the facts of every project
-    double sizes = 0;     // ... to the size of every project
-    double wall = 0;      // ... to the last inspection's outcome
-    double cpu = 0;       // the analysis's CPU time, this process and its children
+    double wall = 0; // from the published result to the last inspection's outcome
+    double cpu = 0;  // the analysis's CPU time, this process and its children
     int projects = 0;
     QMap<QString, int> programs; // programs started during the analysis, by name
     int gitProjects = 0;
 };
+
+int count(const QMap<QString, int>& programs) {
+    int started = 0;
+    for (const int n : programs)
+        started += n;
+    return started;
+}
+
+QMap<QString, int> programsIn(const QString& execLog) {
+    QMap<QString, int> programs;
+    QFile log(execLog);
+    if (log.open(QIODevice::ReadOnly))
+        for (const QByteArray& name : log.readAll().split('\n'))
+            if (!name.isEmpty()) ++programs[QString::fromUtf8(name)];
+    return programs;
+}
+
+struct Floor {
+    double wall = 0;
+    double cpu = 0; // this process and its children
+    int programs = 0;
+};
+
+// The facts of every repository, one after another.
+Floor factsOneAtATime(const QStringList& roots, const QString& execLog) {
+    QFile::remove(execLog);
+    Floor floor;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& root : roots)
+        Inspector::projectInfo(root);
+    floor.wall = clock.nsecsElapsed() / 1e9;
+    floor.cpu = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    floor.programs = count(programsIn(execLog));
+    return floor;
+}
 
 bool everyProject(const AppModel& model, bool (*has)(const CleanupItem&)) {
     for (const auto& item : model.result()->items)
@@ -139,8 +175,7 @@ Run runOnce(const QString& execLog) {
     // Right when the scan is published, before the model starts its analysis.
     QObject::connect(&model, &AppModel::isScanningChanged, &model, [&] {
         if (model.isScanning() || !model.result()) return;
-        run.dashboard = clock.nsecsElapsed() / 1e9;
-        clock.restart();
+        clock.start();
         QFile::remove(execLog);
         cpuAtResult = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
         for (const auto& item : model.result()->items) {
@@ -149,7 +184,6 @@ Run runOnce(const QString& execLog) {
             if (item.isProject && item.projectRoot) ++run.projects;
         }
     });
-    clock.start();
     model.scan();
     const auto inspected = [&] {
         for (const auto& id : std::as_const(toInspect)) {
@@ -164,24 +198,25 @@ Run runOnce(const QString& execLog) {
     while (limit.elapsed() < 900'000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         if (model.isScanning() || !model.result()) continue;
-        if (!run.facts && everyProject(model, [](const CleanupItem& i) { return i.project.has_value(); }))
-            run.facts = clock.nsecsElapsed() / 1e9;
-        if (run.facts && !run.sizes &&
-            everyProject(model, [](const CleanupItem& i) { return i.projectSize.has_value(); }))
-            run.sizes = clock.nsecsElapsed() / 1e9;
-        if (run.sizes && inspected()) break;
+        if (everyProject(model, [](const CleanupItem& i) { return i.project.has_value(); }) &&
+            everyProject(model, [](const CleanupItem& i) { return i.projectSize.has_value(); }) &&
+            inspected())
+            break;
     }
     BackgroundTask::pool().waitForDone();
     run.wall = clock.nsecsElapsed() / 1e9;
     run.cpu = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - cpuAtResult;
     for (const auto& item : model.result()->items)
         if (item.isProject && item.project && item.project->isGit) ++run.gitProjects;
-    QFile log(execLog);
-    if (log.open(QIODevice::ReadOnly))
-        for (const QByteArray& name : log.readAll().split('\n'))
-            if (!name.isEmpty()) ++run.programs[QString::fromUtf8(name)];
+    run.programs = programsIn(execLog);
     return run;
 }
+
+// The analysis, sizes and inspections included, ends within this share of the floor's wall time
+// (reading a few repositories at once must pay), and spends at most this many times the floor's
+// CPU time per repository (reading more at once than pays shows as CPU time).
+constexpr double wallGoal = 0.75;
+constexpr double cpuGoal = 3.0;
 
 const char* verdict(bool met) {
     return met ? "met" : "MISSED";
@@ -192,7 +227,7 @@ const char* verdict(bool met) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int repos = 300;
-    int runs = 3;
+    int runs = 5;
     QString home = QCoreApplication::applicationDirPath() + QStringLiteral("/gitrepos-home");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -219,37 +254,43 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.path() + QStringLiteral("/data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(scratch.path() + QStringLiteral("/cache")));
 
-    std::vector<double> dashboard, facts, sizes, wall, cpu, programs;
+    QStringList roots;
+    const QDir code(home + QStringLiteral("/code"));
+    for (const QString& name : code.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        roots << code.filePath(name);
+    factsOneAtATime(roots, execLog); // the caches warm, as for the analysis after its scan
+
+    // In turn, so that a change of load falls on both alike.
+    std::vector<double> wall, cpu, programs, floorWall, floorCpu, floorPrograms;
     Run last;
     for (int i = 0; i < runs; ++i) {
+        const Floor floor = factsOneAtATime(roots, execLog);
+        floorWall.push_back(floor.wall);
+        floorCpu.push_back(floor.cpu / std::max<qsizetype>(1, roots.size()));
+        floorPrograms.push_back(double(floor.programs) / std::max<qsizetype>(1, roots.size()));
         last = runOnce(execLog);
         const int n = std::max(1, last.projects);
-        int started = 0;
-        for (const int count : std::as_const(last.programs))
-            started += count;
-        dashboard.push_back(last.dashboard);
-        facts.push_back(last.facts);
-        sizes.push_back(last.sizes);
         wall.push_back(last.wall);
         cpu.push_back(last.cpu / n);
-        programs.push_back(double(started) / n);
+        programs.push_back(double(count(last.programs)) / n);
     }
     QStringList byName;
     for (auto it = last.programs.cbegin(); it != last.programs.cend(); ++it)
         byName << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
 
-    const double dash = median(dashboard);
+    const double w = median(wall), fw = median(floorWall), c = median(cpu), fc = median(floorCpu);
     std::printf("\nBackground analysis: %d projects (%d git) in %s, median of %d runs\n", last.projects,
                 last.gitProjects, qPrintable(home), runs);
-    std::printf("  %-34s %8.2f s\n", "time to dashboard (finished scan)", dash);
-    std::printf("  %-34s %8.2f s\n", "  project facts done after", median(facts));
-    std::printf("  %-34s %8.2f s\n", "  project sizes done after", median(sizes));
-    std::printf("  %-34s %8.2f s    goal <= %.2f s (5x dashboard)   %s\n", "analysis wall time", median(wall),
-                5 * dash, verdict(median(wall) <= 5 * dash));
-    std::printf("  %-34s %8.3f s    goal <= 0.100 s per repository  %s\n", "analysis CPU per repository",
-                median(cpu), verdict(median(cpu) <= 0.1));
-    std::printf("  %-34s %8.1f      goal <= 3 per repository        %s\n", "programs started per repository",
-                median(programs), verdict(median(programs) <= 3));
-    std::printf("  %-34s %s\n", "programs started (last run)", qPrintable(byName.join(QStringLiteral(", "))));
+    std::printf("  floor: the same project facts one repository at a time, run before each analysis\n");
+    std::printf("  %-32s %9s %9s %7s\n", "", "analysis", "floor", "ratio");
+    std::printf("  %-32s %7.3f s %7.3f s %6.2fx   goal at most %.2fx: %s\n", "wall time", w, fw, w / fw,
+                wallGoal, verdict(w <= wallGoal * fw));
+    std::printf("  %-32s %7.4f s %7.4f s %6.2fx   goal at most %.2fx: %s\n", "CPU time per repository", c, fc,
+                c / fc, cpuGoal, verdict(c <= cpuGoal * fc));
+    std::printf("  %-32s %9.1f %9.1f           goal at most 3: %s\n", "programs started per repository",
+                median(programs), median(floorPrograms), verdict(median(programs) <= 3));
+    std::printf("  %-32s %s\n", "programs started (last analysis)",
+                qPrintable(byName.join(QStringLiteral(", "))));
+    std::printf("  (the seconds depend on the machine and its load; the ratios and goals do not)\n");
     return 0;
 }
