@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -195,8 +196,12 @@ Run runOnce(const QString& execLog) {
     };
     QElapsedTimer limit;
     limit.start();
+    // The loop sleeps until an event comes, as the window's does, so that its CPU time is the
+    // analysis's; the timer wakes it now and then in any case.
+    QTimer wake;
+    wake.start(50);
     while (limit.elapsed() < 900'000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (model.isScanning() || !model.result()) continue;
         if (everyProject(model, [](const CleanupItem& i) { return i.project.has_value(); }) &&
             everyProject(model, [](const CleanupItem& i) { return i.projectSize.has_value(); }) &&
