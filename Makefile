@@ -29,11 +29,12 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target dustrel
 	@$(BUILD)/dustrel $(ARGS)
 
-bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_detailsheet bench_dashboard
+# Only the program and the benchmarks it runs, not the tests.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target dustrel bench_detailsheet bench_dashboard bench_gitrepos
 	@QT_QPA_PLATFORM=offscreen $(BUILD)/bench_detailsheet
 	@bench/run.sh $(BUILD)/dustrel
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_gitrepos && $(BUILD)/bench_gitrepos
+	@$(BUILD)/bench_gitrepos
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
