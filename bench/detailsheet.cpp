@@ -105,11 +105,19 @@ int main(int argc, char** argv) {
         delete sheet;
     }
 
-    std::printf("detail sheet, %d entries, offscreen, median of %d runs\n", entries, runs);
-    std::printf("  %-44s %10.1f ms\n", "open (construct, lay out, first picture)", median(open));
-    std::printf("  %-44s %10.1f ms  (%d positions)\n", "scroll to a new position and draw it", median(scroll),
-                steps);
-    std::printf("  %-44s %10.1f ms\n", "model change that keeps the entries", median(change));
-    std::printf("  %-44s %10lld\n", "rows measured while opening", qlonglong(measuredOnOpen));
+    // Absolute goals: a click answered at once, a scroll step or a model change within one frame
+    // at 60 Hz. The milliseconds depend on the machine; the rows measured do not.
+    const auto line = [](const char* what, double value, double goal, const char* extra = "") {
+        std::printf("  %-40s %8.1f ms   goal under %.0f ms: %s%s\n", what, value, goal,
+                    value < goal ? "met" : "NOT met", extra);
+    };
+    std::printf("Detail sheet, %d entries, offscreen, median of %d runs (the ms depend on the machine)\n",
+                entries, runs);
+    line("open (construct, lay out, first picture)", median(open), 100);
+    const QByteArray positions = QStringLiteral(" (%1 positions)").arg(steps).toUtf8();
+    line("scroll to a new position and draw it", median(scroll), 16, positions.constData());
+    line("model change that keeps the entries", median(change), 16);
+    std::printf("  %-40s %8lld      goal at most %d, each once: %s\n", "rows measured while opening",
+                qlonglong(measuredOnOpen), entries, measuredOnOpen <= entries ? "met" : "NOT met");
     return 0;
 }
