@@ -64,7 +64,8 @@ def fmt_ratio(value, base):
 
 def table(title, tools, runs):
     print()
-    print(f"{title} (median of {runs} runs, warm cache)")
+    print(f"{title} (median of {runs} runs, warm cache; the seconds and MB depend on the machine, the ratios"
+          " are of this run)")
     head = f"{'tool':<10} {'wall s':>8} {'vs Dustrel':>10} {'CPU s':>8} {'vs Dustrel':>10} {'max RSS MB':>11} {'vs Dustrel':>10}"
     print(head)
     print("-" * len(head))
@@ -169,18 +170,18 @@ def dashboard(binary, env, runs, dump):
         print("  treemap: none in the explorer card of this build; no repaint or hit-test timed")
     else:
         redraw = med.get("treemap_redraw_ms", -1)
-        print(f"  treemap repaint {repaint:.2f} ms (goal under 4 ms: {'met' if repaint < 4 else 'NOT met'});"
-              f" redrawn after a size change {redraw:.2f} ms (goal under 8 ms: {'met' if 0 <= redraw < 8 else 'NOT met'});"
-              f" hover hit-test {hit:.4f} ms")
+        # Absolute goals, well within a frame at 60 Hz; the milliseconds depend on the machine.
+        print("  treemap (the ms depend on the machine):")
+        print(f"    repaint {repaint:.2f} ms (goal under 4 ms: {'met' if repaint < 4 else 'NOT met'})")
+        print(f"    redrawn after a size change {redraw:.2f} ms (goal under 8 ms: {'met' if 0 <= redraw < 8 else 'NOT met'})")
+        print(f"    hover hit-test {hit:.4f} ms (goal under 1 ms: {'met' if 0 <= hit < 1 else 'NOT met'})")
     peak = statistics.median(rss)
-    first = med.get("dashboard_rss_mb", 0) * 1024 * 1024
     if dump and dump.rss:
         base = statistics.median(dump.rss)
         print(f"  peak memory {peak / 1e6:.1f} MB; --dump {base / 1e6:.1f} MB: {peak / base:.2f}x"
-              f" (goal at most 1.5x: {'met' if peak <= 1.5 * base else 'NOT met'});"
-              f" at the first paint {first / 1e6:.1f} MB = {first / base:.2f}x")
+              f" (goal at most 1.5x: {'met' if peak <= 1.5 * base else 'NOT met'})")
     else:
-        print(f"  peak memory {peak / 1e6:.1f} MB")
+        print(f"  peak memory {peak / 1e6:.1f} MB (no --dump run to compare with)")
 
 
 def main():

@@ -14,7 +14,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 VERSION = "shallow-1"
 GOAL = 250
@@ -57,20 +56,18 @@ def prepare(root):
 
 
 def scan(dustrel, home, scratch):
-    """(wall s, peak resident bytes) of one `dustrel --dump` of home."""
+    """Peak resident bytes of one `dustrel --dump` of home."""
     env = os.environ.copy()
     env.update(HOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen",
                XDG_CONFIG_HOME=os.path.join(scratch, "config"), XDG_DATA_HOME=os.path.join(scratch, "data"),
                XDG_CACHE_HOME=os.path.join(scratch, "cache"))
     with tempfile.NamedTemporaryFile("r") as usage:
-        start = time.perf_counter()
         r = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", usage.name, dustrel, "--dump"], env=env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wall = time.perf_counter() - start
         fields = usage.read().split()
     if r.returncode != 0 or not fields:
         sys.exit(f"foldermem: dustrel --dump failed on {home} (exit code {r.returncode})")
-    return wall, int(fields[-1]) * 1024
+    return int(fields[-1]) * 1024
 
 
 def main():
@@ -82,18 +79,17 @@ def main():
 
     homes = prepare(os.path.realpath(a.tree))
     scratch = tempfile.mkdtemp(prefix="dustrel-foldermem-")
-    peaks, walls = {}, {}
+    peaks = {}
     for _ in range(a.runs):
         for name, _, _ in HOMES:
-            wall, peak = scan(a.dustrel, homes[name], scratch)
-            walls.setdefault(name, []).append(wall)
+            peak = scan(a.dustrel, homes[name], scratch)
             peaks.setdefault(name, []).append(peak)
     subprocess.run(["rm", "-rf", scratch], check=False)
 
     base = statistics.median(peaks["empty"])
     print()
     print(f"Memory per folder kept (dustrel --dump, median of {a.runs} runs; the empty home peaks at {base / 2**20:.1f} MiB)")
-    head = f"{'home':<8} {'folders':>8} {'wall s':>7} {'peak MiB':>9} {'B per folder':>13}"
+    head = f"{'home':<8} {'folders':>8} {'peak MiB':>9} {'B per folder':>13}"
     print(head)
     print("-" * len(head))
     for name, _, folders in HOMES:
@@ -101,7 +97,7 @@ def main():
             continue
         peak = statistics.median(peaks[name])
         per = (peak - base) / folders
-        print(f"{name:<8} {folders:>8} {statistics.median(walls[name]):>7.2f} {peak / 2**20:>9.1f} {per:>13.0f}"
+        print(f"{name:<8} {folders:>8} {peak / 2**20:>9.1f} {per:>13.0f}"
               f"   goal at most {GOAL} B: {'met' if per <= GOAL else 'NOT met'}")
 
 

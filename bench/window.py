@@ -24,6 +24,10 @@ import time
 import bench
 
 STEPS = ("scan", "scanned", "dashboard", "analysed")
+# The window shows the scan's result within this many times the text mode's whole run, and its
+# analysis ends within this many times the scan after the result.
+START_GOAL = 1.5
+ANALYSIS_GOAL = 2.0
 
 
 def start_server():
@@ -168,22 +172,25 @@ def run(dustrel, tree, runs, timeout=600):
     analysis = statistics.median(r["analysed"] - r["scanned"] for r in results)
     peak = med("peak")
     print()
-    print(f"Window (median of {runs} runs, dustrel on Xvfb, analysis on)")
+    print(f"Window (median of {runs} runs, dustrel on Xvfb, analysis on; the seconds and MB depend on the"
+          " machine, the ratios are of this run)")
     print(f"  title: {results[-1]['title']}")
-    line = f"  start to painted dashboard {shown:.3f} s"
     if dump:
-        line += f" = {shown / dump[0]:.2f}x the whole --dump ({dump[0]:.3f} s)"
-    print(line)
+        ratio = shown / dump[0]
+        print(f"  start to painted dashboard {shown:.3f} s = {ratio:.2f}x the whole --dump ({dump[0]:.3f} s)"
+              f" (goal at most {START_GOAL}x: {'met' if ratio <= START_GOAL else 'NOT met'})")
     share = ready / scan if scan else 0
     print(f"  scan {scan:.3f} s; published result to painted dashboard {ready:.3f} s = {share * 100:.1f} %"
           f" of the scan (goal within 5 %: {'met' if share <= 0.05 else 'NOT met'})")
-    print(f"  analysis ends {analysis:.3f} s after the scan")
+    ends = analysis / scan if scan else 0
+    print(f"  analysis ends {analysis:.3f} s after the published result = {ends:.2f}x the scan"
+          f" (goal at most {ANALYSIS_GOAL}x: {'met' if ends <= ANALYSIS_GOAL else 'NOT met'})")
     if dump:
         above = peak - dump[1]
-        print(f"  peak memory {peak / 1e6:.1f} MB; --dump {dump[1] / 1e6:.1f} MB: {above / 1e6:+.1f} MB,"
-              f" {peak / dump[1]:.2f}x (goal at most 25 MB above: {'met' if above <= 25e6 else 'NOT met'})")
+        print(f"  peak memory {peak / 1e6:.1f} MB; --dump {dump[1] / 1e6:.1f} MB: {above / 1e6:+.1f} MB"
+              f" (goal at most 25 MB above: {'met' if above <= 25e6 else 'NOT met'})")
     else:
-        print(f"  peak memory {peak / 1e6:.1f} MB")
+        print(f"  peak memory {peak / 1e6:.1f} MB (no --dump run to compare with)")
 
 
 def main():
