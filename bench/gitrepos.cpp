@@ -176,7 +176,7 @@ Run runOnce(const QString& execLog) {
     // Right when the scan is published, before the model starts its analysis.
     QObject::connect(&model, &AppModel::isScanningChanged, &model, [&] {
         if (model.isScanning() || !model.result()) return;
-        clock.start();
+        clock.restart();
         QFile::remove(execLog);
         cpuAtResult = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
         for (const auto& item : model.result()->items) {
@@ -185,6 +185,7 @@ Run runOnce(const QString& execLog) {
             if (item.isProject && item.projectRoot) ++run.projects;
         }
     });
+    clock.start();
     model.scan();
     const auto inspected = [&] {
         for (const auto& id : std::as_const(toInspect)) {
