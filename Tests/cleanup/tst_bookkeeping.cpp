@@ -1,7 +1,10 @@
 #include "CleanupFixture.h"
 
+#include <QScopeGuard>
+
 #include "model/Bytes.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -411,6 +414,53 @@ private slots:
         QVERIFY(code->children.isEmpty());
         QCOMPARE(model.result()->items.size(), 1);
         QCOMPARE(model.selection(), Selection{"other"});
+    }
+
+    // What goes to the home Trash stays in the home folder, in the Trash's own
+    // folder: the home's total and the scanned total stay true. Deleting for
+    // good frees the bytes.
+    void aTrashMoveKeepsTheBytesInTheHome_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<qint64>("total");       // home and scanned total afterwards
+        QTest::addColumn<qint64>("trashFolder"); // ~/.local/share/Trash afterwards
+        QTest::newRow("explorer, to the Trash") << "trash" << qint64(20'000'000) << qint64(9'000'000);
+        QTest::newRow("project to the Trash") << "project" << qint64(20'000'000) << qint64(9'000'000);
+        QTest::newRow("explorer, for good") << "delete" << qint64(12'000'000) << qint64(1'000'000);
+    }
+    void aTrashMoveKeepsTheBytesInTheHome() {
+        QFETCH(QString, how);
+        QFETCH(qint64, total);
+        QFETCH(qint64, trashFolder);
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        qunsetenv("XDG_DATA_HOME");
+        QStringList moved;
+        AppServices s = confirmingTrash(moved);
+        s.remove = s.moveToTrash;
+        AppModel model(s);
+        const QString share = h() + "/.local/share";
+        auto trash = node(share + "/Trash", 1'000'000, {node(share + "/Trash/files", 1'000'000)});
+        auto app = node(h() + "/code/app", 8'000'000);
+        ScanResult r;
+        r.root = node(h(), 20'000'000,
+                      {node(h() + "/code", 10'000'000, {app}),
+                       node(h() + "/.local", 1'000'000, {node(share, 1'000'000, {trash})})});
+        r.scannedBytes = 20'000'000;
+        r.items = {appProject()};
+        model.setResult(r);
+        if (how == "project")
+            model.trashProject(appProject());
+        else
+            model.remove(app, how == "delete");
+        QTRY_VERIFY(!model.deleting());
+        QCOMPARE(moved, QStringList{h() + "/code/app"});
+
+        QCOMPARE(model.result()->root->size, total);
+        QCOMPARE(model.result()->scannedBytes, total);
+        QCOMPARE(model.result()->root->childToward(h() + "/code")->size, qint64(2'000'000));
+        QCOMPARE(trash->size, trashFolder);
+        QCOMPARE(trash->children.first()->size, trashFolder);
+        QCOMPARE(model.result()->root->childToward(share)->size, trashFolder);
     }
 
     // Handed the result's own item: the bookkeeping changes the list it lives

@@ -138,10 +138,59 @@ std::optional<ScanResult> newerScan(Newer newer) {
     return std::nullopt;
 }
 
+// A home as the scanner builds it: each folder's path made from its parent's.
+//   code/webapp/node_modules/lib/dist/index.js          (a project of 40 MB)
+//   .m2/repository/org/apache/maven/core.jar            (a cache of 30 MB)
+//   keep                                                (20 MB)
+ScanResult linkedTree() {
+    const auto chain = [](const FolderNodePtr& top, const QStringList& names, qint64 size) {
+        FolderNodePtr at = top;
+        for (const QString& name : names) {
+            at->children.append(FolderNode::makeChild(*at, name, size, name.contains(u'.')));
+            at = at->children.last();
+        }
+    };
+    ScanResult r;
+    r.root = FolderNode::make(PathUtil::home(), QStringLiteral("Home"), 90 * M, false);
+    for (const auto& [name, size] : {std::pair{"code", 40 * M}, {".m2", 30 * M}, {"keep", 20 * M}})
+        r.root->children.append(FolderNode::makeChild(*r.root, QString::fromLatin1(name), size, false));
+    chain(r.root->children.at(0), {"webapp", "node_modules", "lib", "dist", "index.js"}, 40 * M);
+    chain(r.root->children.at(1), {"repository", "org", "apache", "maven", "core.jar"}, 30 * M);
+    r.scannedBytes = 90 * M;
+
+    CleanupItem project = item(QStringLiteral("project:webapp"), {}, 40 * M);
+    project.isProject = true;
+    project.projectRoot = PathUtil::home() + QStringLiteral("/code/webapp");
+    project.projectSize = 40 * M;
+    r.items = {project, item(QStringLiteral("maven"),
+                             {entry(PathUtil::home() + QStringLiteral("/.m2/repository"), 30 * M)}, 30 * M)};
+    return r;
+}
+
+FolderNodePtr nodeAt(const AppModel& model, const QString& relative) {
+    const QString path = PathUtil::home() + QLatin1Char('/') + relative;
+    FolderNodePtr node = model.result()->root;
+    while (node && node->path() != path)
+        node = node->childToward(path);
+    return node;
+}
+
+QStringList relativePaths(const QList<FolderNodePtr>& nodes) {
+    QStringList paths;
+    for (const FolderNodePtr& node : nodes)
+        paths.append(node->path().mid(PathUtil::home().size() + 1));
+    return paths;
+}
+
+enum class Leaving { wholeFolder, contentsOnly, projectToTrash };
+enum class Holder { removeAll, removeIf, clear, assignment };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Removal)
 Q_DECLARE_METATYPE(Newer)
+Q_DECLARE_METATYPE(Leaving)
+Q_DECLARE_METATYPE(Holder)
 
 class LifetimeTest : public QObject {
     Q_OBJECT
@@ -239,6 +288,130 @@ private slots:
         QVERIFY(!cacheNode(model));
         QVERIFY(!model.index(QStringLiteral("cache")));
         QCOMPARE(model.result()->volumeFree, qint64(7));
+    }
+
+    // A node taken out of its folder's list, in whichever way, while something
+    // else holds it (a view, the explorer's trail) still names its folder, and
+    // so do the nodes below it, after the folder and the tree are gone.
+    void aNodeLeavingItsFolderKeepsItsPath_data() {
+        QTest::addColumn<Holder>("how");
+        QTest::newRow("removed") << Holder::removeAll;
+        QTest::newRow("removed by a test") << Holder::removeIf;
+        QTest::newRow("list emptied") << Holder::clear;
+        QTest::newRow("list replaced") << Holder::assignment;
+    }
+    void aNodeLeavingItsFolderKeepsItsPath() {
+        QFETCH(Holder, how);
+        auto root = FolderNode::make(QStringLiteral("/h"), QStringLiteral("Home"), 3, false);
+        root->children.append(FolderNode::makeChild(*root, QStringLiteral("a"), 3, false));
+        FolderNodePtr a = root->children.first();
+        a->children.append(FolderNode::makeChild(*a, QStringLiteral("b"), 2, false));
+        a->children.append(FolderNode::makeChild(*a, QStringLiteral("other"), 1, false));
+        FolderNodePtr b = a->children.first();
+        b->children.append(FolderNode::makeChild(*b, QStringLiteral("c"), 2, false));
+        FolderNodePtr c = b->children.first();
+        const FolderNodePtr other = a->children.last();
+
+        switch (how) {
+        case Holder::removeAll:
+            a->children.removeAll(b);
+            break;
+        case Holder::removeIf:
+            a->children.removeIf([](const FolderNodePtr& n) { return n->name == QLatin1String("b"); });
+            break;
+        case Holder::clear:
+            a->children.clear();
+            break;
+        case Holder::assignment:
+            a->children = {other};
+            break;
+        }
+        root.reset();
+        a.reset();
+
+        QCOMPARE(b->path(), QStringLiteral("/h/a/b"));
+        QCOMPARE(c->path(), QStringLiteral("/h/a/b/c"));
+        QCOMPARE(other->path(), QStringLiteral("/h/a/other"));
+        b.reset(); // c outlives the folder above it too
+        QCOMPARE(c->path(), QStringLiteral("/h/a/b/c"));
+    }
+
+    // A folder goes while the explorer shows one three levels below it: the
+    // explorer moves to the nearest folder still there, and the nodes a view
+    // still holds name their folders, with or without a new scan replacing the
+    // tree they came from.
+    void theExplorerLeavesARemovedFolder_data() {
+        QTest::addColumn<Leaving>("leaving");
+        QTest::addColumn<bool>("rescan");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("trail");
+        const QString maven = QStringLiteral(".m2/repository/org/apache/maven");
+        const QString modules = QStringLiteral("code/webapp/node_modules/lib");
+        for (const bool rescan : {false, true}) {
+            const char* after = rescan ? ", then a rescan" : "";
+            QTest::addRow("whole folder cleaned%s", after)
+                << Leaving::wholeFolder << rescan << maven << QStringList{QStringLiteral(".m2")};
+            QTest::addRow("folder's contents cleaned%s", after)
+                << Leaving::contentsOnly << rescan << maven
+                << QStringList{QStringLiteral(".m2"), QStringLiteral(".m2/repository")};
+            QTest::addRow("project to the Trash%s", after)
+                << Leaving::projectToTrash << rescan << modules << QStringList{QStringLiteral("code")};
+        }
+    }
+    void theExplorerLeavesARemovedFolder() {
+        QFETCH(Leaving, leaving);
+        QFETCH(bool, rescan);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, trail);
+        world->scans = {linkedTree(), linkedTree()};
+        // The second scan was made after the removal.
+        const FolderNodePtr& later = world->scans.last().root;
+        if (leaving == Leaving::projectToTrash)
+            later->children.at(0)->children.clear();
+        else if (leaving == Leaving::wholeFolder)
+            later->children.at(1)->children.clear();
+        else
+            later->children.at(1)->children.first()->children.clear();
+        world->gate.open();
+        AppServices services = servicesOf(world);
+        services.quickSizes = [](const QStringList& paths) { return QList<qint64>(paths.size(), 0); };
+        AppModel model(services);
+        model.scan();
+        QTRY_VERIFY(!model.isScanning());
+        model.open(nodeAt(model, shown));
+        QCOMPARE(relativePaths(model.trail()).last(), shown);
+
+        // What a view keeps: the folders of the trail and the tiles of the last.
+        QList<FolderNodePtr> held = model.trail();
+        held.append(model.trail().last()->children);
+        const QStringList heldPaths = relativePaths(held);
+
+        if (leaving == Leaving::projectToTrash) {
+            model.trashProject(model.result()->items.at(0));
+        } else {
+            CleanupItem maven = model.result()->items.at(1);
+            maven.contentsOnly = leaving == Leaving::contentsOnly;
+            model.beginCleanup({maven});
+            model.runCleanup();
+            QTRY_COMPARE(model.session()->phase, CleanupSession::Phase::finished);
+        }
+        QCOMPARE(relativePaths(model.trail()), trail);
+        // Each folder of the trail is still listed by the one above it.
+        FolderNodePtr above = model.result()->root;
+        for (const FolderNodePtr& folder : model.trail()) {
+            QVERIFY(above->children.contains(folder));
+            above = folder;
+        }
+
+        if (rescan) {
+            model.scan();
+            QTRY_VERIFY(!model.isScanning());
+            QCOMPARE(relativePaths(model.trail()), trail);
+        }
+        QCOMPARE(relativePaths(held), heldPaths);
+        // Let go outermost first, as a view dropping its trail does.
+        while (!held.isEmpty())
+            held.removeFirst();
     }
 };
 

@@ -179,7 +179,10 @@ private slots:
     }
 
     void runWorksThroughEveryTask() {
-        AppModel model(services());
+        AppServices services = this->services();
+        // The failed task's folder is measured again: it lost nothing.
+        services.quickSizes = [](const QStringList& paths) { return QList<qint64>(paths.size(), 3'000'000); };
+        AppModel model(services);
         fake->failing = {"broken"};
         const CleanupItem good = item("good", {entry(h() + "/good", 4'000'000)}, 4'000'000);
         const CleanupItem broken = item("broken", {entry(h() + "/broken", 3'000'000)}, 3'000'000);
@@ -486,7 +489,10 @@ private slots:
         AppServices s = services();
         s.clean = [](const CleanupItem& i, const QStringList& lines) { return Cleaner::run(i, lines); };
         AppModel model(s);
-        CleanupItem modules = item("go-modcache", {entry(h() + "/go/pkg/mod", 26'000'000)}, 26'000'000);
+        // The item counts the folder as the scan measured it, which the failed
+        // task's measurement finds again.
+        const qint64 folder = DiskScanner::quickSizes({h() + "/go/pkg/mod"}).first();
+        CleanupItem modules = item("go-modcache", {entry(h() + "/go/pkg/mod", folder)}, 26'000'000);
         modules.command =
             ToolCommand{QStringLiteral("no-such-tool-here"), QStringLiteral("go clean -modcache"),
                         QStringLiteral("chmod -R u+w \"$HOME/go/pkg/mod\" && rm -rf \"$HOME/go/pkg/mod\"")};
@@ -508,6 +514,113 @@ private slots:
         QCOMPARE(model.selection(), Selection{modules.id});
         QCOMPARE(model.result()->scannedBytes, qint64(30'000'000));
         QVERIFY(QFileInfo::exists(h() + "/go/pkg/mod/example.com/m/go.mod"));
+    }
+
+    // A task that failed part way may have removed some of its places: they are
+    // measured again, and the item, the tree and the selection keep what is left.
+    void aFailedTaskIsMeasuredAgain_data() {
+        QTest::addColumn<qint64>("left");        // measured in the 30 MB folder afterwards
+        QTest::addColumn<qint64>("itemSize");    // -1: the item left the result and the selection
+        QTest::addColumn<int>("folderChildren"); // -1: the folder left the tree
+        QTest::newRow("nothing went") << qint64(30'000'000) << qint64(32'000'000) << 1;
+        QTest::newRow("part went") << qint64(12'000'000) << qint64(14'000'000) << 0;
+        QTest::newRow("all but a little went") << qint64(4'096) << qint64(2'004'096) << 0;
+        QTest::newRow("the folder went") << qint64(0) << qint64(2'000'000) << -1;
+    }
+    void aFailedTaskIsMeasuredAgain() {
+        QFETCH(qint64, left);
+        QFETCH(qint64, itemSize);
+        QFETCH(int, folderChildren);
+        AppServices services = this->services();
+        services.quickSizes = [left](const QStringList& paths) {
+            QList<qint64> sizes;
+            for (const QString& path : paths)
+                sizes.append(path == h() + "/cache" ? left : 2'000'000);
+            return sizes;
+        };
+        AppModel model(services);
+        fake->failing = {"c"};
+        const CleanupItem cache =
+            item("c", {entry(h() + "/cache", 30'000'000), entry(h() + "/other", 2'000'000)}, 32'000'000);
+        ScanResult r;
+        r.root = node(h(), 40'000'000,
+                      {node(h() + "/cache", 30'000'000, {node(h() + "/cache/x", 30'000'000)}),
+                       node(h() + "/other", 2'000'000)});
+        r.scannedBytes = 40'000'000;
+        r.items = {cache};
+        model.setResult(r);
+        model.setSelection({"c"});
+        model.beginCleanup({cache});
+        runToEnd(model);
+
+        QCOMPARE(model.session()->tasks.first().status, CleanupTask::Status::failed);
+        QCOMPARE(model.session()->cleaned(), qint64(0));
+        const qint64 lost = 30'000'000 - left;
+        QCOMPARE(model.result()->root->size, 40'000'000 - lost);
+        QCOMPARE(model.result()->scannedBytes, 40'000'000 - lost);
+        const FolderNodePtr folder = model.result()->root->childToward(h() + "/cache");
+        QCOMPARE(folder ? int(folder->children.size()) : -1, folderChildren);
+        if (folder) QCOMPARE(folder->size, left);
+        if (itemSize < 0) {
+            QVERIFY(model.result()->items.isEmpty());
+            QVERIFY(model.selection().isEmpty());
+            return;
+        }
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.result()->items.first().size, itemSize);
+        QCOMPARE(model.selectedBytes(), itemSize);
+        qint64 entries = 0;
+        for (const CleanupEntry& e : model.result()->items.first().entries)
+            entries += e.size;
+        QCOMPARE(entries, itemSize);
+    }
+
+    // A tool's command empties what it chooses: the places of its item are
+    // measured again, and only what they lost counts as freed.
+    void aToolCountsOnlyWhatItEmptied_data() {
+        QTest::addColumn<QList<qint64>>("left"); // measured in the two places afterwards
+        QTest::addColumn<qint64>("freed");
+        QTest::newRow("one place of two emptied") << QList<qint64>{0, 20'000'000} << qint64(50'000'000);
+        QTest::newRow("both emptied, one folder kept")
+            << QList<qint64>{0, 4'096} << qint64(70'000'000 - 4'096);
+        QTest::newRow("nothing emptied") << QList<qint64>{50'000'000, 20'000'000} << qint64(0);
+    }
+    void aToolCountsOnlyWhatItEmptied() {
+        QFETCH(QList<qint64>, left);
+        QFETCH(qint64, freed);
+        const QStringList places{h() + "/.npm/_cacache", h() + "/.npm/_npx"};
+        AppServices services = this->services();
+        services.quickSizes = [places, left](const QStringList& paths) {
+            QList<qint64> sizes;
+            for (const QString& path : paths)
+                sizes.append(left.value(places.indexOf(path)));
+            return sizes;
+        };
+        AppModel model(services);
+        CleanupItem npm = withRun("npm", "npm", "npm cache clean --force", 70'000'000);
+        npm.entries = {entry(places[0], 50'000'000), entry(places[1], 20'000'000)};
+        ScanResult r;
+        r.root = node(
+            h(), 100'000'000,
+            {node(h() + "/.npm", 70'000'000, {node(places[0], 50'000'000), node(places[1], 20'000'000)})});
+        r.scannedBytes = 100'000'000;
+        r.items = {npm};
+        model.setResult(r);
+        model.setSelection({"npm"});
+        model.beginCleanup({npm});
+        runToEnd(model);
+
+        QCOMPARE(model.session()->tasks.first().status, CleanupTask::Status::done);
+        QCOMPARE(model.session()->cleaned(), freed);
+        QCOMPARE(model.result()->root->size, 100'000'000 - freed);
+        QCOMPARE(model.result()->scannedBytes, 100'000'000 - freed);
+        const FolderNodePtr dotNpm = model.result()->root->children.first();
+        QCOMPARE(dotNpm->size, 70'000'000 - freed);
+        qint64 places_ = 0;
+        for (const FolderNodePtr& place : dotNpm->children)
+            places_ += place->size;
+        QCOMPARE(places_, left.at(0) + left.at(1));
+        QVERIFY(model.result()->items.isEmpty());
     }
 
     void administratorTrashItemMovesAsTheUser() {

@@ -196,9 +196,10 @@ signals:
 private:
     void finish(const ScanResult& scanned);
     void inspectNow(const CleanupItem& item, std::function<void()> done = {});
-    // Corrects the result for a cleaned item; `kept` holds the sizes measured
-    // after the clean of the folders a contents-only clean left in place.
-    void applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& kept);
+    // Corrects the result for a cleaned item; `measured` holds the sizes of its
+    // locations measured after the clean where the clean may have left something
+    // (a contents-only clean, a tool's command).
+    void applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured);
     void assertMainThread() const;
 
     AppServices svc;
@@ -245,16 +246,32 @@ private:
     quint64 monitorRun = 0; // the monitor started last; an older one's checks end quietly
 
     // Cleanup and bookkeeping
+    // Where removed bytes went: off the disk, or into the Trash, which a Trash in
+    // the home folder keeps in the scanned total.
+    enum class Gone { deleted, trashed };
     // Lowers the folder tree and the scanned total by `size` for a removed path;
     // with `keepFolder` the folder at `path` stays (its contents went) and only
-    // loses its children. No notification.
-    void lowerTree(const QString& path, qint64 size, bool keepFolder);
+    // loses its children. Bytes moved to the home Trash are added to its folder
+    // instead. The explorer's trail follows the tree; no other notification.
+    void lowerTree(const QString& path, qint64 size, bool keepFolder, Gone gone = Gone::deleted);
+    // Raises the root, the nodes on the way to `path` that the tree holds and the
+    // scanned total by `size`.
+    void raiseTree(const QString& path, qint64 size);
+    // Cuts the trail back to the nearest folder the tree still holds.
+    void followTree();
     // `subtract` with the folder kept or not.
-    void takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems);
+    void takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems,
+                 Gone gone = Gone::deleted);
     // The size the result counts for `path`: its folder node, else an entry of an
     // item at exactly that path; nothing when the result does not list it.
     std::optional<qint64> listedSize(const QString& path) const;
     // Takes `path` out of the result at the size the result records, if it lists
     // it; a kept folder keeps `keptSize` of it.
-    void takeOutListed(const QString& path, bool keepFolder, qint64 keptSize = 0);
+    void takeOutListed(const QString& path, bool keepFolder, qint64 keptSize = 0, Gone gone = Gone::deleted);
+    // The result's own item for a cleaned item: the item itself (`whole` set), or
+    // the item a sub-selection was picked from; -1 when there is none.
+    qsizetype resultItemFor(const CleanupItem& cleaned, bool& whole) const;
+    // Corrects the result after a task that failed part way: the item's entries
+    // take the sizes measured since, and the tree loses what went.
+    void remeasure(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured);
 };

@@ -5,9 +5,11 @@
 
 #include "app/BackgroundTask.h"
 #include "app/Cleaner.h"
+#include "app/FolderTrail.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "platform/Trash.h"
 
 namespace {
 
@@ -79,9 +81,23 @@ QString riskParagraph(const ProjectInfo& facts) {
     return QStringLiteral("\n\n⚠️ ") + risks.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
+// Where the home Trash keeps what it is given, when that lies in the home
+// folder: a Trash move then leaves the bytes in the home, in another folder.
+std::optional<QString> trashFilesInHome() {
+    const QString files = Trash::homeTrash() + QStringLiteral("/files");
+    if (!files.startsWith(PathUtil::home() + QLatin1Char('/'))) return std::nullopt;
+    return files;
+}
+
 } // namespace
 
-void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
+void AppModel::raiseTree(const QString& path, qint64 size) {
+    for (FolderNodePtr node = result_->root; node; node = node->childToward(path))
+        node->size += size;
+    result_->scannedBytes += size;
+}
+
+void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder, Gone gone) {
     FolderNodePtr node = result_->root;
     if (node) {
         node->size -= size;
@@ -95,6 +111,7 @@ void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
                 } else {
                     node->children.removeAll(next);
                 }
+                followTree();
                 break;
             }
             next->size -= size;
@@ -102,6 +119,15 @@ void AppModel::lowerTree(const QString& path, qint64 size, bool keepFolder) {
         }
     }
     result_->scannedBytes -= size;
+    if (gone == Gone::trashed)
+        if (const std::optional<QString> trash = trashFilesInHome()) raiseTree(*trash, size);
+}
+
+void AppModel::followTree() {
+    const Trail kept = FolderTrail::attached(result_ ? result_->root : FolderNodePtr(), trail_);
+    if (kept.size() == trail_.size()) return;
+    trail_ = kept;
+    emit trailChanged();
 }
 
 void AppModel::subtract(const QString& path, qint64 size, bool fromItems) {
@@ -122,13 +148,13 @@ std::optional<qint64> AppModel::listedSize(const QString& path) const {
     return std::nullopt;
 }
 
-void AppModel::takeOutListed(const QString& path, bool keepFolder, qint64 keptSize) {
+void AppModel::takeOutListed(const QString& path, bool keepFolder, qint64 keptSize, Gone gone) {
     if (const std::optional<qint64> size = listedSize(path))
-        takeOut(path, keepFolder ? qMax<qint64>(*size - keptSize, 0) : *size, keepFolder, true);
+        takeOut(path, keepFolder ? qMax<qint64>(*size - keptSize, 0) : *size, keepFolder, true, gone);
 }
 
-void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems) {
-    lowerTree(path, size, keepFolder);
+void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool fromItems, Gone gone) {
+    lowerTree(path, size, keepFolder, gone);
 
     bool selectionChangedHere = false;
     if (fromItems) {
@@ -141,16 +167,9 @@ void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool f
         for (CleanupItem& item : result_->items) {
             item.entries.removeIf([&](const CleanupEntry& e) { return isAtOrBelow(e.path, path); });
             const qint64 before = sum(item.entries);
-            for (CleanupEntry& entry : item.entries) {
-                if (!path.startsWith(entry.path + QLatin1Char('/'))) continue;
-                CleanupEntry smaller;
-                smaller.path = entry.path;
-                smaller.label = entry.label;
-                smaller.detail = entry.detail;
-                smaller.command = entry.command;
-                smaller.size = qMax<qint64>(entry.size - size, 0);
-                entry = smaller;
-            }
+            for (CleanupEntry& entry : item.entries)
+                if (path.startsWith(entry.path + QLatin1Char('/')))
+                    entry = entry.shrunk(qMax<qint64>(entry.size - size, 0));
             item.size = qMax<qint64>(item.size - (before - sum(item.entries)), 0);
             if (item.entries.isEmpty()) item.size = 0;
         }
@@ -219,7 +238,7 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
             outcome = moveToTrash ? moveToTrash(path) : Shell::RunResult{false, QString()};
         if (!main.alive() || BackgroundTask::stopping()) return;
         const qint64 free = volumeFree ? volumeFree(PathUtil::home()) : 0;
-        main.post([self, path, size, outcome, free, scan] {
+        main.post([self, path, size, permanently, outcome, free, scan] {
             self->deleting_.reset();
             emit self->deletingChanged();
             if (!outcome.ok) {
@@ -232,20 +251,14 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
             }
             // The node's size is of the scan it was picked from; a newer scan loses
             // the path only if it still lists it, at the size it recorded.
+            const Gone gone = permanently ? Gone::deleted : Gone::trashed;
             if (self->isCurrentScan(scan))
-                self->subtract(path, size, true);
+                self->takeOut(path, size, false, true, gone);
             else if (self->result_)
-                self->takeOutListed(path, false);
+                self->takeOutListed(path, false, 0, gone);
             if (self->result_) {
                 self->result_->volumeFree = free;
                 emit self->resultChanged();
-            }
-            for (qsizetype i = 0; i < self->trail_.size(); ++i) {
-                if (isAtOrBelow(self->trail_.at(i)->path(), path)) {
-                    self->trail_.resize(i);
-                    emit self->trailChanged();
-                    break;
-                }
             }
         });
     });
@@ -284,7 +297,7 @@ void AppModel::trashProject(const CleanupItem& requested) {
         return;
     }
     setDetailID(std::nullopt);
-    subtract(root, item.projectSize.value_or(item.size), true);
+    if (result_) takeOut(root, item.projectSize.value_or(item.size), false, true, Gone::trashed);
     if (result_) {
         result_->items.removeIf([&](const CleanupItem& i) { return i.id == item.id; });
         emit resultChanged();

@@ -17,6 +17,42 @@ QString joinedEntryIDs(const QList<CleanupEntry>& entries) {
     return ids.join(QLatin1Char('|'));
 }
 
+// The entries of an item that name a place on disk, which can be measured
+// again: not the blocked ones, which are never cleaned, nor those that name
+// what a tool keeps elsewhere (a container, an image).
+QList<CleanupEntry> measurableEntries(const CleanupItem& item) {
+    QList<CleanupEntry> entries;
+    for (const CleanupEntry& entry : item.entries)
+        if (!entry.blocked && entry.path.startsWith(QLatin1Char('/'))) entries.append(entry);
+    return entries;
+}
+
+QStringList measurablePaths(const CleanupItem& item) {
+    QStringList paths;
+    for (const CleanupEntry& entry : measurableEntries(item))
+        paths.append(entry.path);
+    return paths;
+}
+
+// What an entry lost, by the size measured after the clean; nothing for one
+// that was not measured.
+std::optional<qint64> lostBy(const CleanupEntry& entry, const QHash<QString, qint64>& measured) {
+    const auto after = measured.constFind(entry.path);
+    if (after == measured.cend()) return std::nullopt;
+    return qMax<qint64>(entry.size - *after, 0);
+}
+
+// What a clean freed: what its measured places lost, and the whole size of the
+// entries that could not be measured. Nothing when none was measured: the
+// item's size then stands for it.
+std::optional<qint64> freedSize(const CleanupItem& item, const QHash<QString, qint64>& measured) {
+    if (measured.isEmpty()) return std::nullopt;
+    qint64 freed = 0;
+    for (const CleanupEntry& entry : item.entries)
+        if (!entry.blocked) freed += lostBy(entry, measured).value_or(entry.size);
+    return freed;
+}
+
 } // namespace
 
 void AppModel::beginCleanup(const QList<CleanupItem>& items) {
@@ -74,24 +110,31 @@ void AppModel::runCleanup() {
             });
             const Shell::RunResult outcome =
                 clean ? clean(job.item, job.lines) : Shell::RunResult{false, QString()};
-            // A folder whose contents went stays, with its own blocks: measured
-            // now, so that the corrected sizes agree with a scan of the disk.
-            QHash<QString, qint64> kept;
-            if (outcome.ok && job.item.contentsOnly && job.item.removesPaths() && quickSizes) {
-                QStringList folders;
-                for (const CleanupEntry& entry : job.item.entries)
-                    if (!entry.blocked) folders.append(entry.path);
-                const QList<qint64> sizes = quickSizes(folders);
-                for (qsizetype i = 0; i < folders.size() && i < sizes.size(); ++i)
-                    kept.insert(folders.at(i), sizes.at(i));
+            // Only a removal of whole paths is sure to leave nothing: a folder
+            // whose contents went stays with its own blocks, a tool empties what
+            // it chooses, a failed step may have removed a part. What is left is
+            // measured now, so that the corrected sizes agree with the disk.
+            QHash<QString, qint64> measured;
+            std::optional<qint64> freed;
+            const bool wholePaths = job.item.removesPaths() && !job.item.contentsOnly;
+            if ((!outcome.ok || !wholePaths) && quickSizes) {
+                const QStringList paths = measurablePaths(job.item);
+                const QList<qint64> sizes = quickSizes(paths);
+                for (qsizetype i = 0; i < paths.size() && i < sizes.size(); ++i)
+                    measured.insert(paths.at(i), sizes.at(i));
+                freed = freedSize(job.item, measured);
             }
             main.post([=] {
                 if (CleanupTask* task = sessionTask(self, job.position)) {
                     task->status = outcome.ok ? CleanupTask::Status::done : CleanupTask::Status::failed;
                     task->output = outcome.output;
+                    task->freed = freed;
                     emit self->sessionChanged();
                 }
-                if (outcome.ok) self->applyCleaned(job.item, scan, kept);
+                if (outcome.ok)
+                    self->applyCleaned(job.item, scan, measured);
+                else
+                    self->remeasure(job.item, scan, measured);
             });
         }
         if (!main.alive() || BackgroundTask::stopping()) return;
@@ -111,49 +154,59 @@ void AppModel::runCleanup() {
     });
 }
 
-void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& kept) {
+qsizetype AppModel::resultItemFor(const CleanupItem& cleaned, bool& whole) const {
+    // A sub-selection is known by its parent, not by a "#" in its id: an item's
+    // own id may hold one.
+    const QList<CleanupItem>& items = result_->items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).id == cleaned.id) {
+            whole = true;
+            return i;
+        }
+    }
+    whole = false;
+    const QString picked = joinedEntryIDs(cleaned.entries);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (cleaned.id == items.at(i).id + QLatin1Char('#') + picked) return i;
+    return -1;
+}
+
+void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured) {
     assertMainThread();
     if (!result_) return;
+    const Gone gone = item.moveToTrash ? Gone::trashed : Gone::deleted;
     if (!isCurrentScan(scan)) {
         // A newer scan walked the disk while this clean ran, before or after
         // these paths went: the older sizes say nothing about it, and its items
         // are its own measurement. Only the cleaned paths it still lists come out.
         if (item.removesPaths())
             for (const CleanupEntry& entry : item.entries)
-                if (!entry.blocked) takeOutListed(entry.path, item.contentsOnly, kept.value(entry.path));
+                if (!entry.blocked)
+                    takeOutListed(entry.path, item.contentsOnly, measured.value(entry.path), gone);
         return;
     }
-    if (item.removesPaths()) {
+    if (item.removesPaths() && !item.contentsOnly) {
+        for (const CleanupEntry& entry : item.entries)
+            if (!entry.blocked) takeOut(entry.path, entry.size, false, false, gone);
+    } else {
+        // A folder whose contents went stays; a tool's places lose what it
+        // emptied, and one it removed goes (unmeasured, the tree waits for a rescan).
         for (const CleanupEntry& entry : item.entries) {
             if (entry.blocked) continue;
-            if (item.contentsOnly) {
-                // The folder stays; only what was inside it went.
-                lowerTree(entry.path, qMax<qint64>(entry.size - kept.value(entry.path), 0), true);
-                emit resultChanged();
-                emit modelChanged();
-            } else {
-                subtract(entry.path, entry.size, false);
-            }
+            const std::optional<qint64> lost = lostBy(entry, measured);
+            if (item.removesPaths())
+                lowerTree(entry.path, lost.value_or(entry.size), true, gone);
+            else if (lost && *lost > 0)
+                lowerTree(entry.path, *lost, measured.value(entry.path) > 0, gone);
         }
+        emit resultChanged();
+        emit modelChanged();
     }
 
-    // A sub-selection is known by its parent, not by a "#" in its id: an item's
-    // own id may hold one.
     QList<CleanupItem>& items = result_->items;
-    const bool isWholeItem =
-        std::any_of(items.cbegin(), items.cend(), [&](const CleanupItem& i) { return i.id == item.id; });
-    qsizetype parent = -1;
-    if (!isWholeItem) {
-        const QString picked = joinedEntryIDs(item.entries);
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (item.id == items.at(i).id + QLatin1Char('#') + picked) {
-                parent = i;
-                break;
-            }
-        }
-    }
-
-    if (parent >= 0) {
+    bool isWholeItem = false;
+    const qsizetype parent = resultItemFor(item, isWholeItem);
+    if (parent >= 0 && !isWholeItem) {
         CleanupItem& whole = items[parent];
         QSet<QString> cleaned;
         for (const CleanupEntry& e : item.entries)
@@ -174,4 +227,42 @@ void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const QHash<Q
     items.removeIf([&](const CleanupItem& i) { return i.id == item.id; });
     emit resultChanged();
     if (selection_.remove(item.id)) emit selectionChanged();
+}
+
+void AppModel::remeasure(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured) {
+    assertMainThread();
+    // A newer scan measured the disk itself.
+    if (!isCurrentScan(scan) || measured.isEmpty()) return;
+    const Gone gone = item.moveToTrash ? Gone::trashed : Gone::deleted;
+    bool whole = false;
+    const qsizetype at = resultItemFor(item, whole);
+    qint64 lostInAll = 0;
+    for (const CleanupEntry& entry : item.entries) {
+        const std::optional<qint64> lost = lostBy(entry, measured);
+        if (!lost || *lost == 0) continue;
+        const bool folderStays = item.contentsOnly || measured.value(entry.path) > 0;
+        lowerTree(entry.path, *lost, folderStays, gone);
+        lostInAll += *lost;
+        if (at < 0) continue;
+        QList<CleanupEntry>& listed = result_->items[at].entries;
+        if (!folderStays) {
+            listed.removeIf([&](const CleanupEntry& e) { return e.id() == entry.id(); });
+            continue;
+        }
+        for (CleanupEntry& e : listed)
+            if (e.id() == entry.id()) e = e.shrunk(qMax<qint64>(e.size - *lost, 0));
+    }
+    if (lostInAll == 0) return;
+    bool selectionChangedHere = false;
+    if (at >= 0) {
+        CleanupItem& listed = result_->items[at];
+        listed.size = qMax<qint64>(listed.size - lostInAll, 0);
+        if (listed.entries.isEmpty() || listed.size < smallestItem) {
+            selectionChangedHere = selection_.remove(listed.id);
+            result_->items.removeAt(at);
+        }
+    }
+    emit resultChanged();
+    if (selectionChangedHere) emit selectionChanged();
+    emit modelChanged();
 }

@@ -17,7 +17,7 @@ qint64 CleanupSession::total() const {
 qint64 CleanupSession::cleaned() const {
     qint64 sum = 0;
     for (const CleanupTask& task : tasks)
-        if (task.status == CleanupTask::Status::done) sum += task.item.size;
+        if (task.status == CleanupTask::Status::done) sum += task.freed.value_or(task.item.size);
     return sum;
 }
 

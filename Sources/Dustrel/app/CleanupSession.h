@@ -11,6 +11,9 @@ struct CleanupTask {
     CleanupItem item;
     Status status = Status::pending;
     QString output; // the last lines of the tool output, or the error lines
+    // What the task emptied, measured on disk after it ran; absent when nothing
+    // was measured, and then the item's size went with it.
+    std::optional<qint64> freed;
 
     const QString& id() const { return item.id; }
 };
@@ -27,6 +30,6 @@ struct CleanupSession {
 
     QList<CleanupTask> runnable() const; // tasks that are not manual, in order
     qint64 total() const;                // item sizes of the runnable tasks
-    qint64 cleaned() const;              // item sizes of the done tasks
+    qint64 cleaned() const;              // what the done tasks freed
     bool needsRescan() const;            // a done task ran a tool, so the tree is stale
 };

@@ -19,3 +19,12 @@ QList<FolderNodePtr> FolderTrail::rebuild(const FolderNodePtr& root, const QStri
     }
     return trail;
 }
+
+QList<FolderNodePtr> FolderTrail::attached(const FolderNodePtr& root, const QList<FolderNodePtr>& trail) {
+    FolderNodePtr above = root;
+    for (qsizetype i = 0; i < trail.size(); ++i) {
+        if (!above || !above->children.contains(trail.at(i))) return trail.first(i);
+        above = trail.at(i);
+    }
+    return trail;
+}

@@ -15,4 +15,9 @@ QStringList paths(const QList<FolderNodePtr>& trail);
 // found, outermost first (the root itself is never part of it).
 QList<FolderNodePtr> rebuild(const FolderNodePtr& root, const QStringList& paths);
 
+// The part of `trail` that still hangs in the tree below `root`: it ends before
+// the first node that the node above it (the root for the first) no longer
+// lists, so it leads to the nearest folder that is still there.
+QList<FolderNodePtr> attached(const FolderNodePtr& root, const QList<FolderNodePtr>& trail);
+
 } // namespace FolderTrail

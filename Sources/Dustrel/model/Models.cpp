@@ -3,6 +3,7 @@
 #include "model/Localization.h"
 #include "platform/Clock.h"
 
+#include <QSet>
 #include <algorithm>
 
 // ---------------------------------------------------------------- Category
@@ -121,15 +122,42 @@ FolderNode::FolderNode(const FolderNode* parent, QString name, qint64 size, bool
     : link(reinterpret_cast<quintptr>(parent)), name(std::move(name)), size(size), isFile(isFile) {}
 
 FolderNode::~FolderNode() {
-    QString here;
-    for (const FolderNodePtr& child : std::as_const(children)) {
-        if (child.use_count() == 1 || child->parent() != this) continue;
-        if (here.isNull()) here = path();
-        child->link = owning(new QString(here + QLatin1Char('/') + child->name));
-    }
     // The children that go with this node still find their path through it.
     children.clear();
     delete ownPath();
+}
+
+void FolderChildren::Handover::release(const FolderNodePtr& node) {
+    // Held by the list alone, the node goes with it and needs no path.
+    if (node.use_count() == 1) return;
+    const FolderNode* from = node->parent();
+    if (!from) return;
+    if (from != parent) {
+        parent = from;
+        parentPath = from->path();
+    }
+    node->link = FolderNode::owning(new QString(parentPath + QLatin1Char('/') + node->name));
+}
+
+void FolderChildren::clear() {
+    Handover handover;
+    for (const FolderNodePtr& node : std::as_const(nodes))
+        handover.release(node);
+    nodes.clear();
+}
+
+FolderChildren& FolderChildren::operator=(List next) {
+    if (!nodes.isEmpty()) {
+        QSet<const FolderNode*> kept;
+        kept.reserve(next.size());
+        for (const FolderNodePtr& node : std::as_const(next))
+            kept.insert(node.get());
+        Handover handover;
+        for (const FolderNodePtr& node : std::as_const(nodes))
+            if (!kept.contains(node.get())) handover.release(node);
+    }
+    nodes = std::move(next);
+    return *this;
 }
 
 QString FolderNode::path() const {
@@ -199,6 +227,16 @@ bool CleanupEntry::idle(int days) const {
     if (!when) return false;
     const qint64 elapsedMs = when->msecsTo(Clock::now());
     return elapsedMs >= qint64(days) * 86'400'000;
+}
+
+CleanupEntry CleanupEntry::shrunk(qint64 newSize) const {
+    CleanupEntry smaller;
+    smaller.path = path;
+    smaller.label = label;
+    smaller.detail = detail;
+    smaller.command = command;
+    smaller.size = newSize;
+    return smaller;
 }
 
 // ---------------------------------------------------------------- CleanupItem

@@ -8,6 +8,7 @@
 #include <QSharedData>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -148,6 +149,72 @@ private:
     QExplicitlySharedDataPointer<Box> box;
 };
 
+// The children of a folder node, in order. A node whose path is made from its
+// parent's finds that parent through a plain link, which stays sound only while
+// the parent lists the node (a parent that goes away first hands its path on to
+// the children it lists). So every way out of the list gives a node that is
+// still held elsewhere (by a view, by the explorer's trail) a path of its own,
+// and the list is changed only here.
+class FolderChildren {
+public:
+    using List = QList<FolderNodePtr>;
+
+    FolderChildren() = default;
+    FolderChildren(const FolderChildren&) = delete;
+    FolderChildren& operator=(const FolderChildren&) = delete;
+    // The nodes of the old list that `next` does not hold leave the list.
+    FolderChildren& operator=(List next);
+
+    const List& list() const { return nodes; }
+    operator const List&() const { return nodes; }
+    List::const_iterator begin() const { return nodes.cbegin(); }
+    List::const_iterator end() const { return nodes.cend(); }
+    List::const_iterator cbegin() const { return nodes.cbegin(); }
+    List::const_iterator cend() const { return nodes.cend(); }
+    qsizetype size() const { return nodes.size(); }
+    qsizetype count() const { return nodes.size(); }
+    qsizetype capacity() const { return nodes.capacity(); }
+    bool isEmpty() const { return nodes.isEmpty(); }
+    const FolderNodePtr& at(qsizetype i) const { return nodes.at(i); }
+    const FolderNodePtr& operator[](qsizetype i) const { return nodes.at(i); }
+    const FolderNodePtr& first() const { return nodes.first(); }
+    const FolderNodePtr& last() const { return nodes.last(); }
+    List first(qsizetype n) const { return nodes.first(n); }
+    const FolderNodePtr& constFirst() const { return nodes.constFirst(); }
+    const FolderNodePtr& constLast() const { return nodes.constLast(); }
+    bool contains(const FolderNodePtr& node) const { return nodes.contains(node); }
+    qsizetype indexOf(const FolderNodePtr& node) const { return nodes.indexOf(node); }
+
+    void append(FolderNodePtr node) { nodes.append(std::move(node)); }
+    void reserve(qsizetype n) { nodes.reserve(n); }
+    void squeeze() { nodes.squeeze(); }
+    // A new order of the same nodes.
+    template <typename Less> void sort(Less less) { std::stable_sort(nodes.begin(), nodes.end(), less); }
+
+    void clear();
+    qsizetype removeAll(const FolderNodePtr& node) {
+        return removeIf([&](const FolderNodePtr& n) { return n == node; });
+    }
+    template <typename Predicate> qsizetype removeIf(Predicate leaves) {
+        Handover handover;
+        return nodes.removeIf([&](const FolderNodePtr& n) {
+            if (!leaves(n)) return false;
+            handover.release(n);
+            return true;
+        });
+    }
+
+private:
+    // Gives the nodes leaving a list their own paths, building each parent's
+    // path once.
+    struct Handover {
+        const FolderNode* parent = nullptr;
+        QString parentPath;
+        void release(const FolderNodePtr& node);
+    };
+    List nodes;
+};
+
 class FolderNode {
 public:
     // A node with a path of its own.
@@ -174,14 +241,16 @@ public:
 
 private:
     // The parent of a node whose path is made from its name, or (low bit set) the
-    // node's own path. A node that goes away first gives the children that others
-    // still hold paths of their own, so no link outlives its parent.
+    // node's own path. Such a parent always lists the node among its children:
+    // a node leaving the list, or a parent going away, gives the node a path of
+    // its own when something else still holds it, so no link outlives its parent.
     quintptr link = 0;
+    friend class FolderChildren;
 
 public:
     const QString name;
     qint64 size = 0;
-    QList<FolderNodePtr> children;
+    FolderChildren children;
     bool isFile = false;
     bool isSynthetic = false;
     Category category = Category::other;
@@ -258,6 +327,9 @@ struct CleanupEntry {
     QString id() const { return path + label.value_or(QString()); }
     // Idle when lastUsed (else created) lies at least days x 86,400 s before now.
     bool idle(int days) const;
+    // The entry after part of it went: the same place and wording at `newSize`,
+    // without the dates, tags, block, verdict and reason that told of the whole.
+    CleanupEntry shrunk(qint64 newSize) const;
 };
 
 // ---------------------------------------------------------------- CleanupItem

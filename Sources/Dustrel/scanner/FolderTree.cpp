@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <functional>
 
-void FolderTree::sortChildren(QList<FolderNodePtr>& children) {
-    std::stable_sort(children.begin(), children.end(), [](const FolderNodePtr& a, const FolderNodePtr& b) {
+void FolderTree::sortChildren(FolderChildren& children) {
+    children.sort([](const FolderNodePtr& a, const FolderNodePtr& b) {
         if (a->size != b->size) return a->size > b->size;
         if (a->isFile != b->isFile) return !a->isFile;
         return a->name < b->name;
@@ -98,15 +98,10 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
     // The walk's nodes become the tree in place: empty folders and files go with
     // their subtrees, the rest are ordered and branded.
     std::function<void(FolderNode&)> build = [&](FolderNode& node) {
-        QList<FolderNodePtr>& children = node.children;
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < children.size(); ++i) {
-            if (children[i]->size <= 0) continue;
-            if (!children[i]->isFile) build(*children[i]);
-            if (kept != i) children[kept] = std::move(children[i]);
-            ++kept;
-        }
-        children.resize(kept);
+        FolderChildren& children = node.children;
+        children.removeIf([](const FolderNodePtr& child) { return child->size <= 0; });
+        for (const FolderNodePtr& child : children)
+            if (!child->isFile) build(*child);
         FolderTree::sortChildren(children);
         if (children.size() < children.capacity()) children.squeeze();
         if (!brandByPath.isEmpty()) {
@@ -140,8 +135,8 @@ FolderNodePtr DiskScanner::buildTree(const QList<CleanupItem>& items) {
             }
             for (const auto& c : (*holder)->children)
                 if (c->path() != dotOllama + QStringLiteral("/models")) children.append(c);
-            FolderTree::sortChildren(children);
             (*holder)->children = children;
+            FolderTree::sortChildren((*holder)->children);
         }
     }
 

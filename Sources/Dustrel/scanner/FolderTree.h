@@ -8,7 +8,7 @@
 namespace FolderTree {
 
 // Children largest first; equal sizes put folders before files, then go by name.
-void sortChildren(QList<FolderNodePtr>& children);
+void sortChildren(FolderChildren& children);
 
 // The category holding most bytes among the children; ties go to the earlier
 // category in the catalogue's order.
