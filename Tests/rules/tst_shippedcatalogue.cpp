@@ -198,7 +198,9 @@ void TestShippedCatalogue::toolchainStoresOfLinuxHomes_data() {
     // The build an editor connects with is in use; older ones are left behind.
     row("vscode-server-builds", "~/.vscode-server/bin", Safety::review, "children:1");
     row("vscode-server-builds", "~/.vscode-server/cli/servers", Safety::review, "children:1");
-    row("cypress-binaries", "~/.cache/Cypress", Safety::review, "children:1");
+    // Browser and test-app downloads of test tools: the tool fetches them again.
+    row("cypress-binaries", "~/.cache/Cypress", Safety::safe, "children:1");
+    row("puppeteer-browsers", "~/.cache/puppeteer", Safety::safe, "none");
 }
 
 void TestShippedCatalogue::toolchainStoresOfLinuxHomes() {
