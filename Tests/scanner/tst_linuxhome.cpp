@@ -90,6 +90,9 @@ const Place places[] = {
     {".var/app/org.mozilla.firefox/cache/mozilla/firefox/x1y2z3.default/cache2/entries/9F8E7D", 200, Kind::cache},
     {".var/app/com.spotify.Client/cache/spotify/Data/3a/3a4b5c6d.file", 300, Kind::cache},
     {".local/share/Trash/files/ubuntu-22.04-desktop-amd64.iso", 400, Kind::cache},
+    // Test tools' browser and app downloads: the tool fetches them again.
+    {".cache/puppeteer/chrome/linux-121.0.6167.85/chrome-linux64/chrome", 300, Kind::cache},
+    {".cache/Cypress/13.6.6/Cypress/Cypress", 200, Kind::cache},
     // Caches of apps no catalogue path names.
     {".var/app/org.gnome.Builder/cache/gnome-builder/projects/app/builds/default/app.o", 40, Kind::unexpressed},
     {".cache/some-unknown-tool/blobs/0123", 40, Kind::unexpressed},
@@ -116,7 +119,6 @@ const Place places[] = {
     {".local/share/fnm/node-versions/v20.11.1/installation/bin/node", 100, Kind::store},
     {".cache/coursier/arc/https/github.com/adoptium/temurin17-binaries/releases/download/jdk-17.0.10%252B7/OpenJDK17U-jdk_x64_linux_hotspot_17.0.10_7.tar.gz/jdk-17.0.10+7/lib/modules", 200, Kind::store},
     {".cache/ms-playwright/chromium-1105/chrome-linux/chrome", 300, Kind::store},
-    {".cache/Cypress/13.6.6/Cypress/Cypress", 200, Kind::store},
     {".vscode-server/bin/e170252f762678dec6ca2cc69aba1570769a5d39/node", 100, Kind::store},
     {".vscode-server/cli/servers/Stable-e170252f762678dec6ca2cc69aba1570769a5d39/server/node", 100, Kind::store},
     {".vscode-server/extensions/ms-python.python-2024.2.1/dist/extension.js", 60, Kind::store},
