@@ -395,18 +395,18 @@ private slots:
             model.runCleanup();
             QTRY_COMPARE(model.session()->phase, CleanupSession::Phase::finished);
         }
+        // A rescan right away replaces the tree while the views still hold
+        // nodes of the old one.
+        if (rescan) {
+            model.scan();
+            QTRY_VERIFY(!model.isScanning());
+        }
         QCOMPARE(relativePaths(model.trail()), trail);
         // Each folder of the trail is still listed by the one above it.
         FolderNodePtr above = model.result()->root;
         for (const FolderNodePtr& folder : model.trail()) {
             QVERIFY(above->children.contains(folder));
             above = folder;
-        }
-
-        if (rescan) {
-            model.scan();
-            QTRY_VERIFY(!model.isScanning());
-            QCOMPARE(relativePaths(model.trail()), trail);
         }
         QCOMPARE(relativePaths(held), heldPaths);
         // Let go outermost first, as a view dropping its trail does.
