@@ -165,14 +165,12 @@ public:
     // The nodes of the old list that `next` does not hold leave the list.
     FolderChildren& operator=(List next);
 
-    const List& list() const { return nodes; }
     operator const List&() const { return nodes; }
     List::const_iterator begin() const { return nodes.cbegin(); }
     List::const_iterator end() const { return nodes.cend(); }
     List::const_iterator cbegin() const { return nodes.cbegin(); }
     List::const_iterator cend() const { return nodes.cend(); }
     qsizetype size() const { return nodes.size(); }
-    qsizetype count() const { return nodes.size(); }
     qsizetype capacity() const { return nodes.capacity(); }
     bool isEmpty() const { return nodes.isEmpty(); }
     const FolderNodePtr& at(qsizetype i) const { return nodes.at(i); }
@@ -180,10 +178,8 @@ public:
     const FolderNodePtr& first() const { return nodes.first(); }
     const FolderNodePtr& last() const { return nodes.last(); }
     List first(qsizetype n) const { return nodes.first(n); }
-    const FolderNodePtr& constFirst() const { return nodes.constFirst(); }
     const FolderNodePtr& constLast() const { return nodes.constLast(); }
     bool contains(const FolderNodePtr& node) const { return nodes.contains(node); }
-    qsizetype indexOf(const FolderNodePtr& node) const { return nodes.indexOf(node); }
 
     void append(FolderNodePtr node) { nodes.append(std::move(node)); }
     void reserve(qsizetype n) { nodes.reserve(n); }
