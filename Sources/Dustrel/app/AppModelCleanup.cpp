@@ -17,20 +17,13 @@ QString joinedEntryIDs(const QList<CleanupEntry>& entries) {
     return ids.join(QLatin1Char('|'));
 }
 
-// The entries of an item that name a place on disk, which can be measured
-// again: not the blocked ones, which are never cleaned, nor those that name
-// what a tool keeps elsewhere (a container, an image).
-QList<CleanupEntry> measurableEntries(const CleanupItem& item) {
-    QList<CleanupEntry> entries;
-    for (const CleanupEntry& entry : item.entries)
-        if (!entry.blocked && entry.path.startsWith(QLatin1Char('/'))) entries.append(entry);
-    return entries;
-}
-
+// The places of an item on disk, which can be measured again: not the blocked
+// entries, which are never cleaned, nor those that name what a tool keeps
+// elsewhere (a container, an image).
 QStringList measurablePaths(const CleanupItem& item) {
     QStringList paths;
-    for (const CleanupEntry& entry : measurableEntries(item))
-        paths.append(entry.path);
+    for (const CleanupEntry& entry : item.entries)
+        if (!entry.blocked && entry.path.startsWith(QLatin1Char('/'))) paths.append(entry.path);
     return paths;
 }
 
