@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/BackgroundTask.h"
+#include "inspectors/InspectorProjectInfo.h"
 #include "inspectors/ParallelFor.h"
 #include "platform/Clock.h"
 #include "platform/FreeMemory.h"
@@ -8,7 +9,6 @@
 #include <QMutex>
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -21,13 +21,6 @@ bool sizeFollowsEntries(const Breakdown& breakdown) {
 
 int clampedDays(qint64 days) {
     return int(std::clamp<qint64>(days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-// Projects whose facts are read at once. Measured on many small repositories,
-// the git calls' wall time stops falling at about four at once, while each one
-// more costs CPU time and takes a core from the window.
-int gitCallsAtOnce() {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 struct ProjectRoot {
@@ -76,7 +69,7 @@ void AppModel::analyzeInBackground() {
                     QMutexLocker lock(&factsLock);
                     facts[i] = std::move(info);
                 },
-                gitCallsAtOnce());
+                GitProbe::projectsAtOnce());
             // Each step of the analysis hands back what its workers freed, so
             // that the next one does not grow the window on top of it.
             FreeMemory::release();

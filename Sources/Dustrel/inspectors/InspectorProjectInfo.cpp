@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,10 @@ QString GitProbe::factFunction() {
     // and the line breaks a remote address may hold are dropped, so that one
     // value can never print a second "K=value" line.
     return QStringLiteral("fact() { local v=${2//$'\\n'/}; v=${v//$'\\r'/}; print -r -- \"$1=$v\"; }");
+}
+
+int GitProbe::projectsAtOnce() {
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
 }
 
 QString GitProbe::withoutOptionalLocks() {

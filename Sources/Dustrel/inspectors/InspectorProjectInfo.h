@@ -27,6 +27,11 @@ QString factFunction();
 // its lock).
 QString withoutOptionalLocks();
 
+// Projects whose facts are read at once. Measured on many small repositories,
+// the git calls' wall time stops falling at about four at once, while each one
+// more costs CPU time and takes a core from the window.
+int projectsAtOnce();
+
 // Changed paths are counted up to this many.
 constexpr int changeLimit = 500;
 // The newest this many commits are searched for coding agents' marks.

@@ -1,6 +1,7 @@
 #include "ui/cli/SnapshotPlan.h"
 
 #include "app/AgeLabel.h"
+#include "inspectors/InspectorProjectInfo.h"
 #include "inspectors/ParallelFor.h"
 #include "model/Bytes.h"
 #include "model/Catalog.h"
@@ -174,12 +175,15 @@ void SnapshotPlan::gatherProjectFacts(AppModel& model) {
     QList<std::optional<ProjectInfo>> facts(projects.size());
     QMutex lock;
     const auto projectInfo = model.services().projectInfo;
-    parallelFor(projects.size(), [&](qsizetype i) {
-        if (!projects[i].projectRoot) return;
-        ProjectInfo info = projectInfo(*projects[i].projectRoot);
-        QMutexLocker locked(&lock);
-        facts[i] = std::move(info);
-    });
+    parallelFor(
+        projects.size(),
+        [&](qsizetype i) {
+            if (!projects[i].projectRoot) return;
+            ProjectInfo info = projectInfo(*projects[i].projectRoot);
+            QMutexLocker locked(&lock);
+            facts[i] = std::move(info);
+        },
+        GitProbe::projectsAtOnce());
 
     ScanResult result = *model.result();
     for (qsizetype i = 0; i < projects.size(); ++i)
