@@ -1,3 +1,5 @@
+#include "FixtureFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -47,13 +49,6 @@ private:
 
 namespace {
 
-void write(const QString& path, qint64 bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf('/')));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(bytes), 'z')) != bytes)
-        qFatal("cannot write fixture");
-}
-
 // Pixels that differ from the top-left one: 0 for a blank picture.
 int inkedPixels(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
@@ -71,12 +66,12 @@ QSize pictureSize(const QString& path) {
 } // namespace
 
 void TestRenderModes::makeHome(const QString& home) {
-    write(home + "/.cache/CocoaPods/blob", 25'000'000); // safe by the catalogue
-    write(home + "/.cache/other/blob", 22'000'000);     // review by the catalogue
-    write(home + "/code/site/package.json", 100);       // a project
-    write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
-    write(home + "/code/site/.git/HEAD", 30);
-    write(home + "/Documents/report.txt", 3'000'000); // nobody's item
+    writeFixture(home + "/.cache/CocoaPods/blob", 25'000'000); // safe by the catalogue
+    writeFixture(home + "/.cache/other/blob", 22'000'000);     // review by the catalogue
+    writeFixture(home + "/code/site/package.json", 100);       // a project
+    writeFixture(home + "/code/site/node_modules/lib/index.js", 24'000'000);
+    writeFixture(home + "/code/site/.git/HEAD", 30);
+    writeFixture(home + "/Documents/report.txt", 3'000'000); // nobody's item
 }
 
 void TestRenderModes::initTestCase() {

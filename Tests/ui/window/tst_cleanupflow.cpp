@@ -1,9 +1,10 @@
+#include "FixtureFile.h"
 #include "model/Models.h"
 #include "model/PathUtil.h"
-#include "ui/window/ContentView.h"
 #include "ui/dashboard/MainView.h"
-#include "ui/window/MainWindow.h"
 #include "ui/dashboard/RecommendationsCard.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
 #include "ui/window/SheetPresenter.h"
 
 #include <QAbstractButton>
@@ -33,13 +34,6 @@ private:
 
 namespace {
 
-void write(const QString& path, qint64 bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf('/')));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(bytes), 'z')) != bytes)
-        qFatal("cannot write fixture");
-}
-
 QAbstractButton* button(QWidget* inside, const std::function<bool(const QString&)>& text) {
     for (auto* b : inside->findChildren<QAbstractButton*>())
         if (b->isVisible() && text(b->text())) return b;
@@ -55,11 +49,11 @@ void TestCleanupFlow::init() {
     if (!home.contains("/dustrel-test.")) QSKIP("runs only in the temporary home of Tests/run-test.sh");
     for (const char* folder : {"/.cache", "/code", "/Documents"})
         QDir(home + folder).removeRecursively();
-    write(home + "/.cache/tool/blob", 25'000'000);  // safe
-    write(home + "/.cache/other/blob", 22'000'000); // review
-    write(home + "/code/site/package.json", 100);
-    write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
-    write(home + "/Documents/report.txt", 3'000'000);
+    writeFixture(home + "/.cache/tool/blob", 25'000'000);  // safe
+    writeFixture(home + "/.cache/other/blob", 22'000'000); // review
+    writeFixture(home + "/code/site/package.json", 100);
+    writeFixture(home + "/code/site/node_modules/lib/index.js", 24'000'000);
+    writeFixture(home + "/Documents/report.txt", 3'000'000);
 }
 
 void TestCleanupFlow::cleanup() {

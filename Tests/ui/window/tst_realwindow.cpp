@@ -1,3 +1,4 @@
+#include "FixtureFile.h"
 #include "GeometryCheck.h"
 #include "ManagedWindow.h"
 #include "RealDisplay.h"
@@ -29,13 +30,6 @@
 
 namespace {
 RealDisplay* display = nullptr;
-
-void write(const QString& path, qint64 bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf('/')));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(bytes), 'z')) != bytes)
-        qFatal("cannot write fixture");
-}
 
 CleanupEntry entry(int i) {
     CleanupEntry e;
@@ -96,10 +90,10 @@ void TestRealWindow::initTestCase() {
     if (!display) QSKIP("no X server with a window manager");
     QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
     const QString home = QDir::homePath();
-    write(home + "/.cache/tool/blob", 25'000'000);
-    write(home + "/code/site/package.json", 100);
-    write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
-    write(home + "/Documents/report.txt", 3'000'000);
+    writeFixture(home + "/.cache/tool/blob", 25'000'000);
+    writeFixture(home + "/code/site/package.json", 100);
+    writeFixture(home + "/code/site/node_modules/lib/index.js", 24'000'000);
+    writeFixture(home + "/Documents/report.txt", 3'000'000);
 
     AppServices services = AppServices::live();
     // Inspections give back the entries an item came with, so that a list

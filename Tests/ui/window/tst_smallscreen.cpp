@@ -1,3 +1,4 @@
+#include "FixtureFile.h"
 #include "GeometryCheck.h"
 #include "ManagedWindow.h"
 #include "RealDisplay.h"
@@ -25,15 +26,6 @@
 // its own, so each runs in a process of its own: this program runs itself
 // with DUSTREL_SCREEN (and QT_SCALE_FACTOR) set, and that process checks the
 // real window on that screen.
-namespace {
-void write(const QString& path, qint64 bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf('/')));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(bytes), 'z')) != bytes)
-        qFatal("cannot write fixture");
-}
-} // namespace
-
 class TestSmallScreens : public QObject {
     Q_OBJECT
 private slots:
@@ -66,10 +58,10 @@ private slots:
     void initTestCase() {
         if (!display) QSKIP("no X server with a window manager");
         const QString home = QDir::homePath();
-        write(home + "/.cache/tool/blob", 25'000'000);
-        write(home + "/code/site/package.json", 100);
-        write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
-        write(home + "/.npm/_cacache/content", 30'000'000);
+        writeFixture(home + "/.cache/tool/blob", 25'000'000);
+        writeFixture(home + "/code/site/package.json", 100);
+        writeFixture(home + "/code/site/node_modules/lib/index.js", 24'000'000);
+        writeFixture(home + "/.npm/_cacache/content", 30'000'000);
         model = std::make_unique<AppModel>(AppServices::live());
         model->scan();
         QTRY_VERIFY_WITH_TIMEOUT(model->result().has_value() && !model->isScanning(), 120'000);

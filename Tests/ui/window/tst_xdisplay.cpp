@@ -1,3 +1,4 @@
+#include "FixtureFile.h"
 #include "RenderCheck.h"
 
 #include <QDir>
@@ -40,27 +41,16 @@ private:
     QProcess program;
 };
 
-namespace {
-
-void write(const QString& path, qint64 bytes) {
-    QDir().mkpath(path.left(path.lastIndexOf('/')));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(int(bytes), 'z')) != bytes)
-        qFatal("cannot write fixture");
-}
-
-} // namespace
-
 void TestXDisplay::initTestCase() {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) QSKIP("Xvfb is not installed");
     for (const char* tool : {"xwininfo", "import"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP("the X screen tools are not installed");
     QVERIFY(dir.isValid());
     home = dir.filePath("home");
-    write(home + "/.cache/tool/blob", 25'000'000);
-    write(home + "/code/site/package.json", 100);
-    write(home + "/code/site/node_modules/lib/index.js", 24'000'000);
-    write(home + "/Documents/report.txt", 3'000'000);
+    writeFixture(home + "/.cache/tool/blob", 25'000'000);
+    writeFixture(home + "/code/site/package.json", 100);
+    writeFixture(home + "/code/site/node_modules/lib/index.js", 24'000'000);
+    writeFixture(home + "/Documents/report.txt", 3'000'000);
 
     // The server names its display on the descriptor we give it.
     server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
