@@ -3,6 +3,7 @@
 #include "platform/FileManagerReveal.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <pwd.h>
 #include <unistd.h>
@@ -104,6 +105,17 @@ QByteArray PathUtil::encodeName(const QString& path) {
 
 int PathUtil::rawByteAt(const QString& path, qsizetype i) {
     return isRawByteAt(path, i) ? 0x80 + (path[i].unicode() - rawFirst) : -1;
+}
+
+QStringList PathUtil::commandLine() {
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray raw = file.readAll();
+    if (raw.endsWith('\0')) raw.chop(1);
+    QStringList out;
+    for (const QByteArray& argument : raw.split('\0'))
+        out.append(decodeName(argument));
+    return out;
 }
 
 bool PathUtil::hasRawBytes(const QString& path) {

@@ -14,6 +14,9 @@ namespace PathUtil {
 // On valid UTF-8 both are plain UTF-8 conversions.
 QString decodeName(QByteArrayView bytes);
 QByteArray encodeName(const QString& path);
+// The process's arguments (argument 0 included) as the kernel holds them, each
+// decoded by decodeName: an operand that is not UTF-8 still names its file.
+QStringList commandLine();
 // Whether the text holds a byte kept by decodeName.
 bool hasRawBytes(const QString& path);
 // The byte kept by decodeName at index `i` of the text, -1 when there is none.

@@ -191,6 +191,25 @@ QString readWord(const QJsonValue& v, const QString& at) {
     return Reader::asString(v, at);
 }
 
+// Where a character below U+0020 stands unescaped inside a string, which JSON
+// does not allow (the platform's parser lets it through); -1 when none does.
+qsizetype rawControlInString(const QByteArray& data) {
+    bool inString = false;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const uchar c = uchar(data[i]);
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '\\') {
+            ++i; // the escaped character, whatever it is
+        } else if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 RulesFile RulesFile::decode(const QByteArray& data) {
@@ -199,6 +218,9 @@ RulesFile RulesFile::decode(const QByteArray& data) {
     if (error.error != QJsonParseError::NoError)
         throw RulesDecodeError(QStringLiteral("not valid JSON: %1 at offset %2")
                                    .arg(error.errorString(), QString::number(error.offset)));
+    if (const qsizetype at = rawControlInString(data); at >= 0)
+        throw RulesDecodeError(
+            QStringLiteral("not valid JSON: unescaped control character in a string at offset %1").arg(at));
     if (!document.isObject())
         throw RulesDecodeError(QStringLiteral("expected a JSON object at the top level"));
 

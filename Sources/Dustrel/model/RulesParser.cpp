@@ -1,6 +1,7 @@
 #include "model/BundledCatalogue.h"
 #include "model/Catalog.h"
 #include "model/Models.h"
+#include "model/PathUtil.h"
 #include "model/RegularFile.h"
 #include "model/RulesFile.h"
 #include "model/RulesPolicy.h"
@@ -126,7 +127,15 @@ struct Validation {
     bool downloaded;
     QString user;
     QSet<QString> seenIds;
+    // A relative HOME gives every path under "~" no place on disk: that is said
+    // once, in place of the same refusal for each such location.
+    bool homeIsAbsolute;
+    bool homeReported = false;
 };
+
+bool isUnderHome(const QString& written) {
+    return written == QLatin1String("~") || written.startsWith(QLatin1String("~/"));
+}
 
 // The accepted location, or nothing with the reason appended to `warnings`.
 std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v, QStringList& warnings) {
@@ -148,6 +157,14 @@ std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v,
     if (!safety) return reject(QStringLiteral("unknown safety ") + entry.safety);
     const auto breakdown = Rules::parseBreakdown(entry.breakdown);
     if (!breakdown) return reject(QStringLiteral("unknown breakdown ") + entry.breakdown.value_or(QString()));
+
+    if (!v.homeIsAbsolute && std::any_of(entry.paths.begin(), entry.paths.end(), isUnderHome)) {
+        if (!std::exchange(v.homeReported, true))
+            warnings.append(QStringLiteral("HOME must be an absolute path, not \"%1\": the locations in the "
+                                           "home folder are left out")
+                                .arg(PathUtil::home()));
+        return std::nullopt;
+    }
 
     QStringList paths;
     for (const QString& written : entry.paths)
@@ -225,7 +242,13 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
     const QHash<QString, Brand> brands = brandTable(file, rules.warnings);
     const QHash<QString, LocationEntry> shipped =
         trusted ? QHash<QString, LocationEntry>() : bundledLocations(bundledData);
-    Validation validation{brands, shipped, trusted, source.kind == Source::downloaded, loginName(), {}};
+    Validation validation{brands,
+                          shipped,
+                          trusted,
+                          source.kind == Source::downloaded,
+                          loginName(),
+                          {},
+                          PathUtil::home().startsWith(QLatin1Char('/'))};
     for (const LocationEntry& entry : file.locations)
         if (auto location = validate(entry, validation, rules.warnings)) rules.locations.append(*location);
 

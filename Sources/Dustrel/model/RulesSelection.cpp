@@ -1,11 +1,9 @@
 #include "model/RulesSelection.h"
 
+#include "model/PathUtil.h"
 #include "model/RegularFile.h"
 #include "model/RulesFile.h"
 #include "model/RulesUpdater.h"
-
-#include <QCoreApplication>
-#include <QFile>
 
 #include <unistd.h>
 
@@ -33,19 +31,6 @@ std::optional<Rules> parseCandidate(const RulesSelection::Inputs& inputs, const 
 void reportWarnings(const RulesSelection::Inputs& inputs, const Rules& rules) {
     for (const QString& warning : rules.warnings)
         inputs.report(prefix + warning);
-}
-
-QStringList processArguments() {
-    if (QCoreApplication::instance()) return QCoreApplication::arguments();
-    // Before the application object exists: the kernel's copy of argv.
-    QFile file(QStringLiteral("/proc/self/cmdline"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QByteArray raw = file.readAll();
-    if (raw.endsWith('\0')) raw.chop(1);
-    QStringList out;
-    for (const QByteArray& argument : raw.split('\0'))
-        out.append(QString::fromLocal8Bit(argument));
-    return out;
 }
 
 void writeToStandardError(const QString& line) {
@@ -104,7 +89,7 @@ Rules RulesSelection::choose(const Inputs& inputs) {
 
 RulesSelection::Inputs RulesSelection::processInputs() {
     Inputs inputs;
-    inputs.arguments = processArguments();
+    inputs.arguments = PathUtil::commandLine();
     inputs.bundledURL = [] { return Rules::bundledURL(); };
     inputs.downloaded = [] {
         return RulesUpdater::cachedRules(RulesUpdater::cacheDirectory(), RulesUpdater::publicKeys());

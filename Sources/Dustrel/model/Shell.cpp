@@ -206,7 +206,9 @@ QString Shell::confineRemovals(const QString& command) {
 }
 
 Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {
-    const ProcessRunner::Outcome outcome = ProcessRunner::run(executable, arguments, timeout);
+    ProcessRunner::Options options;
+    options.endsWithProgram = true;
+    const ProcessRunner::Outcome outcome = ProcessRunner::run(executable, arguments, timeout, options);
     if (!outcome.started) return {false, outcome.launchError};
     return {outcome.exitedWithZero, QString::fromUtf8(outcome.output)};
 }

@@ -50,7 +50,8 @@ QString confineRemovals(const QString& command);
 // The child leads its own process group. At the time-out the whole group is
 // asked to terminate, and killed outright shortly after if it has not ended;
 // reading stops then even if a process outside the group still holds the
-// output pipe open, so the call never waits much beyond its time-out.
+// output pipe open, so the call never waits much beyond its time-out. The
+// child's group is also ended when the program ends (ProcessRunner::endChildren).
 RunResult run(const QString& executable, const QStringList& arguments, double timeout);
 
 // The real process runner behind run(), for a replacement runner that wants to

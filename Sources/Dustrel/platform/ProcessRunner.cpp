@@ -3,9 +3,14 @@
 #include "model/PathUtil.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -89,7 +94,84 @@ struct SpawnSetup {
     }
 };
 
+// The process groups of the children whose run has not returned yet.
+struct Registry {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<pid_t, bool> groups; // leader -> ends with the program
+    bool ending = false;
+};
+
+Registry& registry() {
+    // Never destroyed: runs on other threads may still return while the program ends.
+    static Registry* const shared = new Registry;
+    return *shared;
+}
+
+// One child's group in the registry, from its start until its run returns (the
+// group outlives a leader that is already reaped while a member still holds
+// the pipe). A child that ends with the program and starts while it is ending
+// is killed at once.
+class Enrolment {
+public:
+    Enrolment(pid_t leader, bool endsWithProgram) : leader(leader) {
+        Registry& r = registry();
+        const std::lock_guard guard(r.lock);
+        r.groups[leader] = endsWithProgram;
+        if (endsWithProgram && r.ending) ::kill(-leader, SIGKILL);
+    }
+    Enrolment(const Enrolment&) = delete;
+    Enrolment& operator=(const Enrolment&) = delete;
+    ~Enrolment() {
+        Registry& r = registry();
+        {
+            const std::lock_guard guard(r.lock);
+            r.groups.erase(leader);
+        }
+        r.changed.notify_all();
+    }
+
+private:
+    pid_t leader;
+};
+
+bool refusedWhileEnding(const ProcessRunner::Options& options) {
+    Registry& r = registry();
+    const std::lock_guard guard(r.lock);
+    return options.endsWithProgram && r.ending;
+}
+
+std::chrono::milliseconds milliseconds(double seconds) {
+    return std::chrono::milliseconds(qint64(qBound(0.0, seconds, 1e9) * 1000.0));
+}
+
 } // namespace
+
+void ProcessRunner::endChildren(double grace) {
+    Registry& r = registry();
+    std::unique_lock lock(r.lock);
+    r.ending = true;
+    const auto signal = [&](int sig) {
+        for (const auto& [leader, endsWithProgram] : r.groups)
+            if (endsWithProgram) ::kill(-leader, sig);
+    };
+    const auto allReturned = [&] {
+        return std::none_of(r.groups.begin(), r.groups.end(), [](const auto& group) { return group.second; });
+    };
+    if (allReturned()) return;
+    signal(SIGTERM);
+    if (r.changed.wait_for(lock, milliseconds(grace), allReturned)) return;
+    signal(SIGKILL);
+    // A run returns once its group is gone; one still held by a process that
+    // left the group is not waited for longer than this.
+    r.changed.wait_for(lock, std::chrono::seconds(2), allReturned);
+}
+
+void ProcessRunner::allowChildrenForTesting() {
+    Registry& r = registry();
+    const std::lock_guard guard(r.lock);
+    r.ending = false;
+}
 
 ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStringList& arguments,
                                           double timeout, double grace) {
@@ -102,6 +184,10 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
                                           double timeout, const Options& options) {
     const double grace = options.grace;
     Outcome outcome;
+    if (refusedWhileEnding(options)) {
+        outcome.launchError = executable + QStringLiteral(": not started, the program is ending");
+        return outcome;
+    }
     // Paths from a scan may hold bytes that are not UTF-8; they go out as those bytes.
     const QByteArray program = PathUtil::encodeName(executable);
     std::vector<QByteArray> storage;
@@ -153,11 +239,12 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
         return outcome;
     }
     outcome.started = true;
+    const Enrolment enrolment(pid, options.endsWithProgram);
     ::fcntl(readEnd.fd, F_SETFL, ::fcntl(readEnd.fd, F_GETFL) | O_NONBLOCK);
     Fd exitFd(openPidFd(pid));
 
     // Clamped so that an absurd time-out cannot overflow the milliseconds.
-    QDeadlineTimer deadline(qint64(qBound(0.0, timeout, 1e9) * 1000.0));
+    QDeadlineTimer deadline(milliseconds(timeout));
     QDeadlineTimer killDeadline = QDeadlineTimer::Forever;
     QDeadlineTimer lingerDeadline = QDeadlineTimer::Forever; // set once the child has exited
     bool reaped = false;
@@ -187,7 +274,7 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
         if (reaped && !readEnd.valid()) break;
         if (reaped && options.afterExit >= 0 && !outcome.timedOut) {
             if (lingerDeadline.isForever())
-                lingerDeadline = QDeadlineTimer(qint64(qBound(0.0, options.afterExit, 1e9) * 1000.0));
+                lingerDeadline = QDeadlineTimer(milliseconds(options.afterExit));
             else if (lingerDeadline.hasExpired())
                 break;
         }
@@ -195,7 +282,7 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
             outcome.timedOut = true;
             runningAtTimeout = !reaped;
             ::kill(-pid, SIGTERM);
-            killDeadline = QDeadlineTimer(qint64(qBound(0.0, grace, 1e9) * 1000.0));
+            killDeadline = QDeadlineTimer(milliseconds(grace));
         }
         if (outcome.timedOut && !killSent && killDeadline.hasExpired()) {
             ::kill(-pid, SIGKILL);

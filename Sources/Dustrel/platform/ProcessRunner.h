@@ -24,6 +24,9 @@ struct Options {
     // Once the child has exited, reading stops after this many seconds even if a
     // process it left behind still holds the pipe; negative: wait for the time-out.
     double afterExit = -1;
+    // The child's group is ended by endChildren() when the program ends, and no
+    // such child starts after that. Without it the child runs to its end.
+    bool endsWithProgram = false;
 };
 
 // Runs `executable` (a path; not searched on PATH) with `arguments`. Standard
@@ -33,5 +36,15 @@ struct Options {
 // process outside the group still holds the pipe. The child is always reaped.
 Outcome run(const QString& executable, const QStringList& arguments, double timeout, double grace = 1.0);
 Outcome run(const QString& executable, const QStringList& arguments, double timeout, const Options& options);
+
+// Every child's process group is known from its start until run() returns. At
+// the program's end this sends SIGTERM to each group whose child was started
+// with `endsWithProgram`, SIGKILL to those still there `grace` seconds later,
+// and waits (briefly) until their runs have returned, so that no such child
+// outlives the program and no caller stays blocked on one. Such children are
+// refused from then on (run() reports that the program is ending).
+void endChildren(double grace = 1.0);
+// Lets such children start again after endChildren() (for tests).
+void allowChildrenForTesting();
 
 } // namespace ProcessRunner

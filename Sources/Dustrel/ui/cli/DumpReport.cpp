@@ -28,19 +28,21 @@ QString oneDecimal(double value) {
 
 } // namespace
 
-QString DumpReport::quoted(const QString& text) {
-    QString out = QStringLiteral("\"");
-    for (const QChar ch : text) {
-        switch (ch.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\'':
-            out += QStringLiteral("\\'");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
+namespace {
+
+// Backslash escapes for a backslash, the characters that end or split a line
+// (C0, DEL, C1 and the two Unicode separators) and the bytes of a name that
+// is not UTF-8; `quotes` escapes " and ' too.
+QString escape(const QString& text, bool quotes) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (const int raw = PathUtil::rawByteAt(text, i); raw >= 0) {
+            out += QStringLiteral("\\x{%1}").arg(raw, 2, 16, QLatin1Char('0'));
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        switch (c) {
         case '\n':
             out += QStringLiteral("\\n");
             break;
@@ -53,14 +55,32 @@ QString DumpReport::quoted(const QString& text) {
         case 0:
             out += QStringLiteral("\\0");
             break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+        case '\'':
+            if (quotes) out += QLatin1Char('\\');
+            out += text[i];
+            break;
         default:
-            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
-                out += QStringLiteral("\\u{%1}").arg(ch.unicode(), 0, 16);
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+                out += QStringLiteral("\\u{%1}").arg(int(c), 0, 16);
             else
-                out += ch;
+                out += text[i];
         }
     }
-    return out + QLatin1Char('"');
+    return out;
+}
+
+} // namespace
+
+QString DumpReport::escaped(const QString& text) {
+    return escape(text, false);
+}
+
+QString DumpReport::quoted(const QString& text) {
+    return QLatin1Char('"') + escape(text, true) + QLatin1Char('"');
 }
 
 QStringList DumpReport::lines(const ScanResult& result) {
@@ -74,8 +94,8 @@ QStringList DumpReport::lines(const ScanResult& result) {
 
     for (const CleanupItem& item : result.items) {
         QString line = SafetyInfo::rawValue(item.safety).leftJustified(8) + QLatin1Char(' ') +
-                       Bytes::format(item.size).rightJustified(10) + QStringLiteral("  ") + item.title +
-                       QStringLiteral("  (") + item.hint + QLatin1Char(')');
+                       Bytes::format(item.size).rightJustified(10) + QStringLiteral("  ") +
+                       escaped(item.title) + QStringLiteral("  (") + escaped(item.hint) + QLatin1Char(')');
         if (item.lastTouched) line += QStringLiteral("  touched ") + AgeLabel::text(*item.lastTouched);
         out << line;
     }
@@ -87,7 +107,7 @@ QStringList DumpReport::lines(const ScanResult& result) {
         const QString safety =
             node.safety ? QLatin1Char('/') + SafetyInfo::rawValue(*node.safety) : QString();
         out << QStringLiteral("  ") + Bytes::format(node.size).rightJustified(10) + QStringLiteral("  ") +
-                   node.name + QStringLiteral("  [") + categoryWord(node.category) + safety +
+                   escaped(node.name) + QStringLiteral("  [") + categoryWord(node.category) + safety +
                    QLatin1Char(']');
     }
 
@@ -101,7 +121,7 @@ QStringList DumpReport::lines(const ScanResult& result) {
                 const FolderNode& child = *node.children[i];
                 if (child.size <= libraryFloor) continue;
                 out << QString(2 * (depth + 2), QLatin1Char(' ')) + Bytes::format(child.size) +
-                           QStringLiteral("  ") + child.name;
+                           QStringLiteral("  ") + escaped(child.name);
                 walk(child, depth + 1);
             }
         };

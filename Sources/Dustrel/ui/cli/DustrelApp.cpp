@@ -23,6 +23,22 @@ bool DustrelApp::needsWindowSystem(Mode mode) {
     return mode != Mode::dump && mode != Mode::checkRules;
 }
 
+std::optional<QString> DustrelApp::refusal(const Launch& launch) {
+    if (!needsWindowSystem(launch.mode) || !launch.operand || !launch.operand->isEmpty()) return std::nullopt;
+    const auto [flag, names] = [&]() -> std::pair<const char*, const char*> {
+        switch (launch.mode) {
+        case Mode::exportIcons:
+            return {"--export-icons", "a folder"};
+        case Mode::snapshot:
+            return {"--snapshot", "a picture file"};
+        default:
+            return {"--snapshot-disk-legend", "a picture file"};
+        }
+    }();
+    return QStringLiteral("%1 needs %2, and an empty argument names none")
+        .arg(QLatin1String(flag), QLatin1String(names));
+}
+
 std::optional<int> DustrelApp::dispatch(const QStringList& arguments) {
     const Launch chosen = launch(arguments);
     if (chosen.mode == Mode::dump) return dump();

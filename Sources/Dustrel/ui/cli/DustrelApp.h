@@ -27,6 +27,10 @@ Launch launch(const QStringList& arguments);
 // Whether the mode needs a GUI application object (the rendering modes and the window).
 bool needsWindowSystem(Mode mode);
 
+// Why a rendering mode cannot run as asked: an empty operand names no file or
+// folder (it would write into the working folder or "/"). Nothing when it can.
+std::optional<QString> refusal(const Launch& launch);
+
 // Runs a text mode and returns its exit code; nothing for the other modes.
 std::optional<int> dispatch(const QStringList& arguments);
 

@@ -3,6 +3,8 @@
 #include "app/AppModel.h"
 #include "model/Catalog.h"
 #include "model/Localization.h"
+#include "model/PathUtil.h"
+#include "ui/cli/OutputFile.h"
 #include "ui/cli/SnapshotPlan.h"
 #include "ui/dashboard/DiskLegend.h"
 #include "ui/dashboard/MainView.h"
@@ -13,13 +15,11 @@
 #include "ui/treemap/PreviewList.h"
 #include "ui/window/AccessView.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QEventLoop>
-#include <QFile>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -27,8 +27,9 @@
 
 namespace {
 
+// Lines name ids and paths as typed: their bytes go out unchanged.
 void printLine(const QString& line) {
-    const QByteArray bytes = line.toUtf8();
+    const QByteArray bytes = PathUtil::encodeName(line);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
 }
@@ -49,11 +50,16 @@ private:
     DynamicColor color;
 };
 
-void capture(QWidget* view, const QString& path) {
-    const QImage picture = view->grab().toImage();
+// A failed write is passed over: these modes report no errors.
+void savePicture(const QImage& picture, const QString& path) {
     if (picture.isNull()) return;
-    // A failed write is passed over: these modes report no errors.
-    picture.save(path, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")) OutputFile::write(path, png);
+}
+
+void capture(QWidget* view, const QString& path) {
+    savePicture(view->grab().toImage(), path);
 }
 
 QSize fittingSize(QWidget* view) {
@@ -111,7 +117,7 @@ int RenderModes::snapshotDiskLegend(const QString& picture) {
 }
 
 int RenderModes::exportIcons(const QString& folder) {
-    QDir().mkpath(folder);
+    OutputFile::makeFolders(folder);
     const auto& brands = Brands::byKey();
     for (const QString& key : SnapshotPlan::brandKeys()) {
         const Brand& brand = brands[key];
@@ -122,7 +128,7 @@ int RenderModes::exportIcons(const QString& folder) {
         QPainter painter(&image);
         BrandIcon::paint(painter, QRectF(0, 0, 64, 64), brand);
         painter.end();
-        image.save(SnapshotPlan::iconFile(folder, key), "PNG");
+        savePicture(image, SnapshotPlan::iconFile(folder, key));
         printLine(key + QLatin1Char(' ') +
                   SnapshotPlan::iconKind(brand, IconCache::shared().appIcon(brand).has_value()));
     }
@@ -168,11 +174,7 @@ int RenderModes::snapshot(const QString& picture, const QStringList& arguments) 
     auto dashboard = std::make_unique<Backdrop>(new MainView(&model), Theme::window());
     render(dashboard.get(), QSize(1320, 900), 1.0, picture);
 
-    QSaveFile script(SnapshotPlan::scriptFile(picture));
-    if (script.open(QIODevice::WriteOnly)) {
-        script.write(model.script().toUtf8());
-        script.commit();
-    }
+    OutputFile::write(SnapshotPlan::scriptFile(picture), model.script().toUtf8());
 
     if (options.both) {
         SnapshotPlan::gatherProjectFacts(model);

@@ -1,12 +1,16 @@
 #include "model/Localization.h"
+#include "model/PathUtil.h"
+#include "ui/cli/DustrelApp.h"
 #include "ui/cli/RenderModes.h"
 #include "ui/window/WindowedApp.h"
-#include "ui/cli/DustrelApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QList>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -20,15 +24,64 @@ void keepNumbersInCLocale() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
+void printError(const QString& message) {
+    std::fputs(("dustrel: " + message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
+// Qt ends the process with a fatal message (and SIGABRT) when the window
+// system's platform cannot start, such as a display that cannot be reached.
+// While the application object is made, the window says so in one line and
+// exits with 1 instead; the platform's own messages are let through only when
+// it started.
+class DisplayOpening {
+public:
+    DisplayOpening() { previous = qInstallMessageHandler(&DisplayOpening::handle); }
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+    ~DisplayOpening() {
+        qInstallMessageHandler(previous);
+        for (const Held& held : std::exchange(heldBack, {})) {
+            const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
+            qt_message_output(held.type, context, held.message);
+        }
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString message;
+    };
+    static inline QtMessageHandler previous = nullptr;
+    static inline QList<Held> heldBack;
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtFatalMsg) {
+            heldBack.append({type, QByteArray(context.category), message});
+            return;
+        }
+        const QString name = qEnvironmentVariableIsEmpty("DISPLAY") ? qEnvironmentVariable("WAYLAND_DISPLAY")
+                                                                    : qEnvironmentVariable("DISPLAY");
+        printError(QStringLiteral("cannot open the display %1; --dump and --check-rules work without one")
+                       .arg(name.isEmpty() ? QStringLiteral("(none is set)") : name));
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     // The mode is chosen before any application object exists, so that the
-    // text modes never touch the window system.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    // text modes never touch the window system. Operands are file names and
+    // keep their bytes (Qt's own argument list would mangle names that are not
+    // UTF-8).
+    const QStringList arguments = PathUtil::commandLine();
     const DustrelApp::Launch launch = DustrelApp::launch(arguments);
+    if (const auto refusal = DustrelApp::refusal(launch)) {
+        printError(*refusal);
+        return 2;
+    }
 
     if (!DustrelApp::needsWindowSystem(launch.mode)) {
         QCoreApplication app(argc, argv);
@@ -37,19 +90,19 @@ int main(int argc, char* argv[]) {
         return DustrelApp::dispatch(arguments).value_or(0);
     }
 
-    const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (launch.mode != DustrelApp::Mode::window && !hasDisplay() && !platformChosen) {
-        // The pictures are drawn off screen; without a display they need no other platform.
+    if (launch.mode != DustrelApp::Mode::window) {
+        // The pictures are drawn off screen: whatever display is set, reachable
+        // or not, they need no other platform.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (launch.mode == DustrelApp::Mode::window && !hasDisplay() && !platformChosen) {
-        std::fputs("dustrel: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
-                   "--dump and --check-rules work without one\n",
-                   stderr);
+    } else if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        printError(QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                                  "set); --dump and --check-rules work without one"));
         return 1;
     }
 
+    auto opening = std::make_unique<DisplayOpening>();
     QApplication app(argc, argv);
+    opening.reset();
     keepNumbersInCLocale();
     AppLocalization::installTranslator();
 

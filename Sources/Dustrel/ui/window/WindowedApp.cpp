@@ -4,10 +4,11 @@
 #include "app/BackgroundTask.h"
 #include "model/Localization.h"
 #include "platform/DesktopAppearance.h"
+#include "platform/ProcessRunner.h"
 #include "ui/kit/AppIcon.h"
+#include "ui/kit/ViewTheme.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WindowServices.h"
-#include "ui/kit/ViewTheme.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -39,6 +40,9 @@ int WindowedApp::run() {
         windows << window;
     for (const auto& window : windows)
         delete window.data();
+    // The inspectors' children (a git status blocked on a FIFO, a hook that
+    // never returns) end with the window, and the tasks waiting on them return.
+    ProcessRunner::endChildren();
     // A scan, an analysis or a catalogue check still running is not waited for:
     // closing the window ends the program at once, and the model stays alive
     // until the process is gone, so no late result is written into a destroyed
