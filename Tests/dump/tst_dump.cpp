@@ -1,4 +1,5 @@
 #include "model/Catalog.h"
+#include "model/PathUtil.h"
 #include "platform/Clock.h"
 #include "ui/cli/DumpReport.h"
 
@@ -90,6 +91,65 @@ private slots:
         const QString unreadable =
             "Unreadable: 6, e.g. [\"/a\", \"/b\\\"q\", \"/c\\'\\\\\", \"/d\\nx\", \"/e\"]";
         QCOMPARE(lines.last(), unreadable);
+    }
+
+    // A name or title is one piece of its line, whatever it holds.
+    void namesAreEscaped_data() {
+        QTest::addColumn<QString>("where"); // "folder", "library", "title" or "hint"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line-feed-in-folder") << "folder"
+                                             << "a\nb"
+                                             << "a\\nb";
+        QTest::newRow("carriage-return-in-library-child") << "library"
+                                                          << "a\rb"
+                                                          << "a\\rb";
+        QTest::newRow("tab-in-title") << "title"
+                                      << "npm\tcache"
+                                      << "npm\\tcache";
+        QTest::newRow("escape-in-hint") << "hint"
+                                        << "~/\x1b[2Jx"
+                                        << "~/\\u{1b}[2Jx";
+        QTest::newRow("delete-and-c1-in-folder") << "folder" << QString("a\x7f\u0085b") << "a\\u{7f}\\u{85}b";
+        QTest::newRow("line-separator-in-title") << "title" << QString("a\u2028b") << "a\\u{2028}b";
+        QTest::newRow("backslash-in-folder") << "folder"
+                                             << "a\\nb"
+                                             << "a\\\\nb";
+        QTest::newRow("byte-not-utf8-in-folder")
+            << "folder" << PathUtil::decodeName("caf\xe9") << "caf\\x{e9}";
+        QTest::newRow("plain-unicode-kept") << "folder"
+                                            << "Café ✓"
+                                            << "Café ✓";
+    }
+    void namesAreEscaped() {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        ScanResult r;
+        r.root = node("Home", 30'000'000'000);
+        auto library = node("Library", 20'000'000'000);
+        library->children = {node(where == "library" ? text : "Caches", 10'000'000'000)};
+        r.root->children = {library, node(where == "folder" ? text : "code", 10)};
+        CleanupItem item;
+        item.title = where == "title" ? text : "npm cache";
+        item.hint = where == "hint" ? text : "~/.npm";
+        item.safety = Safety::safe;
+        item.size = 1'000;
+        r.items = {item};
+        const QStringList lines = DumpReport::lines(r);
+
+        const QString expected = where == "folder"    ? "  " + shown + "  [other]"
+                                 : where == "library" ? "    10 GB  " + shown
+                                 : where == "title"   ? "safe           1 KB  " + shown + "  (~/.npm)"
+                                                      : "safe           1 KB  npm cache  (" + shown + ")";
+        QVERIFY2(
+            std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(expected); }),
+            qPrintable(lines.join('|')));
+        // Nothing in a line would start another one or end it early.
+        static const QRegularExpression breaking(
+            "[\\x00-\\x1f\\x7f-\\x9f\\x{2028}\\x{2029}\\x{dc80}-\\x{dcff}]");
+        for (const QString& line : lines)
+            QVERIFY2(!breaking.match(line).hasMatch(), qPrintable(line));
     }
 
     void noItemsNoLibrary() {

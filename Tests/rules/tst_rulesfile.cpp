@@ -14,6 +14,7 @@ private slots:
     void versionHoldsSixtyFourBits();
     void refusesWholeDocument_data();
     void refusesWholeDocument();
+    void controlCharactersOnlyEscaped();
     void sameCleanup_data();
     void sameCleanup();
     void commandEquality();
@@ -147,6 +148,25 @@ void TestRulesFile::refusesWholeDocument_data() {
     doc["aiMarkers"] = QJsonArray{"CLAUDE.md"};
     QTest::newRow("string-marker") << bytes(doc) << "aiMarkers[0]";
 
+    // JSON allows characters below U+0020 in a string only as escapes.
+    const QByteArray plain = bytes(document({location("a")}));
+    const auto rawAt = [&](const QByteArray& in, const QByteArray& text) {
+        QByteArray data = plain;
+        const qsizetype at = data.indexOf(in);
+        data.replace(at, in.size(), text);
+        const auto control = std::find_if(text.begin(), text.end(), [](char c) { return uchar(c) < 0x20; });
+        return std::pair{data, QString("unescaped control character in a string at offset %1")
+                                   .arg(at + (control - text.begin()))};
+    };
+    for (const auto& [name, in, text] :
+         {std::tuple{"raw-tab-in-title", QByteArray("Tool cache"), QByteArray("Tool\tcache")},
+          std::tuple{"raw-line-feed-in-path", QByteArray("~/Library"), QByteArray("~/Lib\nrary")},
+          std::tuple{"raw-escape-in-key", QByteArray("\"note\""), QByteArray("\"no\x1bte\"")},
+          std::tuple{"raw-nul-in-note", QByteArray("Downloaded"), QByteArray("Down\0loaded", 11)}}) {
+        const auto [data, mentions] = rawAt(in, text);
+        QTest::newRow(name) << data << mentions;
+    }
+
     QTest::newRow("not-json") << QByteArray("{\"schema\": 1,") << "JSON";
     QTest::newRow("empty") << QByteArray() << "JSON";
     QTest::newRow("top-level-array") << QByteArray("[]") << "object";
@@ -161,6 +181,15 @@ void TestRulesFile::refusesWholeDocument() {
     } catch (const RulesDecodeError& error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(mentions), error.what());
     }
+}
+
+// Escaped control characters are text like any other, and raw ones between
+// the tokens are blanks.
+void TestRulesFile::controlCharactersOnlyEscaped() {
+    QByteArray data = bytes(document({location("a")}));
+    data.replace("Tool cache", "Tool\\tcache\\u001b");
+    data.replace(",", ",\n\t\r");
+    QCOMPARE(RulesFile::decode(data).locations.value(0).title, QString("Tool\tcache\x1b"));
 }
 
 void TestRulesFile::sameCleanup_data() {

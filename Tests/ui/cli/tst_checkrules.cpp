@@ -15,6 +15,8 @@ private slots:
     void runsWithoutDisplay();
     void refusesWhatIsNoFile_data();
     void refusesWhatIsNoFile();
+    void relativeHomeIsSaidOnce_data();
+    void relativeHomeIsSaidOnce();
 
 private:
     QTemporaryDir dir;
@@ -77,6 +79,18 @@ void TestCheckRules::initTestCase() {
     write("newer.json", catalogue(2, 1, {}));
     write("second.json", catalogue(1, 2, {}));
     write("dated.json", catalogue(1, 202612171530, {}));
+    QByteArray raw = catalogue(1, 3, {location("a", "npm")});
+    raw.replace("Downloaded again", "Downloaded\tagain");
+    write("raw-tab.json", raw);
+    write("home-paths.json", catalogue(1, 4,
+                                       {location("a", "npm"), location("b", "npm"),
+                                        QJsonObject{{"id", "c"},
+                                                    {"title", "Shared cache"},
+                                                    {"brand", "npm"},
+                                                    {"category", "packages"},
+                                                    {"safety", "safe"},
+                                                    {"paths", QJsonArray{"/Library/Developer/tool"}},
+                                                    {"note", "Downloaded again when needed."}}}));
 }
 
 void TestCheckRules::report_data() {
@@ -102,6 +116,10 @@ void TestCheckRules::report_data() {
     QTest::newRow("not-json") << QStringList{"--check-rules", "broken.json"} << 2
                               << "Invalid rules: not valid JSON: [^\n]+\n"
                               << "";
+    QTest::newRow("raw-control-character")
+        << QStringList{"--check-rules", "raw-tab.json"} << 2
+        << "Invalid rules: not valid JSON: unescaped control character in a string at offset \\d+\n"
+        << "";
     QTest::newRow("too-new") << QStringList{"--check-rules", "newer.json"} << 2
                              << "Invalid rules: schema 2 is newer than this app understands \\(1\\)\n"
                              << "";
@@ -217,6 +235,37 @@ void TestCheckRules::refusesWhatIsNoFile() {
     const Run run = dustrel(arguments, environment, folder.path(), 30000);
     QVERIFY2(QRegularExpression("\\A(?:" + out + ")\\z").match(run.out).hasMatch(), qPrintable(run.out));
     QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestCheckRules::relativeHomeIsSaidOnce_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString said = QStringLiteral("HOME must be an absolute path, not \"home\": the locations in the "
+                                        "home folder are left out\n");
+    QTest::newRow("active-catalogue")
+        << QStringList{"--check-rules"}
+        << "Rules v1 \\(bundled\\): \\d+ locations, \\d+ AI markers\n  warning: " +
+               QRegularExpression::escape(said)
+        << "rules: " + QRegularExpression::escape(said);
+    QTest::newRow("file") << QStringList{"--check-rules", "home-paths.json"}
+                          << "Rules v4 \\(home-paths.json\\): 1 locations, 0 AI markers\n  warning: " +
+                                 QRegularExpression::escape(said)
+                          << "";
+}
+
+// A relative HOME leaves every location in the home folder without a place:
+// that is said once, not once for each location.
+void TestCheckRules::relativeHomeIsSaidOnce() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", "home/");
+    const Run run = dustrel(arguments, environment, dir.path());
+    QVERIFY2(QRegularExpression("\\A(?:" + out + ")\\z").match(run.out).hasMatch(), qPrintable(run.out));
+    QVERIFY2(QRegularExpression("\\A(?:" + err + ")\\z").match(run.err).hasMatch(), qPrintable(run.err));
+    QCOMPARE(run.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCheckRules)

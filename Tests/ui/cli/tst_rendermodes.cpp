@@ -1,4 +1,7 @@
 #include "FixtureFile.h"
+#include "model/PathUtil.h"
+#include "platform/ProcessRunner.h"
+#include "ui/cli/SnapshotPlan.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The rendering modes and the dispatch of the command line, run as the user
 // runs them: the built program with HOME at a fixture home and a fixture
@@ -30,6 +36,12 @@ private slots:
     void dispatchOrder();
     void scriptRemovesExactlyTheSafeItems();
     void windowNeedsADisplay();
+    void unreachableDisplay_data();
+    void unreachableDisplay();
+    void emptyOperandIsRefused_data();
+    void emptyOperandIsRefused();
+    void operandsKeepTheirBytes_data();
+    void operandsKeepTheirBytes();
 
 private:
     struct Run {
@@ -37,7 +49,8 @@ private:
         QString out;
         QString err;
     };
-    Run dustrel(const QStringList& arguments, const QString& home = QString());
+    Run dustrel(const QStringList& arguments, const QString& home = QString(),
+                const QList<std::pair<QString, QString>>& environment = {});
     QStringList written() const;
     static void makeHome(const QString& home);
 
@@ -105,7 +118,8 @@ void TestRenderModes::init() {
     QVERIFY(QDir().mkpath(out));
 }
 
-TestRenderModes::Run TestRenderModes::dustrel(const QStringList& arguments, const QString& atHome) {
+TestRenderModes::Run TestRenderModes::dustrel(const QStringList& arguments, const QString& atHome,
+                                              const QList<std::pair<QString, QString>>& environment) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", atHome.isEmpty() ? home : atHome);
@@ -115,6 +129,8 @@ TestRenderModes::Run TestRenderModes::dustrel(const QStringList& arguments, cons
     // No display and no chosen platform: the program picks its own for pictures.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(out);
     process.start(DUSTREL_BINARY, QStringList{"--rules", rules} + arguments);
@@ -298,6 +314,113 @@ void TestRenderModes::windowNeedsADisplay() {
     const Run run = dustrel({});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("no display"), qPrintable(run.err));
+}
+
+void TestRenderModes::unreachableDisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, when set
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("files");
+    const QStringList legend{"--snapshot-disk-legend", "l.png"};
+    QTest::newRow("window") << QStringList{} << "" << 1 << QStringList{};
+    QTest::newRow("window-on-chosen-platform") << QStringList{} << "xcb" << 1 << QStringList{};
+    QTest::newRow("legend") << legend << "" << 0 << QStringList{"l.png"};
+    QTest::newRow("legend-on-chosen-platform") << legend << "xcb" << 0 << QStringList{"l.png"};
+    QTest::newRow("snapshot") << QStringList{"--snapshot", "p.png"} << "" << 0
+                              << QStringList{"p.png", "p.png.sh"};
+    QStringList icons;
+    for (const QString& key : SnapshotPlan::brandKeys())
+        icons << key + ".png";
+    std::sort(icons.begin(), icons.end());
+    QTest::newRow("icons") << QStringList{"--export-icons", "."} << "" << 0 << icons;
+}
+
+// A display that is set but cannot be reached (a closed forwarding, a stopped
+// server): the pictures are drawn off screen all the same, and the window says
+// in one line that it cannot open the display.
+void TestRenderModes::unreachableDisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, files);
+    QList<std::pair<QString, QString>> environment{{"DISPLAY", ":59999"}};
+    if (!platform.isEmpty()) environment.append({"QT_QPA_PLATFORM", platform});
+    const Run run = dustrel(arguments, QString(), environment);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(written(), files);
+    if (exitCode == 1)
+        QVERIFY2(run.err.endsWith("dustrel: cannot open the display :59999; --dump and --check-rules work "
+                                  "without one\n"),
+                 qPrintable(run.err));
+}
+
+void TestRenderModes::emptyOperandIsRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("icons") << QStringList{"--export-icons", "", "--check-rules"}
+                           << "dustrel: --export-icons needs a folder, and an empty argument names none\n";
+    QTest::newRow("snapshot")
+        << QStringList{"--snapshot", ""}
+        << "dustrel: --snapshot needs a picture file, and an empty argument names none\n";
+    QTest::newRow("legend")
+        << QStringList{"--snapshot-disk-legend", ""}
+        << "dustrel: --snapshot-disk-legend needs a picture file, and an empty argument names none\n";
+}
+
+// An empty operand names no file: nothing is written (not into "/", not as
+// ".sh" in the working folder) and the mode says why.
+void TestRenderModes::emptyOperandIsRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+    const Run run = dustrel(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, err);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestRenderModes::operandsKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("flag");
+    QTest::addColumn<QByteArray>("name");     // below the test's folder, bytes that are not UTF-8
+    QTest::addColumn<QByteArray>("expected"); // a file the mode must write, or standard output
+    QTest::newRow("legend-picture") << QByteArray("--snapshot-disk-legend") << QByteArray("l\xff.png")
+                                    << QByteArray("l\xff.png");
+    QTest::newRow("icons-folder") << QByteArray("--export-icons") << QByteArray("ic\xfe\xc3")
+                                  << QByteArray("ic\xfe\xc3/npm.png");
+    QTest::newRow("checked-catalogue") << QByteArray("--check-rules") << QByteArray("r\xe9.json")
+                                       << QByteArray("Rules v7 (%1): 2 locations, 0 AI markers\n");
+    QTest::newRow("rules-option") << QByteArray("--rules") << QByteArray("r\xe9.json")
+                                  << QByteArray("Rules v7 (%1): 2 locations, 0 AI markers\n");
+}
+
+// A file name is bytes: an operand that is not UTF-8 reaches the file it names.
+void TestRenderModes::operandsKeepTheirBytes() {
+    QFETCH(QByteArray, flag);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, expected);
+    const QByteArray folder = QFile::encodeName(out) + '/';
+    if (name.endsWith(".json")) {
+        QFile catalogue(rules);
+        QVERIFY(catalogue.open(QIODevice::ReadOnly));
+        const QByteArray data = catalogue.readAll();
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+        ::close(fd);
+    }
+    QStringList arguments{QString::fromLatin1(flag), PathUtil::decodeName(folder + name)};
+    if (flag == "--rules") arguments << "--check-rules";
+    // Started with the operands' own bytes (a QProcess would pass them as UTF-8 text).
+    const ProcessRunner::Outcome run = ProcessRunner::run(DUSTREL_BINARY, arguments, 120);
+    QVERIFY(run.exitedWithZero);
+    if (expected.startsWith("Rules ")) {
+        QCOMPARE(run.output, QByteArray(expected).replace("%1", folder + name));
+    } else {
+        struct stat info {};
+        QVERIFY2(::stat((folder + expected).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+                     info.st_size > 0,
+                 "the file is not where its name says");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRenderModes)

@@ -1,4 +1,5 @@
 #include "model/Models.h"
+#include "model/PathUtil.h"
 #include "model/RulesSelection.h"
 #include "ui/cli/DustrelApp.h"
 
@@ -6,8 +7,9 @@
 
 namespace {
 
+// The file's path goes out as the bytes it was given as.
 void printLine(const QString& line) {
-    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = PathUtil::encodeName(line + QLatin1Char('\n'));
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
