@@ -12,9 +12,44 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThreadPool>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int quitRequests[2] = {-1, -1};
+
+void requestQuit(int) {
+    const char byte = 'q';
+    [[maybe_unused]] const ssize_t written = ::write(quitRequests[1], &byte, 1);
+}
+
+// A request to end from outside (SIGTERM when the session ends, SIGHUP when
+// the terminal goes, Ctrl+C) closes the windows as Quit does, so the program
+// ends its usual way: its children are ended, a removal under way finishes.
+void quitOnRequestsToEnd() {
+    if (::pipe2(quitRequests, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(quitRequests[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char drained[16];
+        while (::read(quitRequests[0], drained, sizeof drained) > 0) {
+        }
+        QApplication::closeAllWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = requestQuit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(sig, &action, nullptr);
+}
+
+} // namespace
 
 int WindowedApp::run() {
     QApplication::setApplicationDisplayName(translated(QStringLiteral("Dustrel")));
@@ -32,6 +67,7 @@ int WindowedApp::run() {
     WindowServices::install(services);
     auto* model = new AppModel(services);
     (new MainWindow(model))->show();
+    quitOnRequestsToEnd();
     const int code = QApplication::exec();
 
     // Views go before the model they read.
