@@ -2,27 +2,12 @@
 
 #include "model/PathUtil.h"
 
+#include <QFile>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
-} // namespace
 
 bool OutputFile::write(const QString& path, const QByteArray& bytes) {
     static std::atomic<int> serial{0};
@@ -37,9 +22,11 @@ bool OutputFile::write(const QString& path, const QByteArray& bytes) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temporary.constData(), target.constData()) == 0) return true;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
+    const bool written = file.isOpen() && file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written && ::rename(temporary.constData(), target.constData()) == 0) return true;
     ::unlink(temporary.constData());
     return false;
 }
