@@ -1,10 +1,36 @@
 #!/bin/sh
 # Runs one test executable with its own temporary home and XDG folders, a fixed
 # locale and the offscreen platform, and removes them afterwards.
+#   run-test.sh <test> [<function>...]        those test functions (all without any)
+#   run-test.sh --except "<function>..." <test>   the test functions not named
 set -e
+except=
+if [ "$1" = --except ]; then
+  except=" $2 "
+  shift 2
+fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/dustrel-test.XXXXXX")
 trap 'chmod -R u+rwx "$dir" 2>/dev/null; rm -rf "$dir"' EXIT
 mkdir -p "$dir/home" "$dir/config" "$dir/data" "$dir/tmp"
-HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
-  TMPDIR="$dir/tmp" LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-  env -u DUSTREL_RULES_URL "$@"
+run() {
+  HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
+    TMPDIR="$dir/tmp" LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    env -u DUSTREL_RULES_URL "$@"
+}
+if [ -n "$except" ]; then
+  listed=$(run "$1" -functions)
+  rest=
+  for function in $(printf '%s\n' "$listed" | sed -n 's/^\([A-Za-z0-9_]*\)()$/\1/p'); do
+    case "$except" in
+    *" $function "*) ;;
+    *) rest="$rest $function" ;;
+    esac
+  done
+  if [ -z "$rest" ]; then
+    echo "every test function runs in an entry of its own part"
+    exit 0
+  fi
+  # shellcheck disable=SC2086 # one argument per function
+  set -- "$1" $rest
+fi
+run "$@"

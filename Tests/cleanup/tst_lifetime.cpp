@@ -3,6 +3,7 @@
 // published meanwhile is corrected only for what it still counts.
 
 #include "CleanupFixture.h"
+#include "FreedMemory.h"
 
 #include "app/BackgroundTask.h"
 
@@ -292,32 +293,46 @@ private slots:
 
     // A node taken out of its folder's list, in whichever way, while something
     // else holds it (a view, the explorer's trail) still names its folder, and
-    // so do the nodes below it, after the folder and the tree are gone.
+    // so do the nodes below it, after the folder and the tree are gone and their
+    // memory is reused. A model of the model store has a path of its own, under
+    // a name that is no file name; it keeps that path.
     void aNodeLeavingItsFolderKeepsItsPath_data() {
         QTest::addColumn<Holder>("how");
-        QTest::newRow("removed") << Holder::removeAll;
-        QTest::newRow("removed by a test") << Holder::removeIf;
-        QTest::newRow("list emptied") << Holder::clear;
-        QTest::newRow("list replaced") << Holder::assignment;
+        QTest::addColumn<bool>("model");
+        const QList<QPair<Holder, const char*>> ways{{Holder::removeAll, "removed"},
+                                                     {Holder::removeIf, "removed by a test"},
+                                                     {Holder::clear, "list emptied"},
+                                                     {Holder::assignment, "list replaced"}};
+        for (const auto& [how, name] : ways) {
+            QTest::addRow("folder %s", name) << how << false;
+            QTest::addRow("model with its own path %s", name) << how << true;
+        }
     }
     void aNodeLeavingItsFolderKeepsItsPath() {
         QFETCH(Holder, how);
+        QFETCH(bool, model);
+        const QString modelPath = QStringLiteral("/h/a/manifests/library/llama3/8b");
+        FreedMemory::Scope reused;
+        // /h/a holds the model (listed first, as the store lists its models), b and other.
         auto root = FolderNode::make(QStringLiteral("/h"), QStringLiteral("Home"), 3, false);
         root->children.append(FolderNode::makeChild(*root, QStringLiteral("a"), 3, false));
         FolderNodePtr a = root->children.first();
+        a->children.append(FolderNode::make(modelPath, QStringLiteral("llama3:8b"), 1, true));
         a->children.append(FolderNode::makeChild(*a, QStringLiteral("b"), 2, false));
         a->children.append(FolderNode::makeChild(*a, QStringLiteral("other"), 1, false));
-        FolderNodePtr b = a->children.first();
+        FolderNodePtr m = a->children.at(0);
+        FolderNodePtr b = a->children.at(1);
         b->children.append(FolderNode::makeChild(*b, QStringLiteral("c"), 2, false));
         FolderNodePtr c = b->children.first();
         const FolderNodePtr other = a->children.last();
+        const FolderNodePtr leaving = model ? m : b;
 
         switch (how) {
         case Holder::removeAll:
-            a->children.removeAll(b);
+            a->children.removeAll(leaving);
             break;
         case Holder::removeIf:
-            a->children.removeIf([](const FolderNodePtr& n) { return n->name == QLatin1String("b"); });
+            a->children.removeIf([&](const FolderNodePtr& n) { return n->name == leaving->name; });
             break;
         case Holder::clear:
             a->children.clear();
@@ -332,6 +347,7 @@ private slots:
         QCOMPARE(b->path(), QStringLiteral("/h/a/b"));
         QCOMPARE(c->path(), QStringLiteral("/h/a/b/c"));
         QCOMPARE(other->path(), QStringLiteral("/h/a/other"));
+        QCOMPARE(m->path(), modelPath);
         b.reset(); // c outlives the folder above it too
         QCOMPARE(c->path(), QStringLiteral("/h/a/b/c"));
     }
@@ -363,6 +379,7 @@ private slots:
         QFETCH(bool, rescan);
         QFETCH(QString, shown);
         QFETCH(QStringList, trail);
+        FreedMemory::Scope reused;
         world->scans = {linkedTree(), linkedTree()};
         // The second scan was made after the removal.
         const FolderNodePtr& later = world->scans.last().root;

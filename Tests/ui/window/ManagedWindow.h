@@ -5,6 +5,7 @@
 // believes it asked for.
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -31,6 +32,14 @@ inline QList<qint64> numbers(const QString& line) {
         if (ok) values << value;
     }
     return values;
+}
+
+// The windows the window manager manages.
+inline QList<qint64> managed() {
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST"});
+    xprop.waitForFinished(10'000);
+    return numbers(QString::fromLatin1(xprop.readAllStandardOutput()).trimmed());
 }
 
 // Where the X server has the window's inside, in screen coordinates.
@@ -60,15 +69,35 @@ inline QRect frame(QWidget* shown) {
         .toAlignedRect();
 }
 
+// Where every visible widget of the window lies.
+inline QList<QRect> layout(QWidget* shown) {
+    QList<QRect> places{shown->geometry()};
+    for (const QWidget* w : shown->findChildren<QWidget*>())
+        if (w->isVisible()) places << QRect(w->mapTo(shown, QPoint(0, 0)), w->size());
+    return places;
+}
+
 // Waits until the window is exposed and framed by the window manager, and its
-// last layouts and paints are done; false when that does not happen.
+// last layouts and paints are done; false when that does not happen. The
+// manager may still move or resize a window it framed, and a layout may still
+// be animating: settled is when two readings in a row agree, with every event
+// the window system sent and every layout and paint asked for handled between.
 inline bool settle(QWidget* shown) {
     if (!QTest::qWaitForWindowExposed(shown, 15'000)) return false;
     QDeadlineTimer deadline(15'000);
-    while (frame(shown).isNull() && !deadline.hasExpired())
-        QTest::qWait(50);
-    QTest::qWait(300);
-    return !frame(shown).isNull();
+    QRect framed;
+    QList<QRect> places;
+    for (;;) {
+        QGuiApplication::sync();
+        QCoreApplication::sendPostedEvents();
+        const QRect now = frame(shown);
+        const QList<QRect> placed = layout(shown);
+        if (!now.isNull() && now == framed && placed == places) return true;
+        if (deadline.hasExpired()) return !now.isNull();
+        framed = now;
+        places = placed;
+        QTest::qWait(20);
+    }
 }
 
 } // namespace ManagedWindow

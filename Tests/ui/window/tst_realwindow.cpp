@@ -61,6 +61,15 @@ CleanupItem listItem(const QString& id, int entries) {
 }
 } // namespace
 
+// test-part light-default: lightAtDefaultSize
+// test-part light-least: lightAtLeastSize
+// test-part dark-default: darkAtDefaultSize
+// test-part dark-least: darkAtLeastSize
+// test-part light-default-scale-two: lightAtDefaultSizeScaleTwo
+// test-part light-least-scale-two: lightAtLeastSizeScaleTwo
+// test-part dark-default-scale-two: darkAtDefaultSizeScaleTwo
+// test-part dark-least-scale-two: darkAtLeastSizeScaleTwo
+
 // The real window on a real X server with a window manager: every sheet and
 // window in each of its states, at the main window's default and least size,
 // light and dark, is checked from its real geometry for buttons and labels a
@@ -72,11 +81,25 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
-    void everyWindowFits_data();
-    void everyWindowFits();
-    void atScaleTwo();
+    // Each appearance at each size is a function of its own, so that the four
+    // run in parallel (see the test-part lines above).
+    void lightAtDefaultSize_data() { addStates(Appearance::light, false); }
+    void lightAtDefaultSize() { everyWindowFits(); }
+    void lightAtLeastSize_data() { addStates(Appearance::light, true); }
+    void lightAtLeastSize() { everyWindowFits(); }
+    void darkAtDefaultSize_data() { addStates(Appearance::dark, false); }
+    void darkAtDefaultSize() { everyWindowFits(); }
+    void darkAtLeastSize_data() { addStates(Appearance::dark, true); }
+    void darkAtLeastSize() { everyWindowFits(); }
+    void lightAtDefaultSizeScaleTwo() { atScaleTwo(Appearance::light, false); }
+    void lightAtLeastSizeScaleTwo() { atScaleTwo(Appearance::light, true); }
+    void darkAtDefaultSizeScaleTwo() { atScaleTwo(Appearance::dark, false); }
+    void darkAtLeastSizeScaleTwo() { atScaleTwo(Appearance::dark, true); }
 
 private:
+    static void addStates(Appearance appearance, bool least);
+    void everyWindowFits();
+    void atScaleTwo(Appearance appearance, bool least);
     // Opens `state` over `window` and gives the window to check.
     QWidget* open(const QString& state, MainWindow* window);
     void checkSheetHost(const QString& state, SheetHost* host);
@@ -124,7 +147,10 @@ void TestRealWindow::cleanup() {
         windows << w;
     for (const auto& w : windows)
         delete w.data();
-    QTest::qWait(50);
+    // The next case's windows are placed on a screen the manager has emptied.
+    QDeadlineTimer deadline(15'000);
+    while (!ManagedWindow::managed().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
     ViewTheme::setAppearance(Appearance::light);
     QApplication::setPalette(ViewTheme::palette());
 }
@@ -147,28 +173,29 @@ QString tag(Appearance appearance, bool least, const QString& state) {
     return QStringLiteral("%1-%2-%3")
         .arg(appearance == Appearance::light ? "light" : "dark", least ? "least" : "default", state);
 }
+
+QString function(Appearance appearance, bool least) {
+    return QStringLiteral("%1At%2Size")
+        .arg(appearance == Appearance::light ? "light" : "dark", least ? "Least" : "Default");
+}
 } // namespace
 
-void TestRealWindow::everyWindowFits_data() {
+void TestRealWindow::addStates(Appearance appearance, bool least) {
     QTest::addColumn<int>("appearance");
     QTest::addColumn<bool>("least");
     QTest::addColumn<QString>("state");
-    for (const auto appearance : {Appearance::light, Appearance::dark})
-        for (const bool least : {false, true})
-            for (const QString& state : states())
-                QTest::newRow(qPrintable(tag(appearance, least, state))) << int(appearance) << least << state;
+    for (const QString& state : states())
+        QTest::newRow(qPrintable(tag(appearance, least, state))) << int(appearance) << least << state;
 }
 
 // The dashboard and the cleanup sheet again at scale 2, on a screen of the
 // same size in points: the program runs itself on a display of its own.
-void TestRealWindow::atScaleTwo() {
+void TestRealWindow::atScaleTwo(Appearance appearance, bool least) {
     if (ScreenRun::asked()) QSKIP("run by the program at scale 1");
     QStringList functions;
-    for (const auto appearance : {Appearance::light, Appearance::dark})
-        for (const bool least : {false, true})
-            for (const QString& state : states())
-                if (state == "dashboard" || state.startsWith("cleanup-"))
-                    functions << "everyWindowFits:" + tag(appearance, least, state);
+    for (const QString& state : states())
+        if (state == "dashboard" || state.startsWith("cleanup-"))
+            functions << function(appearance, least) + ":" + tag(appearance, least, state);
     const ScreenRun::Outcome outcome = ScreenRun::run("3200x2000", "2", functions);
     if (outcome.skipped) QSKIP("no X server with a window manager");
     QVERIFY2(outcome.passed, qPrintable("\n" + outcome.output));
@@ -248,7 +275,9 @@ QWidget* TestRealWindow::open(const QString& state, MainWindow* window) {
             // The answer comes once the window is up, as a network answer does.
             if (!ManagedWindow::settle(host)) return nullptr;
             sheet->sendButton()->click();
-            QTest::qWait(50);
+            QDeadlineTimer deadline(15'000);
+            while (!sheet->state().failed && !deadline.hasExpired())
+                QTest::qWait(10);
             if (!sheet->state().failed) return nullptr;
         }
         return host;
