@@ -11,6 +11,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Appearance)
+Q_DECLARE_METATYPE(AlertSpec::Style)
 
 // The alert and the save dialog that the window's services show, in the light
 // and the dark appearance.
@@ -22,6 +23,8 @@ class TestDialogAppearance : public QObject {
         QColor window;
         QColor labelText;
         bool native = true;
+        bool stockIcon = false;
+        QSize icon; // in points
     };
 
     // Runs `ask`, which opens a modal dialog, and notes how that dialog looks
@@ -39,6 +42,10 @@ class TestDialogAppearance : public QObject {
                     seen.labelText = label->palette().color(QPalette::WindowText);
                     break;
                 }
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                seen.stockIcon = box->icon() != QMessageBox::NoIcon;
+                seen.icon = box->iconPixmap().deviceIndependentSize().toSize();
+            }
             if (auto* files = qobject_cast<QFileDialog*>(dialog))
                 seen.native = !files->testOption(QFileDialog::DontUseNativeDialog);
             if (auto* dialogBox = qobject_cast<QDialog*>(dialog)) dialogBox->reject();
@@ -92,6 +99,31 @@ private slots:
         QCOMPARE(answer, -1); // dismissed without a button
         QCOMPARE(seen.window, ViewTheme::color(Theme::card()));
         QCOMPARE(seen.labelText, ViewTheme::primaryLabel());
+    }
+
+    // Every kind of alert shows the window's own flat picture, never the
+    // style's stock icons.
+    void alertIcons_data() {
+        QTest::addColumn<AlertSpec::Style>("style");
+        QTest::newRow("informational") << AlertSpec::Style::informational;
+        QTest::newRow("warning") << AlertSpec::Style::warning;
+        QTest::newRow("critical") << AlertSpec::Style::critical;
+    }
+    void alertIcons() {
+        QFETCH(AlertSpec::Style, style);
+        AppServices services;
+        WindowServices::install(services);
+        AlertSpec alert;
+        alert.style = style;
+        alert.message = QStringLiteral("Couldn't delete “site”");
+        const Seen seen = whileShown([&] { services.alert(alert); });
+        QVERIFY(seen.shown);
+        QVERIFY(!seen.stockIcon);
+        QCOMPARE(seen.icon, QSize(DialogAppearance::alertIconSide, DialogAppearance::alertIconSide));
+        const QImage light = DialogAppearance::alertIcon(style, 1).toImage();
+        // The kinds differ from each other, so a warning reads as one.
+        if (style != AlertSpec::Style::informational)
+            QVERIFY(light != DialogAppearance::alertIcon(AlertSpec::Style::informational, 1).toImage());
     }
 
     // With the program's palette in place, the save dialog is drawn in it; in

@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -182,14 +184,21 @@ QSize MainWindow::screenRoom() const {
 }
 
 void MainWindow::fitToScreen() {
-    if (fitting) return;
+    // A maximised window's frame is not the one it has when restored (window
+    // managers drop the borders): a least size taken from it would push the
+    // restored window's frame past the screen's edge.
+    if (fitting || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
     fitting = true;
     const QSize room = screenRoom();
     // The menu bar and the toolbar above the content.
     const QSize chrome(0, layout()->minimumSize().height() - scroller->minimumSizeHint().height());
-    setMinimumSize((ContentView::minimumContentSize + chrome).boundedTo(room));
-    // A window that would open larger than the room opens as large as the room.
-    if (!shownOnce) resize(size().boundedTo(room));
+    // Where the room is short the content scrolls up and down; its scroll bar
+    // takes width of its own, which must not make it scroll sideways as well.
+    const QSize bar(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller->verticalScrollBar()), 0);
+    setMinimumSize((ContentView::minimumContentSize + chrome + bar).boundedTo(room));
+    // A window larger than the room (opening, or restored on a screen that has
+    // less) becomes as large as the room.
+    resize(size().boundedTo(room));
     fitting = false;
 }
 
