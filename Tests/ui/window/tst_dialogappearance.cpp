@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Appearance)
@@ -99,6 +100,30 @@ private slots:
         QCOMPARE(answer, -1); // dismissed without a button
         QCOMPARE(seen.window, ViewTheme::color(Theme::card()));
         QCOMPARE(seen.labelText, ViewTheme::primaryLabel());
+    }
+
+    // Tooltips take the appearance too, whatever palette the platform gave them.
+    void tooltipsTakeTheAppearance_data() { appearances_data(); }
+    void tooltipsTakeTheAppearance() {
+        QFETCH(Appearance, appearance);
+        ViewTheme::setAppearance(appearance);
+        QToolTip::setPalette(QPalette(QColor(0xFF, 0xFF, 0xDC))); // a light platform tooltip
+        DialogAppearance::applyToApplication();
+        QWidget owner;
+        owner.resize(100, 40);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("Made with Claude Code"), &owner);
+        const auto shownTip = []() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownTip());
+        QWidget* tip = shownTip();
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), ViewTheme::color(Theme::card()));
+        QCOMPARE(tip->palette().color(QPalette::ToolTipText), ViewTheme::primaryLabel());
+        QToolTip::hideText();
     }
 
     // Every kind of alert shows the window's own flat picture, never the

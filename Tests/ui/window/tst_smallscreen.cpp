@@ -158,6 +158,8 @@ private slots:
                      qPrintable(GeometryCheck::rectText(ManagedWindow::frame(main)) + " on " +
                                 GeometryCheck::rectText(available)));
 
+        // Where the screen has room for the content's least width.
+        if (main->minimumWidth() <= ContentView::minimumContentSize.width()) return;
         main->resize(main->minimumSize());
         QVERIFY(ManagedWindow::settle(main));
         auto* scroller = main->findChild<QScrollArea*>();

@@ -4,12 +4,20 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 QFileDialog::Options DialogAppearance::fileDialogOptions(Appearance appearance) {
     if (appearance == Appearance::dark) return QFileDialog::DontUseNativeDialog;
     return {};
+}
+
+void DialogAppearance::applyToApplication() {
+    const QPalette palette = ViewTheme::palette();
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
 }
 
 QPixmap DialogAppearance::alertIcon(AlertSpec::Style style, qreal devicePixelRatio) {
