@@ -3,8 +3,8 @@
 
 #include <QPointer>
 #include <QSignalSpy>
-#include <cmath>
 #include <QTest>
+#include <cmath>
 
 namespace {
 

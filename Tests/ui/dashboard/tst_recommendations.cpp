@@ -74,7 +74,8 @@ int ringPixels(const QImage& picture, const QRect& inner) {
 QList<CleanupItem> caches(int count) {
     QList<CleanupItem> out;
     for (int i = 0; i < count; ++i) {
-        CleanupItem c = item(QStringLiteral("cache%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe, 1'000'000 + i);
+        CleanupItem c =
+            item(QStringLiteral("cache%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe, 1'000'000 + i);
         c.brand.color = Color{0x888888};
         out << c;
     }
@@ -572,8 +573,9 @@ private slots:
         QTest::keyClick(row->checkBox(), Qt::Key_Tab);
         QVERIFY(next->checkBox()->hasFocus());
         const int header = card.sectionHeaders()[0]->height();
-        QVERIFY2(next->y() - bar->value() >= header,
-                 qPrintable(QString("row at %1 under a header of %2").arg(next->y() - bar->value()).arg(header)));
+        QVERIFY2(
+            next->y() - bar->value() >= header,
+            qPrintable(QString("row at %1 under a header of %2").arg(next->y() - bar->value()).arg(header)));
         QVERIFY(next->y() + next->height() - bar->value() <= card.scrollArea()->viewport()->height());
 
         // The footer's "…" shows the ring too.

@@ -202,26 +202,35 @@ private slots:
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QString>("explanation");
         QTest::addColumn<QString>("keep");
-        const QString disk =
-            "Everything Docker stores lives inside one 64 GB virtual disk, so its content can only be listed by "
-            "Docker itself. Start it to see each image, container, volume and the build cache, with which ones "
-            "no container uses.";
-        const QString diskKeep = "Deleting the disk file itself resets Docker: every image and volume is lost.";
-        QTest::newRow("desktop on Linux") << QStringList{"/home/u/.docker/desktop/vms/0/data"} << disk << diskKeep;
+        const QString disk = "Everything Docker stores lives inside one 64 GB virtual disk, so its content "
+                             "can only be listed by "
+                             "Docker itself. Start it to see each image, container, volume and the build "
+                             "cache, with which ones "
+                             "no container uses.";
+        const QString diskKeep =
+            "Deleting the disk file itself resets Docker: every image and volume is lost.";
+        QTest::newRow("desktop on Linux")
+            << QStringList{"/home/u/.docker/desktop/vms/0/data"} << disk << diskKeep;
         QTest::newRow("desktop on macOS")
-            << QStringList{"/Users/u/Library/Containers/com.docker.docker/Data/vms/0/data"} << disk << diskKeep;
+            << QStringList{"/Users/u/Library/Containers/com.docker.docker/Data/vms/0/data"} << disk
+            << diskKeep;
         QTest::newRow("rootless engine")
             << QStringList{"/home/u/.local/share/docker"}
-            << "Everything Docker stores lives in one 64 GB data folder, in layers that only Docker itself can "
-               "tell apart. Start it to see each image, container, volume and the build cache, with which ones "
+            << "Everything Docker stores lives in one 64 GB data folder, in layers that only Docker itself "
+               "can "
+               "tell apart. Start it to see each image, container, volume and the build cache, with which "
+               "ones "
                "no container uses."
             << "Deleting the data folder itself resets Docker: every image and volume is lost.";
-        QTest::newRow("both")
-            << QStringList{"/home/u/.docker/desktop/vms/0/data", "/home/u/.local/share/docker"}
-            << "Everything Docker stores lives inside its virtual disk and its data folder, 64 GB together, whose "
-               "content only Docker itself can list. Start it to see each image, container, volume and the build "
-               "cache, with which ones no container uses."
-            << "Deleting the disk file or the data folder itself resets Docker: every image and volume is lost.";
+        QTest::newRow("both") << QStringList{"/home/u/.docker/desktop/vms/0/data",
+                                             "/home/u/.local/share/docker"}
+                              << "Everything Docker stores lives inside its virtual disk and its data "
+                                 "folder, 64 GB together, whose "
+                                 "content only Docker itself can list. Start it to see each image, "
+                                 "container, volume and the build "
+                                 "cache, with which ones no container uses."
+                              << "Deleting the disk file or the data folder itself resets Docker: every "
+                                 "image and volume is lost.";
     }
     void dockerStorage() {
         QFETCH(QStringList, paths);

@@ -251,13 +251,17 @@ private slots:
     // A header row never shows its name as a bare "…": the name takes the size's
     // room first, and is left out when not even a letter fits.
     void headerFit_data() {
-        QTest::addColumn<QString>("room"); // the name's room is this text's width, besides the size's 60
+        QTest::addColumn<QString>("room");  // the name's room is this text's width, besides the size's 60
         QTest::addColumn<QString>("shown"); // whole, cut (ends in "…"), readable (either) or none
         QTest::addColumn<bool>("size");
-        QTest::newRow("whole, with the size") << "Library" << "whole" << true;
-        QTest::newRow("cut beside the size") << "Lib…" << "cut" << true;
-        QTest::newRow("no letter beside the size: the size goes") << "" << "readable" << false;
-        QTest::newRow("not a letter at all") << "-" << "none" << false;
+        QTest::newRow("whole, with the size") << "Library"
+                                              << "whole" << true;
+        QTest::newRow("cut beside the size") << "Lib…"
+                                             << "cut" << true;
+        QTest::newRow("no letter beside the size: the size goes") << ""
+                                                                  << "readable" << false;
+        QTest::newRow("not a letter at all") << "-"
+                                             << "none" << false;
     }
     void headerFit() {
         QFETCH(QString, room);
@@ -274,7 +278,8 @@ private slots:
         const QString kept = fit.name.endsWith(QStringLiteral("…")) ? fit.name.chopped(1) : fit.name;
         QVERIFY2(name.startsWith(kept), qPrintable(fit.name));
         if (shown == "whole") QCOMPARE(fit.name, name);
-        if (shown == "cut") QVERIFY2(fit.name.endsWith(QStringLiteral("…")) && !kept.isEmpty(), qPrintable(fit.name));
+        if (shown == "cut")
+            QVERIFY2(fit.name.endsWith(QStringLiteral("…")) && !kept.isEmpty(), qPrintable(fit.name));
         if (shown == "readable") QVERIFY2(!kept.isEmpty(), qPrintable(fit.name));
         if (shown == "none") QCOMPARE(fit.name, QString());
     }

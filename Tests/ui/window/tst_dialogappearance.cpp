@@ -113,7 +113,8 @@ private slots:
         owner.resize(100, 40);
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("Made with Claude Code"), &owner);
+        QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("Made with Claude Code"),
+                           &owner);
         const auto shownTip = []() -> QWidget* {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->inherits("QTipLabel") && w->isVisible()) return w;

@@ -120,8 +120,8 @@ QString RowFacts::hintText(const QString& hint, qreal width, const QFontMetricsF
     const QString separator = QStringLiteral(", ");
     const QStringList patterns = hint.split(separator);
     const bool isPatternList =
-        patterns.size() > 1 &&
-        std::all_of(patterns.begin(), patterns.end(), [](const QString& p) { return p.contains(QLatin1Char('*')); });
+        patterns.size() > 1 && std::all_of(patterns.begin(), patterns.end(),
+                                           [](const QString& p) { return p.contains(QLatin1Char('*')); });
     if (isPatternList)
         for (qsizetype kept = patterns.size() - 1; kept >= 1; --kept) {
             const QString text = patterns.first(kept).join(separator) + separator + QStringLiteral("…");

@@ -1,8 +1,8 @@
 #include "ui/detail/DockerOffline.h"
 
 #include "model/Catalog.h"
-#include "ui/kit/BrandIcon.h"
 #include "ui/detail/DockerOfflineText.h"
+#include "ui/kit/BrandIcon.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
@@ -39,8 +39,8 @@ DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
                                       ViewTheme::primaryLabel(), false, this);
     column->addWidget(title, 0, Qt::AlignHCenter);
     const DockerOfflineText::Storage storage = DockerOfflineText::storage(item.entries);
-    QLabel* explanation = SheetParts::label(DockerOfflineText::explanation(item.size, storage), ViewTheme::font(13),
-                                            ViewTheme::secondaryLabel(), true, this);
+    QLabel* explanation = SheetParts::label(DockerOfflineText::explanation(item.size, storage),
+                                            ViewTheme::font(13), ViewTheme::secondaryLabel(), true, this);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addLayout(centred(explanation));
 

@@ -26,8 +26,8 @@ QString title() {
 }
 
 QString explanation(qint64 size, Storage storage) {
-    const QString start = QStringLiteral(
-        " Start it to see each image, container, volume and the build cache, with which ones no container uses.");
+    const QString start = QStringLiteral(" Start it to see each image, container, volume and the build "
+                                         "cache, with which ones no container uses.");
     switch (storage) {
     case Storage::virtualDisk:
         break;
@@ -37,16 +37,18 @@ QString explanation(qint64 size, Storage storage) {
                                     start,
                                 {Bytes::format(size)});
     case Storage::both:
-        return translatedFormat(QStringLiteral("Everything Docker stores lives inside its virtual disk and its "
-                                               "data folder, %@ together, whose content only Docker itself can "
-                                               "list.") +
-                                    start,
-                                {Bytes::format(size)});
+        return translatedFormat(
+            QStringLiteral("Everything Docker stores lives inside its virtual disk and its "
+                           "data folder, %@ together, whose content only Docker itself can "
+                           "list.") +
+                start,
+            {Bytes::format(size)});
     }
-    return translatedFormat(QStringLiteral("Everything Docker stores lives inside one %@ virtual disk, so its "
-                                           "content can only be listed by Docker itself.") +
-                                start,
-                            {Bytes::format(size)});
+    return translatedFormat(
+        QStringLiteral("Everything Docker stores lives inside one %@ virtual disk, so its "
+                       "content can only be listed by Docker itself.") +
+            start,
+        {Bytes::format(size)});
 }
 
 Bullet bullet(Verdict verdict, Storage storage) {

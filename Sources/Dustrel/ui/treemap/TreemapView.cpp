@@ -264,7 +264,7 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
         QString size = text.sizeText;
         if (header) {
             nameWidth = same && before->fullName == node.name ? before->nameWidth
-                                                             : nameMetrics.horizontalAdvance(node.name);
+                                                              : nameMetrics.horizontalAdvance(node.name);
             headerFit = TileLabels::fitHeader(nameMetrics, node.name, *nameWidth, nameRoom,
                                               text.sizeWidth + qMax(iconGap, 4.0));
             if (!headerFit->size) size.clear();
@@ -298,11 +298,12 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
     }
     text.nameAt = QPointF(x, l.padTop + (rowHeight - text.nameHeight) / 2);
     text.fullName = node.name;
-    text.nameWidth = nameWidth ? *nameWidth
+    text.nameWidth = nameWidth                               ? *nameWidth
                      : same && before->fullName == node.name ? before->nameWidth
                                                              : nameMetrics.horizontalAdvance(node.name);
-    const QString name = headerFit ? headerFit->name
-                                   : TileLabels::fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
+    const QString name =
+        headerFit ? headerFit->name
+                  : TileLabels::fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
     if (same && before->name.text() == name) {
         text.name = before->name;
     } else {

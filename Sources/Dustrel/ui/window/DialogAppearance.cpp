@@ -32,15 +32,15 @@ QPixmap DialogAppearance::alertIcon(AlertSpec::Style style, qreal devicePixelRat
         return pixmap;
     }
     AppIcon::paint(painter, QRectF(0, 0, side * 0.8, side * 0.8));
-    const QColor tone = style == AlertSpec::Style::critical ? ViewTheme::systemRed()
-                                                            : ViewTheme::color(Theme::review());
+    const QColor tone =
+        style == AlertSpec::Style::critical ? ViewTheme::systemRed() : ViewTheme::color(Theme::review());
     const qreal badge = side * 0.55;
     const QRectF corner(side - badge, side - badge, badge, badge);
     // A disc of the dialog's colour under the sign keeps it clear of the icon.
     painter.setPen(Qt::NoPen);
     painter.setBrush(ViewTheme::color(Theme::card()));
     painter.drawEllipse(corner);
-    Symbols::paint(painter, corner.adjusted(2, 2, -2, -2), QStringLiteral("exclamationmark.triangle.fill"), tone,
-                   badge * 0.62);
+    Symbols::paint(painter, corner.adjusted(2, 2, -2, -2), QStringLiteral("exclamationmark.triangle.fill"),
+                   tone, badge * 0.62);
     return pixmap;
 }

@@ -184,7 +184,8 @@ QSize MainWindow::screenRoom() const {
     // large as most on every side.
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     if (!testAttribute(Qt::WA_DontShowOnScreen))
-        frame = QMargins(std::max(frame.left(), frameAllowance.left()), std::max(frame.top(), frameAllowance.top()),
+        frame = QMargins(std::max(frame.left(), frameAllowance.left()),
+                         std::max(frame.top(), frameAllowance.top()),
                          std::max(frame.right(), frameAllowance.right()),
                          std::max(frame.bottom(), frameAllowance.bottom()));
     return on->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
@@ -198,7 +199,8 @@ void MainWindow::fitToScreen() {
     const QSize chrome(0, layout()->minimumSize().height() - scroller->minimumSizeHint().height());
     // Where the room is short the content scrolls up and down; its scroll bar
     // takes width of its own, which must not make it scroll sideways as well.
-    const QSize bar(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller->verticalScrollBar()), 0);
+    const QSize bar(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller->verticalScrollBar()),
+                    0);
     setMinimumSize((ContentView::minimumContentSize + chrome + bar).boundedTo(room));
     // A window that would open larger than the room opens as large as the room.
     if (!shownOnce) resize(size().boundedTo(room));

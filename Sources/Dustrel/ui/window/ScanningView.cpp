@@ -8,11 +8,11 @@
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/WindowText.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
 

@@ -5,10 +5,10 @@
 #include "model/Localization.h"
 #include "platform/DesktopAppearance.h"
 #include "ui/kit/AppIcon.h"
+#include "ui/kit/ViewTheme.h"
 #include "ui/window/DialogAppearance.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WindowServices.h"
-#include "ui/kit/ViewTheme.h"
 
 #include <QApplication>
 #include <QPointer>
