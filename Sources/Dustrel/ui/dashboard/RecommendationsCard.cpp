@@ -479,11 +479,12 @@ private:
         const int view = std::max(area->viewport()->height(), 1);
         const int from = top - view;
         const int to = top + 2 * view;
-        // The row with the keyboard focus stays made wherever it scrolls: dropped,
-        // it would hand the focus on to another row, which would scroll back to it.
+        // The row with the keyboard focus (the window's focus child, also while
+        // another window is active) stays made wherever it scrolls: dropped, it
+        // would hand the focus on to another row, which would scroll back to it.
         QString focused;
         for (RecommendationRow* row : std::as_const(rows))
-            if (row->checkBox()->hasFocus()) focused = row->item().id;
+            if (window()->focusWidget() == row->checkBox()) focused = row->item().id;
         QHash<QString, RecommendationRow*> keep;
         for (const auto& b : blocks) {
             if (b.kind != Block::rowBlock) continue;
