@@ -1,8 +1,10 @@
 #include "app/AppModel.h"
 #include "platform/Clock.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -63,6 +65,33 @@ ScanResult resultWith(QList<CleanupItem> items, FolderNodePtr root = folder("/h"
     return r;
 }
 
+// Delayed work that runs only when the test moves time on.
+struct SteppedTime {
+    struct Task {
+        qint64 due; // ms
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+    qint64 at = 0;
+    QList<Task> tasks;
+    void install(AppServices& s) {
+        s.later = [this](double seconds, QObject* context, std::function<void()> work) {
+            tasks.append({at + qint64(std::llround(seconds * 1000)), context, std::move(work)});
+        };
+    }
+    void advance(qint64 ms) {
+        at += ms;
+        Clock::setNow([t = at] { return now.addMSecs(t); });
+        for (qsizetype i = 0; i < tasks.size();)
+            if (tasks[i].due <= at) {
+                const Task task = tasks.takeAt(i);
+                if (task.context) task.work();
+            } else {
+                ++i;
+            }
+    }
+};
+
 } // namespace
 
 class NavigationTest : public QObject {
@@ -73,6 +102,34 @@ private slots:
         Clock::setNow([] { return now; });
     }
     void cleanup() { Clock::setNow({}); }
+
+    // However the copy is asked for, the model announces a change once it is no
+    // longer recent, so that a view showing the confirmation takes it away.
+    void aCopyIsAnnouncedAgainWhenItIsOld_data() {
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<int>("announcements");
+        QTest::addColumn<bool>("recent"); // as the views judge it at that moment
+        QTest::newRow("just copied") << qint64(0) << 0 << true;
+        QTest::newRow("3.0 s later") << qint64(3000) << 0 << false;
+        QTest::newRow("3.1 s later") << qint64(3100) << 1 << false;
+        QTest::newRow("a minute later") << qint64(60'000) << 1 << false;
+    }
+    void aCopyIsAnnouncedAgainWhenItIsOld() {
+        QFETCH(qint64, step);
+        QFETCH(int, announcements);
+        QFETCH(bool, recent);
+        SteppedTime time;
+        AppServices s = quietServices();
+        s.copyText = [](const QString&) {};
+        time.install(s);
+        AppModel model(s);
+        model.setResult(resultWith({}));
+        model.copyScript();
+        QSignalSpy changed(&model, &AppModel::modelChanged);
+        time.advance(step);
+        QCOMPARE(changed.count(), announcements);
+        QCOMPARE(model.copiedAt()->msecsTo(Clock::now()) < AppModel::copyRecentMs, recent);
+    }
 
     void openAndPop() {
         auto x = folder("/h/a/b/x", 10, {folder("/h/a/b/x/f", 10)});

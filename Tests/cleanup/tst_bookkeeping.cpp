@@ -143,7 +143,7 @@ private slots:
 
     void subtractFromItems() {
         AppModel model(quietServices());
-        // Two entries, one removed: the item keeps its size.
+        // Two entries, one removed: the item loses that entry's bytes.
         const CleanupItem two =
             item("two", {entry(h() + "/t/1", 2'000'000), entry(h() + "/t/2", 2'000'000)}, 4'000'000);
         // Its only entry removed: size 0, gone.
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(ids, QStringList({"two", "above", "edge"}));
         QCOMPARE(model.selection(), Selection({"two", "above", "edge"}));
         QVERIFY(selectionSpy.count() > 0);
-        QCOMPARE(model.result()->items.at(0).size, qint64(4'000'000));
+        QCOMPARE(model.result()->items.at(0).size, qint64(2'000'000));
         QCOMPARE(model.result()->items.at(0).entries.size(), 1);
         const CleanupItem& shrunk = model.result()->items.at(1);
         QCOMPARE(shrunk.size, qint64(6'500'000));
@@ -187,6 +187,56 @@ private slots:
         model.subtract(h() + "/big/other", 50'000'000, true);
         QCOMPARE(model.result()->items.size(), 2);
         QCOMPARE(model.result()->items.at(1).id, QString("edge"));
+    }
+
+    // A file removed from the explorer leaves every item that listed it, with
+    // its bytes: the installers item of ~/Downloads keeps only what is left, and
+    // the totals built from item sizes follow. A Trash move keeps the bytes in
+    // the home (under the Trash folder) all the same.
+    void anItemLosesWhatTheExplorerRemoved_data() {
+        QTest::addColumn<bool>("permanently");
+        QTest::addColumn<QString>("removed"); // below ~/Downloads
+        QTest::addColumn<qint64>("left");     // the item, and ~/Downloads in the tree
+        QTest::newRow("a listed file, to the Trash") << false << "big.iso" << qint64(136'300'000);
+        QTest::newRow("a listed file, for good") << true << "big.iso" << qint64(136'300'000);
+        QTest::newRow("a listed folder") << true << "old" << qint64(734'000'000);
+        QTest::newRow("a file inside a listed folder") << false << "old/a.deb" << qint64(770'300'000);
+    }
+    void anItemLosesWhatTheExplorerRemoved() {
+        QFETCH(bool, permanently);
+        QFETCH(QString, removed);
+        QFETCH(qint64, left);
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        qunsetenv("XDG_DATA_HOME");
+        QStringList moved;
+        AppServices s = confirmingTrash(moved);
+        s.remove = s.moveToTrash;
+        AppModel model(s);
+        const QString dl = h() + "/Downloads";
+        auto deb = node(dl + "/old/a.deb", 100'000'000);
+        auto old = node(dl + "/old", 136'300'000, {deb, node(dl + "/old/b.zip", 36'300'000)});
+        auto iso = node(dl + "/big.iso", 734'000'000);
+        ScanResult r;
+        r.root = node(h(), 900'000'000, {node(dl, 870'300'000, {iso, old})});
+        r.scannedBytes = 900'000'000;
+        CleanupItem installers =
+            item("installers", {entry(dl + "/big.iso", 734'000'000), entry(dl + "/old", 136'300'000)},
+                 870'300'000);
+        installers.safety = Safety::review;
+        r.items = {installers};
+        model.setResult(r);
+        model.setSelection({"installers"});
+        model.remove(removed == "big.iso" ? iso : removed == "old" ? old : deb, permanently);
+        QTRY_VERIFY(!model.deleting());
+        QCOMPARE(moved, QStringList{dl + "/" + removed});
+        QCOMPARE(model.result()->items.size(), 1);
+        QCOMPARE(model.result()->items.first().size, left);
+        // What a cleanup would announce, and the review total.
+        QCOMPARE(model.selectedBytes(), left);
+        QCOMPARE(model.otherReviewItems().size(), 1);
+        QCOMPARE(model.otherReviewItems().first().size, left);
+        QCOMPARE(model.result()->root->childToward(dl)->size, left);
     }
 
     void protectedNodes_data() {

@@ -151,8 +151,13 @@ public:
     // ------------------------------------------------------------ command lines and the script
     static QStringList commandLines(const CleanupItem& item);
     QString script() const;
+    // Copies the script and sets `copiedAt`; a change of the model is announced
+    // once the copy is no longer recent, so that views showing it redraw.
     void copyScript();
     void saveScript();
+    // A copy counts as recent for this long; the announcement comes a little later.
+    static constexpr int copyRecentMs = 3000;
+    static constexpr int copyRefreshMs = 3100;
 
     // ------------------------------------------------------------ bookkeeping, deletion, project trash
     void subtract(const QString& path, qint64 size, bool fromItems);

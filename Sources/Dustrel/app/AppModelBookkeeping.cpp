@@ -165,8 +165,10 @@ void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool f
             return total;
         };
         for (CleanupItem& item : result_->items) {
-            item.entries.removeIf([&](const CleanupEntry& e) { return isAtOrBelow(e.path, path); });
+            // What the item lists is what it offers: an entry that went takes its
+            // bytes with it, and one above the path gives up what went below it.
             const qint64 before = sum(item.entries);
+            item.entries.removeIf([&](const CleanupEntry& e) { return isAtOrBelow(e.path, path); });
             for (CleanupEntry& entry : item.entries)
                 if (path.startsWith(entry.path + QLatin1Char('/')))
                     entry = entry.shrunk(qMax<qint64>(entry.size - size, 0));

@@ -119,6 +119,7 @@ void AppModel::copyScript() {
     if (svc.copyText) svc.copyText(script());
     copiedAt_ = Clock::now();
     emit copiedAtChanged();
+    if (svc.later) svc.later(copyRefreshMs / 1000.0, this, [this] { emit modelChanged(); });
 }
 
 void AppModel::saveScript() {

@@ -7,6 +7,8 @@
 
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+#include <cmath>
 
 AppServices AppServices::live() {
     AppServices s;
@@ -37,6 +39,9 @@ AppServices AppServices::live() {
         systemctl.startDetached();
     };
     s.sleep = [](double seconds) { QThread::msleep(static_cast<unsigned long>(seconds * 1000)); };
+    s.later = [](double seconds, QObject* context, std::function<void()> work) {
+        QTimer::singleShot(int(std::lround(seconds * 1000)), context, std::move(work));
+    };
     s.volumeFree = [](const QString& path) { return Volume::free(path); };
     s.clean = [](const CleanupItem& item, const QStringList& lines) { return Cleaner::run(item, lines); };
     s.remove = [](const QString& path) { return Cleaner::remove(path); };

@@ -35,6 +35,9 @@ struct AppServices {
     std::function<bool()> dockerRunning;
     std::function<void()> launchDocker;        // asks the desktop to start Docker
     std::function<void(double seconds)> sleep; // blocks the calling background thread
+    // Runs `work` on the main thread after `seconds`, unless `context` is gone by
+    // then (main thread only).
+    std::function<void(double seconds, QObject* context, std::function<void()> work)> later;
 
     // Removing things.
     std::function<qint64(const QString& path)> volumeFree;

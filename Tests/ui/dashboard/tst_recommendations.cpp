@@ -5,6 +5,7 @@
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/ScriptPreview.h"
 #include "ui/kit/CheckBox.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
 
@@ -53,6 +54,31 @@ QList<ScriptPreview*> previews() {
     QList<ScriptPreview*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<ScriptPreview*>(w); p && p->isVisible()) out << p;
+    return out;
+}
+
+// Pixels of the focus ring's hue in the band up to 4 pixels around `inner`.
+int ringPixels(const QImage& picture, const QRect& inner) {
+    const QColor ring = FocusRing::color();
+    int count = 0;
+    const QRect outer = inner.adjusted(-4, -4, 4, 4) & picture.rect();
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (inner.contains(x, y)) continue;
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.hslHue() - ring.hslHue()) < 12 && c.hslSaturation() > 120) ++count;
+        }
+    return count;
+}
+
+QList<CleanupItem> caches(int count) {
+    QList<CleanupItem> out;
+    for (int i = 0; i < count; ++i) {
+        CleanupItem c =
+            item(QStringLiteral("cache%1").arg(i, 2, 10, QLatin1Char('0')), Safety::safe, 1'000'000 + i);
+        c.brand.color = Color{0x888888};
+        out << c;
+    }
     return out;
 }
 
@@ -156,7 +182,7 @@ private slots:
         const std::optional<QDateTime> copied =
             msSinceCopy < 0 ? std::nullopt : std::optional<QDateTime>(now.addMSecs(-msSinceCopy));
         QCOMPARE(RecommendationSections::showsCopyConfirmation(copied, now), shown);
-        QVERIFY(RecommendationSections::copyRefreshMs > RecommendationSections::copyConfirmationMs);
+        QVERIFY(AppModel::copyRefreshMs > RecommendationSections::copyConfirmationMs);
     }
 
     void cachesView() {
@@ -389,22 +415,37 @@ private slots:
         QCOMPARE(arrows, script.count(arrow));
     }
 
+    // The card's menu and the window's File menu (which asks the model itself)
+    // copy alike, and the confirmation goes after 3 s either way.
+    void copyShowsAConfirmation_data() {
+        QTest::addColumn<bool>("fromCard");
+        QTest::newRow("the card's menu") << true;
+        QTest::newRow("the File menu") << false;
+    }
     void copyShowsAConfirmation() {
+        QFETCH(bool, fromCard);
         AppServices services = quietServices();
         QString copied;
         services.copyText = [&copied](const QString& text) { copied = text; };
+        QList<std::pair<double, std::function<void()>>> later;
+        services.later = [&later](double seconds, QObject*, std::function<void()> work) {
+            later.append({seconds, std::move(work)});
+        };
         AppModel model(services);
         setUp(model);
         RecommendationsCard card(&model);
         QDateTime clock = now;
         Clock::setNow([&clock] { return clock; });
-        actionNamed(card.scriptMenuButton()->menu(), "Copy cleanup script")->trigger();
+        if (fromCard)
+            actionNamed(card.scriptMenuButton()->menu(), "Copy cleanup script")->trigger();
+        else
+            model.copyScript();
         QCOMPARE(copied, model.script());
         QVERIFY(copied.contains(QStringLiteral(".cache/npm")));
         QVERIFY(card.showsCopyConfirmation());
-        // The refresh the copy schedules at 3.1 s takes the confirmation away.
-        clock = now.addMSecs(RecommendationSections::copyRefreshMs);
-        emit model.modelChanged();
+        QCOMPARE(later.size(), 1);
+        clock = now.addMSecs(qint64(later.first().first * 1000));
+        later.takeFirst().second();
         QVERIFY(!card.showsCopyConfirmation());
         Clock::setNow([] { return now; });
     }
@@ -476,6 +517,73 @@ private slots:
         QCOMPARE(card.sectionHeaders()[1]->y(), bar->maximum());
         QVERIFY(card.sectionHeaders()[0]->y() < bar->maximum());
         QVERIFY(card.rows().size() < 100);
+    }
+
+    // Tab reaches the rows' check boxes and the footer's "…": each shows the ring,
+    // in light and dark, and a focused row comes out from under the section
+    // header pinned over the top of the list.
+    void keyboardFocusIsSeen_data() {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::newRow("light") << Appearance::light;
+        QTest::newRow("dark") << Appearance::dark;
+    }
+    void keyboardFocusIsSeen() {
+        QFETCH(Appearance, appearance);
+        ViewTheme::setAppearance(appearance);
+        AppModel model(quietServices());
+        ScanResult r = result();
+        r.items = caches(40);
+        model.setResult(r);
+        RecommendationsCard card(&model);
+        card.resize(400, 600);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+
+        QList<RecommendationRow*> rows = card.rows();
+        QVERIFY(rows.size() > 6);
+        // In the order shown: from the segmented control to the first row, and
+        // from the last row made to the one made when it came into view.
+        card.segment(false)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card.segment(false), Qt::Key_Tab);
+        QVERIFY(rows.first()->checkBox()->hasFocus());
+        const qsizetype made = rows.size();
+        rows.last()->checkBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows.last()->checkBox(), Qt::Key_Tab);
+        auto* focused = qobject_cast<RecommendationRow*>(QApplication::focusWidget()->parentWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->item().id, QStringLiteral("cache%1").arg(made, 2, 10, QLatin1Char('0')));
+        card.scrollArea()->verticalScrollBar()->setValue(0);
+        rows = card.rows();
+        RecommendationRow* row = rows[3];
+        const QRect check = row->checkBox()->geometry();
+        QCOMPARE(ringPixels(row->grab().toImage(), check), 0);
+        row->checkBox()->setFocus(Qt::TabFocusReason);
+        QVERIFY(row->checkBox()->hasFocus());
+        QVERIFY(ringPixels(row->grab().toImage(), check) > 20);
+        // Space ticks it.
+        QTest::keyClick(row->checkBox(), Qt::Key_Space);
+        QVERIFY(model.selection().contains(row->item().id));
+
+        // The next row sits partly under the pinned header; Tab brings it out.
+        RecommendationRow* next = rows[4];
+        QScrollBar* bar = card.scrollArea()->verticalScrollBar();
+        bar->setValue(next->y() - 10);
+        QTest::keyClick(row->checkBox(), Qt::Key_Tab);
+        QVERIFY(next->checkBox()->hasFocus());
+        const int header = card.sectionHeaders()[0]->height();
+        QVERIFY2(
+            next->y() - bar->value() >= header,
+            qPrintable(QString("row at %1 under a header of %2").arg(next->y() - bar->value()).arg(header)));
+        QVERIFY(next->y() + next->height() - bar->value() <= card.scrollArea()->viewport()->height());
+
+        // The footer's "…" shows the ring too.
+        QToolButton* more = card.scriptMenuButton();
+        QCOMPARE(ringPixels(more->grab().toImage(), QRect(4, 4, more->width() - 8, more->height() - 8)), 0);
+        more->setFocus(Qt::TabFocusReason);
+        QVERIFY(more->hasFocus());
+        QVERIFY(ringPixels(more->grab().toImage(), QRect(4, 4, more->width() - 8, more->height() - 8)) > 20);
     }
 
     void cardRenders_data() {

@@ -132,6 +132,41 @@ private slots:
         QCOMPARE(effect->opacity(), selectable ? 1.0 : 0.3);
     }
 
+    // Widths in characters of the monospaced hint font.
+    void hintText_data() {
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("chars");
+        QTest::addColumn<QString>("shown"); // empty: cut in the middle
+        const QString installers = "~/Downloads/*.deb, *.rpm, *.AppImage, *.zip";
+        QTest::newRow("fits") << installers << int(installers.size()) << installers;
+        QTest::newRow("patterns keep the first ones") << installers << 30 << "~/Downloads/*.deb, *.rpm, …";
+        QTest::newRow("one pattern less") << installers << 40 << "~/Downloads/*.deb, *.rpm, *.AppImage, …";
+        QTest::newRow("not even the first pattern") << installers << 16 << "";
+        QTest::newRow("a path") << "~/Library/Developer/Xcode/DerivedData" << 20 << "";
+        QTest::newRow("words, not patterns") << "Images, containers and volumes" << 20 << "";
+    }
+    void hintText() {
+        QFETCH(QString, hint);
+        QFETCH(int, chars);
+        QFETCH(QString, shown);
+        const QFontMetricsF metrics(ViewTheme::monospacedFont(11));
+        const qreal width = chars * metrics.horizontalAdvance(QLatin1Char('x')) + 0.5;
+        const QString text = RowFacts::hintText(hint, width, metrics);
+        QCOMPARE(text, shown.isEmpty() ? metrics.elidedText(hint, Qt::ElideMiddle, width) : shown);
+        QVERIFY(metrics.horizontalAdvance(text) <= width);
+    }
+
+    // At the card's width the installers row still names the Linux formats it lists first.
+    void installersHintAtTheCardsWidth() {
+        AppModel model(quietServices());
+        CleanupItem installers = item(QStringLiteral("installers"), Safety::review, 870'300'000);
+        installers.hint = QStringLiteral("~/Downloads/*.deb, *.rpm, *.AppImage, *.zip");
+        RecommendationRow row(&model, installers);
+        row.resize(RecommendationRow::naturalWidth, row.sizeHint().height());
+        QVERIFY2(row.shownHint().startsWith(QStringLiteral("~/Downloads/*.deb, *.rpm")),
+                 qPrintable(row.shownHint()));
+    }
+
     void projectLines() {
         const CleanupItem made =
             project(QStringLiteral("p"), 1, facts({"A", "B", "C"}, true, std::nullopt, 0), 5'000'000'000);

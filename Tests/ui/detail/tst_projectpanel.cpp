@@ -142,7 +142,9 @@ private slots:
         AppServices services = quietServices();
         services.launchDocker = [&launches] { ++launches; };
         AppModel model(services);
-        DockerOffline panel(&model, item("docker", 64'000'000'000));
+        const QString disk = PathUtil::home() + "/.docker/desktop/vms/0/data";
+        DockerOffline panel(&model,
+                            item("docker", 64'000'000'000, Safety::review, {entry(disk, 64'000'000'000)}));
         StyledButton* start = panel.startButton();
         QCOMPARE(start->text(), QStringLiteral("Start Docker"));
         QCOMPARE(start->symbol(), QStringLiteral("play.fill"));
@@ -151,6 +153,14 @@ private slots:
         QVERIFY(panel.texts().contains(QStringLiteral("Docker isn't running")));
         QVERIFY(panel.texts().contains(
             QStringLiteral("Deleting the disk file itself resets Docker: every image and volume is lost.")));
+
+        // Rootless Docker keeps a folder, and the panel says so.
+        const QString folder = PathUtil::home() + "/.local/share/docker";
+        DockerOffline rootless(
+            &model, item("docker", 64'000'000'000, Safety::review, {entry(folder, 64'000'000'000)}));
+        QVERIFY(rootless.texts().contains(QStringLiteral(
+            "Deleting the data folder itself resets Docker: every image and volume is lost.")));
+        QVERIFY(!rootless.texts().join(' ').contains(QStringLiteral("virtual disk")));
 
         QTest::mouseClick(start, Qt::LeftButton);
         if (!model.startingDocker()) QSKIP("the model does not wait for Docker");

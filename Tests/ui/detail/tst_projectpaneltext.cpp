@@ -196,13 +196,61 @@ private slots:
         QCOMPARE(revealTooltip(item), QStringLiteral("Show ~/code/app in File Manager"));
     }
 
+    // The panel names what Docker keeps its data in: the disk of Docker's virtual
+    // machine, or the rootless engine's folder on Linux.
+    void dockerStorage_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("keep");
+        const QString disk = "Everything Docker stores lives inside one 64 GB virtual disk, so its content "
+                             "can only be listed by "
+                             "Docker itself. Start it to see each image, container, volume and the build "
+                             "cache, with which ones "
+                             "no container uses.";
+        const QString diskKeep =
+            "Deleting the disk file itself resets Docker: every image and volume is lost.";
+        QTest::newRow("desktop on Linux")
+            << QStringList{"/home/u/.docker/desktop/vms/0/data"} << disk << diskKeep;
+        QTest::newRow("desktop on macOS")
+            << QStringList{"/Users/u/Library/Containers/com.docker.docker/Data/vms/0/data"} << disk
+            << diskKeep;
+        QTest::newRow("rootless engine")
+            << QStringList{"/home/u/.local/share/docker"}
+            << "Everything Docker stores lives in one 64 GB data folder, in layers that only Docker itself "
+               "can "
+               "tell apart. Start it to see each image, container, volume and the build cache, with which "
+               "ones "
+               "no container uses."
+            << "Deleting the data folder itself resets Docker: every image and volume is lost.";
+        QTest::newRow("both") << QStringList{"/home/u/.docker/desktop/vms/0/data",
+                                             "/home/u/.local/share/docker"}
+                              << "Everything Docker stores lives inside its virtual disk and its data "
+                                 "folder, 64 GB together, whose "
+                                 "content only Docker itself can list. Start it to see each image, "
+                                 "container, volume and the build "
+                                 "cache, with which ones no container uses."
+                              << "Deleting the disk file or the data folder itself resets Docker: every "
+                                 "image and volume is lost.";
+    }
+    void dockerStorage() {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, explanation);
+        QFETCH(QString, keep);
+        QList<CleanupEntry> entries;
+        for (const QString& path : paths) {
+            CleanupEntry e;
+            e.path = path;
+            entries << e;
+        }
+        const DockerOfflineText::Storage storage = DockerOfflineText::storage(entries);
+        QCOMPARE(DockerOfflineText::explanation(64'000'000'000, storage), explanation);
+        QCOMPARE(DockerOfflineText::bullets(storage).at(2).text, keep);
+    }
+
     void dockerTexts() {
         using namespace DockerOfflineText;
         QCOMPARE(title(), QStringLiteral("Docker isn't running"));
-        QVERIFY(explanation(64'000'000'000)
-                    .startsWith(QStringLiteral(
-                        "Everything Docker stores lives inside one 64 GB virtual disk, so its content")));
-        const QList<Bullet> list = bullets();
+        const QList<Bullet> list = bullets(Storage::virtualDisk);
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].symbol, QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(list[0].tone, Tone::safe);

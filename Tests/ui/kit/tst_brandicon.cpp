@@ -188,6 +188,11 @@ private slots:
                                      << "Antigravity";
         QTest::newRow("Gemini") << "Gemini"
                                 << "Antigravity";
+        // The names the shipped catalogue's markers give.
+        QTest::newRow("Claude Code") << "Claude Code"
+                                     << "Claude";
+        QTest::newRow("Gemini CLI") << "Gemini CLI"
+                                    << "Antigravity";
         QTest::newRow("lower case") << "claude"
                                     << "";
         QTest::newRow("other agent") << "Aider"

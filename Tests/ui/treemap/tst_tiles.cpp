@@ -248,6 +248,42 @@ private slots:
                  metrics.elidedText(text, Qt::ElideRight, room));
     }
 
+    // A header row never shows its name as a bare "…": the name takes the size's
+    // room first, and is left out when not even a letter fits.
+    void headerFit_data() {
+        QTest::addColumn<QString>("room");  // the name's room is this text's width, besides the size's 60
+        QTest::addColumn<QString>("shown"); // whole, cut (ends in "…"), readable (either) or none
+        QTest::addColumn<bool>("size");
+        QTest::newRow("whole, with the size") << "Library"
+                                              << "whole" << true;
+        QTest::newRow("cut beside the size") << "Lib…"
+                                             << "cut" << true;
+        QTest::newRow("no letter beside the size: the size goes") << ""
+                                                                  << "readable" << false;
+        QTest::newRow("not a letter at all") << "-"
+                                             << "none" << false;
+    }
+    void headerFit() {
+        QFETCH(QString, room);
+        QFETCH(QString, shown);
+        QFETCH(bool, size);
+        const QFontMetricsF metrics(ViewTheme::font(12.5, QFont::DemiBold));
+        const QString name = QStringLiteral("Library");
+        const qreal sizeRoom = 60;
+        const qreal whole = room == "-" ? metrics.horizontalAdvance(QStringLiteral("…")) / 2
+                                        : metrics.horizontalAdvance(room) + 0.5 + sizeRoom;
+        const TileLabels::Header fit =
+            TileLabels::fitHeader(metrics, name, metrics.horizontalAdvance(name), whole, sizeRoom);
+        QCOMPARE(fit.size, size);
+        const QString kept = fit.name.endsWith(QStringLiteral("…")) ? fit.name.chopped(1) : fit.name;
+        QVERIFY2(name.startsWith(kept), qPrintable(fit.name));
+        if (shown == "whole") QCOMPARE(fit.name, name);
+        if (shown == "cut")
+            QVERIFY2(fit.name.endsWith(QStringLiteral("…")) && !kept.isEmpty(), qPrintable(fit.name));
+        if (shown == "readable") QVERIFY2(!kept.isEmpty(), qPrintable(fit.name));
+        if (shown == "none") QCOMPARE(fit.name, QString());
+    }
+
     void click_data() {
         QTest::addColumn<bool>("isFile");
         QTest::addColumn<bool>("synthetic");

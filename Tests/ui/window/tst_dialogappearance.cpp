@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Appearance)
+Q_DECLARE_METATYPE(AlertSpec::Style)
 
 // The alert and the save dialog that the window's services show, in the light
 // and the dark appearance.
@@ -22,6 +24,8 @@ class TestDialogAppearance : public QObject {
         QColor window;
         QColor labelText;
         bool native = true;
+        bool stockIcon = false;
+        QSize icon; // in points
     };
 
     // Runs `ask`, which opens a modal dialog, and notes how that dialog looks
@@ -39,6 +43,10 @@ class TestDialogAppearance : public QObject {
                     seen.labelText = label->palette().color(QPalette::WindowText);
                     break;
                 }
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                seen.stockIcon = box->icon() != QMessageBox::NoIcon;
+                seen.icon = box->iconPixmap().deviceIndependentSize().toSize();
+            }
             if (auto* files = qobject_cast<QFileDialog*>(dialog))
                 seen.native = !files->testOption(QFileDialog::DontUseNativeDialog);
             if (auto* dialogBox = qobject_cast<QDialog*>(dialog)) dialogBox->reject();
@@ -92,6 +100,56 @@ private slots:
         QCOMPARE(answer, -1); // dismissed without a button
         QCOMPARE(seen.window, ViewTheme::color(Theme::card()));
         QCOMPARE(seen.labelText, ViewTheme::primaryLabel());
+    }
+
+    // Tooltips take the appearance too, whatever palette the platform gave them.
+    void tooltipsTakeTheAppearance_data() { appearances_data(); }
+    void tooltipsTakeTheAppearance() {
+        QFETCH(Appearance, appearance);
+        ViewTheme::setAppearance(appearance);
+        QToolTip::setPalette(QPalette(QColor(0xFF, 0xFF, 0xDC))); // a light platform tooltip
+        DialogAppearance::applyToApplication();
+        QWidget owner;
+        owner.resize(100, 40);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("Made with Claude Code"),
+                           &owner);
+        const auto shownTip = []() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownTip());
+        QWidget* tip = shownTip();
+        QCOMPARE(tip->palette().color(QPalette::ToolTipBase), ViewTheme::color(Theme::card()));
+        QCOMPARE(tip->palette().color(QPalette::ToolTipText), ViewTheme::primaryLabel());
+        QToolTip::hideText();
+    }
+
+    // Every kind of alert shows the window's own flat picture, never the
+    // style's stock icons.
+    void alertIcons_data() {
+        QTest::addColumn<AlertSpec::Style>("style");
+        QTest::newRow("informational") << AlertSpec::Style::informational;
+        QTest::newRow("warning") << AlertSpec::Style::warning;
+        QTest::newRow("critical") << AlertSpec::Style::critical;
+    }
+    void alertIcons() {
+        QFETCH(AlertSpec::Style, style);
+        AppServices services;
+        WindowServices::install(services);
+        AlertSpec alert;
+        alert.style = style;
+        alert.message = QStringLiteral("Couldn't delete “site”");
+        const Seen seen = whileShown([&] { services.alert(alert); });
+        QVERIFY(seen.shown);
+        QVERIFY(!seen.stockIcon);
+        QCOMPARE(seen.icon, QSize(DialogAppearance::alertIconSide, DialogAppearance::alertIconSide));
+        const QImage light = DialogAppearance::alertIcon(style, 1).toImage();
+        // The kinds differ from each other, so a warning reads as one.
+        if (style != AlertSpec::Style::informational)
+            QVERIFY(light != DialogAppearance::alertIcon(AlertSpec::Style::informational, 1).toImage());
     }
 
     // With the program's palette in place, the save dialog is drawn in it; in

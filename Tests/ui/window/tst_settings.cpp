@@ -1,5 +1,6 @@
 #include "RenderCheck.h"
 #include "ShellFixture.h"
+#include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/AboutPanel.h"
 #include "ui/window/SettingsView.h"
@@ -144,6 +145,12 @@ void TestSettings::aboutPanelCredits() {
              QString("Find out why your computer is full: caches, build output, simulators, containers "
                      "and AI-agent leftovers."));
     QVERIFY(RenderCheck::inkedPixels(panel.grab().toImage()) > 1'000);
+    // Its one button is the window's flat one, with no stock icon, and Return presses it.
+    const QList<QPushButton*> buttons = panel.findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QVERIFY(qobject_cast<StyledButton*>(buttons.first()));
+    QVERIFY(buttons.first()->icon().isNull());
+    QVERIFY(buttons.first()->isDefault());
 }
 
 QTEST_MAIN(TestSettings)

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -138,6 +139,33 @@ private slots:
                     .arg(qEnvironmentVariable(ScreenRun::variable), qEnvironmentVariable("QT_SCALE_FACTOR"),
                          QString::fromUtf8(QTest::currentDataTag()).remove(QString::fromUtf8("…")))));
         }
+    }
+
+    // Restored from maximised, the window with its frame lies on the screen
+    // again, and the content needs no sideways scrolling at the least width.
+    void restoredFromMaximised() {
+        if (!main) main = new MainWindow(model.get());
+        if (!main->isMaximized()) {
+            main->showMaximized();
+            QVERIFY(ManagedWindow::settle(main));
+            QTRY_VERIFY(main->isMaximized());
+        }
+        main->showNormal();
+        QTRY_VERIFY(!main->isMaximized());
+        QVERIFY(ManagedWindow::settle(main));
+        const QRect available = main->screen()->availableGeometry();
+        QTRY_VERIFY2(available.contains(ManagedWindow::frame(main)),
+                     qPrintable(GeometryCheck::rectText(ManagedWindow::frame(main)) + " on " +
+                                GeometryCheck::rectText(available)));
+
+        // Where the screen has room for the content's least width.
+        if (main->minimumWidth() <= ContentView::minimumContentSize.width()) return;
+        main->resize(main->minimumSize());
+        QVERIFY(ManagedWindow::settle(main));
+        auto* scroller = main->findChild<QScrollArea*>();
+        QVERIFY(scroller);
+        QTRY_VERIFY2(!scroller->horizontalScrollBar()->isVisible(),
+                     qPrintable(QString("least width %1").arg(main->width())));
     }
 
 private:

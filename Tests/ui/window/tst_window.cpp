@@ -6,6 +6,7 @@
 #include "ui/dashboard/MainView.h"
 #include "ui/dashboard/RecommendationsCard.h"
 #include "ui/dashboard/SummaryBar.h"
+#include "ui/kit/SheetParts.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/sheets/AppSuggestionSheet.h"
 #include "ui/sheets/CleanupSheet.h"
@@ -150,16 +151,27 @@ void TestWindow::scanningScreenShowsProgress() {
     };
     model = std::make_unique<AppModel>(services);
     ScanningView view(model.get());
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     // Before the first report: zero counters and an empty path line.
     QCOMPARE(view.filesText(), QLocale().toString(0));
     QCOMPARE(view.bytesText(), QString("0 bytes"));
     QCOMPARE(view.pathText(), QString());
 
+    // The line a report is painted in right away, before any layout runs again,
+    // has the room of the whole line: never the width of the text before.
+    auto* line = view.findChild<ElidedLabel*>(QStringLiteral("scanPath"));
+    QVERIFY(line);
+    QStringList paintedAtOnce;
+    connect(model.get(), &AppModel::progressChanged, &view, [&] { paintedAtOnce = line->shownLines(); });
     model->scan();
     QTRY_COMPARE(model->progress().files, qint64(1234));
     QCOMPARE(view.filesText(), QLocale().toString(1234));
     QCOMPARE(view.bytesText(), QString("5 MB"));
     QCOMPARE(view.pathText(), shown);
+    QCOMPARE(paintedAtOnce, QStringList{shown});
+    QCOMPARE(line->width(), 520);
 }
 
 void TestWindow::accessScreenStartsTheScanOnce() {

@@ -7,6 +7,7 @@
 #include "ui/kit/BrandIcon.h"
 #include "ui/kit/CheckBox.h"
 #include "ui/kit/Chip.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
@@ -167,6 +168,9 @@ RecommendationRow::RecommendationRow(AppModel* m, const CleanupItem& item, QWidg
     setCursor(Qt::PointingHandCursor);
     check = new CheckBox(false, this);
     check->setGraphicsEffect(new QGraphicsOpacityEffect(check));
+    // Reached with Tab; a click toggles without leaving a ring behind.
+    check->setFocusPolicy(Qt::TabFocus);
+    check->installEventFilter(this);
     connect(check, &CheckBox::clicked, this, [this] {
         if (model && RowFacts::hasSize(shown)) model->toggle(shown);
     });
@@ -274,6 +278,10 @@ QRectF RecommendationRow::factsArea() const {
     return QRectF(g.text.left(), factsTop(g), g.text.width(), g.factsHeight);
 }
 
+QString RecommendationRow::shownHint() const {
+    return RowFacts::hintText(shown.hint, rowGeometry().text.width(), QFontMetricsF(hintFont()));
+}
+
 QRectF RecommendationRow::sizeColumn() const {
     return rowGeometry().sizeColumn;
 }
@@ -294,6 +302,7 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
     const Qt::Alignment trail = rtl ? Qt::AlignLeft : Qt::AlignRight;
 
     BrandIcon::paint(p, g.icon, shown.brand);
+    if (check->hasFocus()) FocusRing::paint(p, g.check.adjusted(-1, -1, 1, 1), 5);
 
     // Title line with up to two agent dots.
     qreal y = g.text.top();
@@ -315,12 +324,12 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
     }
     y += lineH + columnGap;
 
-    // Hint, truncated in the middle.
+    // Hint.
     const QFontMetricsF hm(hintFont());
     p.setFont(hintFont());
     p.setPen(ViewTheme::secondaryLabel());
     p.drawText(QRectF(g.text.left(), y, g.text.width(), hm.height()), lead | Qt::AlignVCenter,
-               hm.elidedText(shown.hint, Qt::ElideMiddle, g.text.width()));
+               RowFacts::hintText(shown.hint, g.text.width(), hm));
     y += hm.height() + columnGap;
 
     // Facts.
@@ -377,6 +386,15 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
         p.translate(-g.chevron.center());
     }
     Symbols::paint(p, g.chevron, QStringLiteral("chevron.right"), ViewTheme::tertiaryLabel(), chevronPoints);
+}
+
+bool RecommendationRow::eventFilter(QObject* watched, QEvent* e) {
+    // The ring lies around the check box, on the row.
+    if (watched == check && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        update();
+        if (e->type() == QEvent::FocusIn) emit checkFocused();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 bool RecommendationRow::event(QEvent* e) {

@@ -43,8 +43,14 @@ public:
     QList<QRectF> chipRects() const;
     QStringList factsTexts() const;
     QRectF factsArea() const;
+    QString shownHint() const;
+
+signals:
+    // The check box took the keyboard focus: the list brings the row into view.
+    void checkFocused();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;

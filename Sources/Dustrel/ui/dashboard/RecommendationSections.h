@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppModel.h"
 #include "app/ProjectChoices.h"
 #include "model/Models.h"
 
@@ -41,8 +42,6 @@ QString selectedBytesText(qint64 bytes);
 QString selectedCountText(qsizetype count);
 // The copy confirmation shows while less than 3.0 s have passed since the copy.
 bool showsCopyConfirmation(const std::optional<QDateTime>& copiedAt, const QDateTime& now);
-constexpr int copyConfirmationMs = 3000;
-// When the card redraws after a copy, so that the confirmation goes.
-constexpr int copyRefreshMs = 3100;
+constexpr int copyConfirmationMs = AppModel::copyRecentMs;
 
 } // namespace RecommendationSections

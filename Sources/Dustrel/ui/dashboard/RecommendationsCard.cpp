@@ -6,6 +6,8 @@
 #include "ui/dashboard/RecommendationSections.h"
 #include "ui/dashboard/ScriptPreview.h"
 #include "ui/kit/AncestorWatch.h"
+#include "ui/kit/CheckBox.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/Symbols.h"
@@ -85,6 +87,7 @@ public:
         setText(text);
         setCheckable(true);
         setAutoExclusive(true);
+        setFocusPolicy(Qt::TabFocus);
         setFont(ViewTheme::font(12, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
     }
@@ -103,6 +106,7 @@ protected:
             p.fillPath(path, ViewTheme::color(Theme::card()));
             p.strokePath(path, QPen(ViewTheme::color(Theme::border()), 1));
         }
+        if (hasFocus()) FocusRing::paint(p, QRectF(rect()).adjusted(3, 3, -3, -3), 4);
         p.setPen(isChecked() ? ViewTheme::primaryLabel() : ViewTheme::secondaryLabel());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -168,6 +172,7 @@ protected:
         if (capsuleText.isEmpty()) {
             Symbols::paint(p, rect(), symbol,
                            underMouse() ? ViewTheme::primaryLabel() : ViewTheme::secondaryLabel(), 15);
+            if (hasFocus()) FocusRing::paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), 4);
             return;
         }
         QPainterPath capsule;
@@ -176,6 +181,10 @@ protected:
         QColor fill = capsuleTint;
         fill.setAlphaF(0.12f);
         p.fillPath(capsule, fill);
+        if (hasFocus()) {
+            const QRectF inner = box.adjusted(2, 2, -2, -2);
+            FocusRing::paint(p, inner, inner.height() / 2);
+        }
         const qreal side = Symbols::side(11.5);
         const QColor ink = ViewTheme::primaryLabel();
         Symbols::paint(p, QRectF(pillPadH, (height() - side) / 2, side, side), symbol, ink, 11.5);
@@ -413,6 +422,7 @@ public:
 
     QList<QWidget*> headers; // the shown headers, top to bottom
     QWidget* message = nullptr;
+    std::function<void()> placed; // after the rows in view were made
     ProjectsHeader* projectsHeader = nullptr;
 
 protected:
@@ -450,18 +460,42 @@ private:
 
     // Makes the rows that are in view (and a screen beyond), drops the others, and pins the headers.
     void place() {
+        // Placing can move the keyboard focus, and the focus the scroll position:
+        // a request meanwhile is placed after this one.
+        if (placing) {
+            again = true;
+            return;
+        }
+        placing = true;
+        do {
+            again = false;
+            placeOnce();
+        } while (again);
+        placing = false;
+    }
+
+    void placeOnce() {
         const int top = area->verticalScrollBar()->value();
         const int view = std::max(area->viewport()->height(), 1);
         const int from = top - view;
         const int to = top + 2 * view;
+        // The row with the keyboard focus (the window's focus child, also while
+        // another window is active) stays made wherever it scrolls: dropped, it
+        // would hand the focus on to another row, which would scroll back to it.
+        QString focused;
+        for (RecommendationRow* row : std::as_const(rows))
+            if (window()->focusWidget() == row->checkBox()) focused = row->item().id;
         QHash<QString, RecommendationRow*> keep;
         for (const auto& b : blocks) {
-            if (b.kind != Block::rowBlock || b.y + b.height < from || b.y > to) continue;
+            if (b.kind != Block::rowBlock) continue;
+            if ((b.y + b.height < from || b.y > to) && b.item.id != focused) continue;
             RecommendationRow* row = rows.take(b.item.id);
-            if (row)
+            if (row) {
                 row->setItem(b.item);
-            else
+            } else {
                 row = new RecommendationRow(model, b.item, this);
+                QObject::connect(row, &RecommendationRow::checkFocused, this, [this, row] { reveal(row); });
+            }
             row->setGeometry(0, b.y, width(), b.height - 1);
             row->show();
             keep.insert(b.item.id, row);
@@ -471,6 +505,7 @@ private:
             gone->deleteLater();
         }
         rows = keep;
+        if (placed) placed();
 
         for (int i = 0; i < headers.size(); ++i) {
             int natural = 0;
@@ -485,6 +520,16 @@ private:
             headers[i]->raise();
         }
         followPointer();
+    }
+
+    // Brings a row into view below its section's header, which stays pinned over
+    // the top of the view.
+    void reveal(RecommendationRow* row) {
+        int inset = 0;
+        for (const auto& b : std::as_const(blocks))
+            if (b.kind == Block::rowBlock && b.item.id == row->item().id && b.header < headers.size())
+                inset = headers[b.header]->height();
+        FocusRing::reveal(row, row->rect(), inset, 0);
     }
 
 public:
@@ -507,6 +552,8 @@ private:
     NoMatch* noMatch = nullptr;
     QList<Block> blocks;
     QHash<QString, RecommendationRow*> rows;
+    bool placing = false;
+    bool again = false;
 };
 
 } // namespace RecommendationsCardParts
@@ -632,6 +679,9 @@ RecommendationsCard::RecommendationsCard(AppModel* m, QWidget* parent) : Card(pa
     actions->addWidget(cleanUp);
     footer->addLayout(actions);
     stack->addLayout(footer);
+    // The scroll area is no stop of its own: Tab goes from row to row.
+    area->setFocusPolicy(Qt::NoFocus);
+    list->placed = [this] { orderTabs(); };
 
     if (model) {
         const auto relist = [this] {
@@ -672,6 +722,24 @@ void RecommendationsCard::followPointerLater() {
     });
 }
 
+void RecommendationsCard::orderTabs() {
+    // Rows are made as they scroll into view, each at the end of the window's
+    // Tab chain: the chain is put back in the order the card shows.
+    if (!cleanUp) return;
+    QList<QWidget*> chain;
+    for (SegmentButton* b : segmented->buttons)
+        chain << b;
+    if (list->message)
+        for (QAbstractButton* b : list->message->findChildren<QAbstractButton*>())
+            chain << b;
+    if (list->headers.contains(list->projectsHeader)) chain << list->projectsHeader->button;
+    for (RecommendationRow* row : list->orderedRows())
+        chain << row->checkBox();
+    chain << selectSafe << clear << scriptMenu << cleanUp;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 void RecommendationsCard::refreshHeader() {
     const bool projects = model && model->showProjects();
     subtitle->setText(RecommendationSections::subtitle(projects));
@@ -701,11 +769,8 @@ void RecommendationsCard::refreshFooter() {
 }
 
 void RecommendationsCard::copyScript() {
-    if (!model) return;
-    model->copyScript();
-    // Nothing else may redraw the footer after the copy; this refresh takes the confirmation away.
-    QTimer::singleShot(RecommendationSections::copyRefreshMs, model.data(),
-                       [m = model] { emit m->modelChanged(); });
+    // The model announces when the copy is no longer recent, however it was asked for.
+    if (model) model->copyScript();
 }
 
 bool RecommendationsCard::showsCopyConfirmation() const {

@@ -50,6 +50,7 @@ protected:
 
 private:
     void followPointerLater();
+    void orderTabs();
     void refreshHeader();
     void refreshFooter();
     void copyScript();

@@ -5,6 +5,8 @@
 #include "model/Localization.h"
 #include "ui/kit/ViewTheme.h"
 
+#include <algorithm>
+
 RowFacts::Facts RowFacts::facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays) {
     Facts out;
     if (item.isProject) {
@@ -109,4 +111,21 @@ QColor RowFacts::color(Tone tone) {
         break;
     }
     return ViewTheme::color(Theme::review());
+}
+
+QString RowFacts::hintText(const QString& hint, qreal width, const QFontMetricsF& metrics) {
+    if (metrics.horizontalAdvance(hint) <= width) return hint;
+    // A list of file patterns gives up patterns from its end: a cut in its
+    // middle would take out the patterns named first.
+    const QString separator = QStringLiteral(", ");
+    const QStringList patterns = hint.split(separator);
+    const bool isPatternList =
+        patterns.size() > 1 && std::all_of(patterns.begin(), patterns.end(),
+                                           [](const QString& p) { return p.contains(QLatin1Char('*')); });
+    if (isPatternList)
+        for (qsizetype kept = patterns.size() - 1; kept >= 1; --kept) {
+            const QString text = patterns.first(kept).join(separator) + separator + QStringLiteral("…");
+            if (metrics.horizontalAdvance(text) <= width) return text;
+        }
+    return metrics.elidedText(hint, Qt::ElideMiddle, width);
 }

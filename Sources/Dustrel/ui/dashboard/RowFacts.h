@@ -37,6 +37,11 @@ Facts facts(const CleanupItem& item, qint64 idleBytes, qint64 idleDays);
 // when a single one of them is wider than `width`.
 QStringList idleLines(const Facts& facts, qreal width, const QFontMetricsF& metrics);
 
+// The hint in `width`: whole when it fits; a list ("~/Downloads/*.deb, *.rpm, …")
+// keeps its leading entries, which name the most likely ones first, and ends in
+// ", …"; any other text is cut in the middle, so a path keeps both of its ends.
+QString hintText(const QString& hint, qreal width, const QFontMetricsF& metrics);
+
 // An item smaller than one byte has nothing to free: it shows a dash and cannot
 // be selected (one test for both, so a negative size after corrections is never
 // selectable while it shows a dash).

@@ -1,8 +1,8 @@
 #include "ui/detail/DockerOffline.h"
 
 #include "model/Catalog.h"
-#include "ui/kit/BrandIcon.h"
 #include "ui/detail/DockerOfflineText.h"
+#include "ui/kit/BrandIcon.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
@@ -38,8 +38,9 @@ DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
     QLabel* title = SheetParts::label(DockerOfflineText::title(), ViewTheme::font(15, QFont::DemiBold),
                                       ViewTheme::primaryLabel(), false, this);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel* explanation = SheetParts::label(DockerOfflineText::explanation(item.size), ViewTheme::font(13),
-                                            ViewTheme::secondaryLabel(), true, this);
+    const DockerOfflineText::Storage storage = DockerOfflineText::storage(item.entries);
+    QLabel* explanation = SheetParts::label(DockerOfflineText::explanation(item.size, storage),
+                                            ViewTheme::font(13), ViewTheme::secondaryLabel(), true, this);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addLayout(centred(explanation));
 
@@ -47,7 +48,7 @@ DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
     auto* bulletColumn = new QVBoxLayout(bullets);
     bulletColumn->setContentsMargins(0, 4, 0, 4);
     bulletColumn->setSpacing(6);
-    for (const DockerOfflineText::Bullet& b : DockerOfflineText::bullets())
+    for (const DockerOfflineText::Bullet& b : DockerOfflineText::bullets(storage))
         bulletColumn->addWidget(bullet(b.verdict, b.text, bullets));
     column->addLayout(centred(bullets));
 
@@ -60,7 +61,9 @@ DockerOffline::DockerOffline(AppModel* m, const CleanupItem& i, QWidget* parent)
 }
 
 QWidget* DockerOffline::bullet(Verdict verdict, const QString& text, QWidget* parent) {
-    const DockerOfflineText::Bullet look = DockerOfflineText::bullet(verdict);
+    // The symbol and tone are the verdict's, wherever Docker keeps its data.
+    const DockerOfflineText::Bullet look =
+        DockerOfflineText::bullet(verdict, DockerOfflineText::Storage::virtualDisk);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,20 +5,53 @@
 
 namespace DockerOfflineText {
 
+namespace {
+// Docker's virtual machines keep their disk under a "vms" folder; the engine
+// without one (rootless on Linux) keeps its data in an ordinary folder.
+bool isVirtualDisk(const QString& path) {
+    return path.contains(QLatin1String("/vms/"));
+}
+} // namespace
+
+Storage storage(const QList<CleanupEntry>& entries) {
+    bool disk = false, folder = false;
+    for (const CleanupEntry& e : entries)
+        (isVirtualDisk(e.path) ? disk : folder) = true;
+    if (disk && folder) return Storage::both;
+    return folder ? Storage::folder : Storage::virtualDisk;
+}
+
 QString title() {
     return translated(QStringLiteral("Docker isn't running"));
 }
 
-QString explanation(qint64 diskSize) {
+QString explanation(qint64 size, Storage storage) {
+    const QString start = QStringLiteral(" Start it to see each image, container, volume and the build "
+                                         "cache, with which ones no container uses.");
+    switch (storage) {
+    case Storage::virtualDisk:
+        break;
+    case Storage::folder:
+        return translatedFormat(QStringLiteral("Everything Docker stores lives in one %@ data folder, in "
+                                               "layers that only Docker itself can tell apart.") +
+                                    start,
+                                {Bytes::format(size)});
+    case Storage::both:
+        return translatedFormat(
+            QStringLiteral("Everything Docker stores lives inside its virtual disk and its "
+                           "data folder, %@ together, whose content only Docker itself can "
+                           "list.") +
+                start,
+            {Bytes::format(size)});
+    }
     return translatedFormat(
-        QStringLiteral(
-            "Everything Docker stores lives inside one %@ virtual disk, so its content can only be "
-            "listed by Docker itself. Start it to see each image, container, volume and the build "
-            "cache, with which ones no container uses."),
-        {Bytes::format(diskSize)});
+        QStringLiteral("Everything Docker stores lives inside one %@ virtual disk, so its "
+                       "content can only be listed by Docker itself.") +
+            start,
+        {Bytes::format(size)});
 }
 
-Bullet bullet(Verdict verdict) {
+Bullet bullet(Verdict verdict, Storage storage) {
     switch (verdict) {
     case Verdict::safe:
         return {
@@ -31,12 +64,16 @@ Bullet bullet(Verdict verdict) {
     case Verdict::keep:
         break;
     }
+    const QString what = storage == Storage::virtualDisk ? QStringLiteral("the disk file")
+                         : storage == Storage::folder    ? QStringLiteral("the data folder")
+                                                         : QStringLiteral("the disk file or the data folder");
     return {Verdict::keep, QStringLiteral("lock.circle.fill"), Tone::blue,
-            QStringLiteral("Deleting the disk file itself resets Docker: every image and volume is lost.")};
+            QStringLiteral("Deleting ") + what +
+                QStringLiteral(" itself resets Docker: every image and volume is lost.")};
 }
 
-QList<Bullet> bullets() {
-    return {bullet(Verdict::safe), bullet(Verdict::review), bullet(Verdict::keep)};
+QList<Bullet> bullets(Storage storage) {
+    return {bullet(Verdict::safe, storage), bullet(Verdict::review, storage), bullet(Verdict::keep, storage)};
 }
 
 StartButton startButton(bool startingDocker) {

@@ -2,6 +2,7 @@
 
 #include "ui/detail/DetailSheetState.h"
 #include "ui/detail/SectionHeader.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/ViewTheme.h"
 
 #include <QHelpEvent>
@@ -220,11 +221,8 @@ void EntryList::paintEvent(QPaintEvent* event) {
             line.hovering = i == hovered;
             const EntryLine::Layout layout = EntryLine::layout(line.entry, line.canPick, width());
             line.paint(painter, QRectF(0, top, width(), layout.height), layout);
-            if (i == current && hasFocus() && !layout.lead.isEmpty()) {
-                painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRoundedRect(layout.lead.translated(0, top).adjusted(-2, -2, 2, 2), 5, 5);
-            }
+            if (i == current && hasFocus() && !layout.lead.isEmpty())
+                FocusRing::paint(painter, layout.lead.translated(0, top).adjusted(-1, -1, 1, 1), 4);
             painter.fillRect(QRectF(0, top + layout.height, width(), divider), rule);
         }
         painter.restore();
@@ -318,12 +316,7 @@ void EntryList::setCurrent(int line) {
     const QRect now = lineRect(current);
     if (now.isNull()) return;
     update(now);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
-            const QPoint centre = mapTo(area->widget(), now.center());
-            area->ensureVisible(centre.x(), centre.y(), 0, now.height() / 2 + 8);
-            break;
-        }
+    FocusRing::reveal(this, now);
 }
 
 void EntryList::focusInEvent(QFocusEvent* event) {

@@ -44,11 +44,15 @@ AgentBadge::AgentBadge(const QString& n, QWidget* parent) : QWidget(parent), nam
 }
 
 std::optional<Brand> AgentBadge::brand(const QString& name) {
-    if (name == QLatin1String("Claude")) return Brands::claude();
+    // The agents' names as the shipped catalogue's markers give them, besides the
+    // short ones.
+    if (name == QLatin1String("Claude") || name == QLatin1String("Claude Code")) return Brands::claude();
     if (name == QLatin1String("Codex")) return Brands::codex();
     if (name == QLatin1String("Cursor")) return Brands::cursor();
     if (name == QLatin1String("Windsurf")) return Brands::windsurf();
-    if (name == QLatin1String("Antigravity") || name == QLatin1String("Gemini")) return Brands::antigravity();
+    if (name == QLatin1String("Antigravity") || name == QLatin1String("Gemini") ||
+        name == QLatin1String("Gemini CLI"))
+        return Brands::antigravity();
     return std::nullopt;
 }
 

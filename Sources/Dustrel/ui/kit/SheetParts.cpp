@@ -117,6 +117,11 @@ void ElidedLabel::setMode(Cut c, int lines) {
     update();
 }
 
+void ElidedLabel::setAlignment(Qt::Alignment h) {
+    horizontal = h & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 void ElidedLabel::setText(const QString& text) {
     if (text == full) return;
     full = text;
@@ -182,7 +187,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font());
     qreal y = 0;
     for (const QString& line : shownLines()) {
-        painter.drawText(QRectF(0, y, width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRectF(0, y, width(), metrics.height()), horizontal | Qt::AlignVCenter, line);
         y += metrics.height();
     }
 }

@@ -57,6 +57,8 @@ public:
                 int maxLines = 1, QWidget* parent = nullptr);
     void setText(const QString& text);
     void setMode(Cut cut, int maxLines);
+    // Where each line sits across the width (leading unless set).
+    void setAlignment(Qt::Alignment horizontal);
     QString text() const { return full; }
     // What is painted at the current width, line by line.
     QStringList shownLines() const;
@@ -74,6 +76,7 @@ private:
     QString full;
     Cut cut = Cut::end;
     int maxLines = 1;
+    Qt::Alignment horizontal = Qt::AlignLeft;
 };
 
 // A rounded panel filled with the primary colour at a low opacity, optionally

@@ -47,3 +47,14 @@ QString TileLabels::fitted(const QFontMetricsF& metrics, const QString& text, qr
     if (!text.contains(QChar(0x9c)) && int(width * 64) <= int(room * 64)) return text;
     return metrics.elidedText(text, Qt::ElideRight, room);
 }
+
+TileLabels::Header TileLabels::fitHeader(const QFontMetricsF& metrics, const QString& name, qreal width,
+                                         qreal room, qreal sizeRoom) {
+    const auto readable = [](const QString& text) { return !text.isEmpty() && text != QStringLiteral("…"); };
+    const bool sizeFits = sizeRoom <= room;
+    if (sizeFits)
+        if (QString cut = fitted(metrics, name, width, std::max(0.0, room - sizeRoom)); readable(cut))
+            return {cut, true};
+    if (QString cut = fitted(metrics, name, width, std::max(0.0, room)); readable(cut)) return {cut, false};
+    return {QString(), sizeFits};
+}

@@ -37,5 +37,16 @@ struct TileLabels {
     // `text` cut to `room` as QFontMetricsF::elidedText does (at the right), without
     // shaping it anew when `width`, its known width in that font, fits.
     static QString fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room);
+    // A header row's name, `width` wide at full length, in `room`, and whether the
+    // size (taking `sizeRoom` of it) stays beside it. The name is cut before the
+    // size goes; a name that would shrink to a bare "…" takes the size's room
+    // instead, and one that cannot show a letter even then is left out.
+    struct Header {
+        QString name;
+        bool size = true;
+        friend bool operator==(const Header&, const Header&) = default;
+    };
+    static Header fitHeader(const QFontMetricsF& metrics, const QString& name, qreal width, qreal room,
+                            qreal sizeRoom);
     friend bool operator==(const TileLabels&, const TileLabels&) = default;
 };

@@ -247,10 +247,12 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
     const qreal iconRoom =
         text.icon.isNull() ? 0
                            : TileLabels::iconSide + (l.kind == TileLabels::Kind::header ? iconGap : stackGap);
-    qreal nameRoom = room.width() - 2 * l.padX - iconRoom;
+    const qreal nameRoom = room.width() - 2 * l.padX - iconRoom;
     const QFontMetricsF nameMetrics(text.nameFont);
     text.nameHeight = same ? before->nameHeight : nameMetrics.height();
     const qreal rowHeight = qMax(text.icon.isNull() ? 0.0 : TileLabels::iconSide, text.nameHeight);
+    std::optional<qreal> nameWidth;
+    std::optional<TileLabels::Header> headerFit;
     if (l.size) {
         text.sizeText = Bytes::format(node.size);
         const bool sameSize = same && before->sizeText == text.sizeText;
@@ -261,8 +263,11 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
             sameSize ? before->sizeWidth : QFontMetricsF(text.sizeFont).horizontalAdvance(text.sizeText);
         QString size = text.sizeText;
         if (header) {
-            // The size keeps its room; the name is truncated first.
-            nameRoom -= text.sizeWidth + qMax(iconGap, 4.0);
+            nameWidth = same && before->fullName == node.name ? before->nameWidth
+                                                              : nameMetrics.horizontalAdvance(node.name);
+            headerFit = TileLabels::fitHeader(nameMetrics, node.name, *nameWidth, nameRoom,
+                                              text.sizeWidth + qMax(iconGap, 4.0));
+            if (!headerFit->size) size.clear();
         } else {
             // Shrunk to fit, or left out; a glyph's rounding more stays within the padding.
             const std::optional<qreal> scale =
@@ -293,9 +298,12 @@ TreemapView::Text TreemapView::measure(const Tile& tile, const Text* before) con
     }
     text.nameAt = QPointF(x, l.padTop + (rowHeight - text.nameHeight) / 2);
     text.fullName = node.name;
-    text.nameWidth =
-        same && before->fullName == node.name ? before->nameWidth : nameMetrics.horizontalAdvance(node.name);
-    const QString name = TileLabels::fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
+    text.nameWidth = nameWidth                               ? *nameWidth
+                     : same && before->fullName == node.name ? before->nameWidth
+                                                             : nameMetrics.horizontalAdvance(node.name);
+    const QString name =
+        headerFit ? headerFit->name
+                  : TileLabels::fitted(nameMetrics, node.name, text.nameWidth, qMax(0.0, nameRoom));
     if (same && before->name.text() == name) {
         text.name = before->name;
     } else {

@@ -3,9 +3,9 @@
 #include "model/Localization.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/SheetParts.h"
+#include "ui/kit/StyledButton.h"
 #include "ui/kit/ViewTheme.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,10 +38,12 @@ AboutPanel::AboutPanel(QWidget* parent) : QDialog(parent) {
     text->setFixedWidth(260);
     column->addWidget(text, 0, Qt::AlignHCenter);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    column->addWidget(buttons);
+    // The window's own flat button, not the style's stock one with its icon.
+    auto* ok = new StyledButton(translated(QStringLiteral("OK")), StyledButton::Style::primary, this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    column->addSpacing(6);
+    column->addWidget(ok, 0, Qt::AlignRight);
     setFixedSize(sizeHint());
 }

@@ -20,10 +20,13 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 int windowCount = 0;
@@ -175,9 +178,16 @@ void MainWindow::showSettings(AppModel* model) {
 QSize MainWindow::screenRoom() const {
     const QScreen* on = screen();
     if (!on) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Until the window manager has framed the window its frame is unknown.
+    // The frame is unknown until the window manager has framed the window, and
+    // the one it reports can be a maximised window's, which loses its borders
+    // (reported before the state change itself): room is kept for a frame as
+    // large as most on every side.
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && !testAttribute(Qt::WA_DontShowOnScreen)) frame = frameAllowance;
+    if (!testAttribute(Qt::WA_DontShowOnScreen))
+        frame = QMargins(std::max(frame.left(), frameAllowance.left()),
+                         std::max(frame.top(), frameAllowance.top()),
+                         std::max(frame.right(), frameAllowance.right()),
+                         std::max(frame.bottom(), frameAllowance.bottom()));
     return on->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
 }
 
@@ -187,7 +197,11 @@ void MainWindow::fitToScreen() {
     const QSize room = screenRoom();
     // The menu bar and the toolbar above the content.
     const QSize chrome(0, layout()->minimumSize().height() - scroller->minimumSizeHint().height());
-    setMinimumSize((ContentView::minimumContentSize + chrome).boundedTo(room));
+    // Where the room is short the content scrolls up and down; its scroll bar
+    // takes width of its own, which must not make it scroll sideways as well.
+    const QSize bar(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller->verticalScrollBar()),
+                    0);
+    setMinimumSize((ContentView::minimumContentSize + chrome + bar).boundedTo(room));
     // A window that would open larger than the room opens as large as the room.
     if (!shownOnce) resize(size().boundedTo(room));
     fitting = false;

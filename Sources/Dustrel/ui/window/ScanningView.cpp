@@ -8,6 +8,7 @@
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/WindowText.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -120,10 +121,18 @@ ScanningView::ScanningView(AppModel* model, QWidget* parent) : QWidget(parent), 
     row->addWidget(counter(bytes, QStringLiteral("measured"), counters));
     layout->addWidget(counters, 0, Qt::AlignHCenter);
 
-    path = SheetParts::label(QString(), ViewTheme::monospacedFont(11), ViewTheme::tertiaryLabel(), this);
+    // The line keeps its width whatever the path: sized by its text, it would
+    // show a new path in the width of the one before until the layout caught up.
+    path = new ElidedLabel(QString(), ViewTheme::monospacedFont(11), ViewTheme::tertiaryLabel(),
+                           ElidedLabel::Cut::middle, 1, this);
+    path->setObjectName(QStringLiteral("scanPath"));
     path->setAlignment(Qt::AlignHCenter);
     path->setMaximumWidth(520);
-    layout->addWidget(path, 0, Qt::AlignHCenter);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addStretch(1);
+    pathRow->addWidget(path, 100);
+    pathRow->addStretch(1);
+    layout->addLayout(pathRow);
 
     auto* bar = new QProgressBar(this);
     bar->setRange(0, 0);
@@ -154,5 +163,5 @@ void ScanningView::refresh() {
     files->setText(WindowText::fileCount(progress.files));
     bytes->setText(Bytes::format(progress.bytes));
     fullPath = PathUtil::abbreviate(progress.current);
-    path->setText(path->fontMetrics().elidedText(fullPath, Qt::ElideMiddle, 520));
+    path->setText(fullPath);
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 
 // The first-scan screen: a pulsing drive badge, what is being measured, the
@@ -25,6 +26,6 @@ private:
     QWidget* badge;
     QLabel* files;
     QLabel* bytes;
-    QLabel* path;
+    ElidedLabel* path;
     QString fullPath;
 };

@@ -27,9 +27,7 @@ int WindowServices::runAlert(const AlertSpec& alert) {
     QPointer<QMessageBox> guard = new QMessageBox(alertOwner());
     QMessageBox& box = *guard;
     box.setPalette(ViewTheme::palette());
-    box.setIcon(alert.style == AlertSpec::Style::critical  ? QMessageBox::Critical
-                : alert.style == AlertSpec::Style::warning ? QMessageBox::Warning
-                                                           : QMessageBox::Information);
+    box.setIconPixmap(DialogAppearance::alertIcon(alert.style, box.devicePixelRatioF()));
     box.setText(alert.message);
     box.setInformativeText(alert.informative);
     const QStringList texts =

@@ -7,6 +7,7 @@
 #include "platform/ProcessRunner.h"
 #include "ui/kit/AppIcon.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/window/DialogAppearance.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WindowServices.h"
 
@@ -61,7 +62,7 @@ int WindowedApp::run() {
     // The desktop's light or dark preference, read once: views resolve their
     // colours for it, and menus and dialogs take the matching palette.
     ViewTheme::setAppearance(DesktopAppearance::current());
-    QApplication::setPalette(ViewTheme::palette());
+    DialogAppearance::applyToApplication();
 
     AppServices services = AppServices::live();
     WindowServices::install(services);
