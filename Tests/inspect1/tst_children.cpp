@@ -1,11 +1,16 @@
+#include "../cleanup/CleanupFixture.h"
 #include "Fixture.h"
 #include "inspectors/Inspector.h"
 
+#include "app/AppModel.h"
+#include "platform/ProcessRunner.h"
 #include "scanner/DiskScanner.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <plist/plist.h>
+#include <sys/mount.h>
 
 class TestChildren : public QObject {
     Q_OBJECT
@@ -25,6 +30,14 @@ private slots:
     void huggingFaceAndDevices();
     void worktrees();
     void withDates();
+    void linksInsideListedFolders_data();
+    void linksInsideListedFolders();
+    void inspectionsOfferWhatTheScanWould_data();
+    void inspectionsOfferWhatTheScanWould();
+    void cleanup();
+
+private:
+    QStringList mounted;
 };
 
 using Fixture::write;
@@ -286,6 +299,245 @@ void TestChildren::withDates() {
     QVERIFY(qAbs(out[0].lastUsed->secsTo(QDateTime::currentDateTimeUtc())) < 3600);
     QVERIFY(Fixture::same(out[1], in[1]));
     QVERIFY(Fixture::same(out[2], in[2]));
+}
+
+namespace {
+
+// A home whose listed folders hold links out of the item (and a volume mounted
+// in one): what the scan offers, and where the links lead.
+struct LinkedHome {
+    CleanupItem item;      // as the scan offers it: its folders, with their sizes
+    QStringList links;     // links and mount points inside the item's folders
+    QStringList targets;   // folders the links lead to, which no cleanup may touch
+    QStringList mountedAt; // mount points to undo afterwards
+};
+
+QString outsideHome() {
+    return QDir::tempPath() + "/elsewhere";
+}
+
+// A target text long enough that the link gets a block of its own, so that a
+// listing that offered the link would show it with a size.
+QString longTarget(const QString& target) {
+    return QString("/.").repeated(100) + target;
+}
+
+void makeLink(const QString& target, const QString& at) {
+    QDir().mkpath(QFileInfo(at).absolutePath());
+    QVERIFY2(::symlink(PathUtil::encodeName(target).constData(), PathUtil::encodeName(at).constData()) == 0,
+             qPrintable(at));
+}
+
+LinkedHome linkedHome(const QString& layout) {
+    const QString h = PathUtil::home(), o = outsideHome();
+    CleanupFixture::emptyFolder(h);
+    QProcess::execute("rm", {"-rf", "--one-file-system", o});
+    write(h + "/.ssh/id_ed25519", QByteArray(16 * 4096, 'k'));
+    write(h + "/.ssh/config", "Host *\n");
+    LinkedHome home;
+    QStringList roots;
+    if (layout == "depth 1 to ~/.ssh") {
+        home.item.id = "asdf-installs";
+        home.item.breakdown = Breakdown::makeChildren(2);
+        roots = {h + "/.asdf/installs"};
+        write(roots[0] + "/python/3.12.1/bin/python", QByteArray(3 * 4096, 'p'));
+        makeLink(h + "/.ssh", roots[0] + "/nodejs");
+        home.links = {roots[0] + "/nodejs"};
+        home.targets = {h + "/.ssh"};
+    } else if (layout == "depth 1 to another disk") {
+        home.item.id = "lmstudio";
+        home.item.breakdown = Breakdown::makeChildren(2);
+        roots = {h + "/.lmstudio/models"};
+        write(roots[0] + "/lmstudio-community/gemma/model.gguf", QByteArray(3 * 4096, 'g'));
+        write(o + "/models/pub/qwen/model.gguf", QByteArray(64 * 4096, 'q'));
+        makeLink(o + "/models/pub", roots[0] + "/pub");
+        home.links = {roots[0] + "/pub"};
+        home.targets = {o + "/models"};
+    } else if (layout == "depth 2 to another disk") {
+        home.item.id = "mise-installs";
+        home.item.breakdown = Breakdown::makeChildren(2);
+        roots = {h + "/.local/share/mise/installs"};
+        write(roots[0] + "/node/18.20.0/bin/node", QByteArray(3 * 4096, 'n'));
+        write(o + "/node/20.11.0/bin/node", QByteArray(32 * 4096, 'm'));
+        makeLink(longTarget(o + "/node/20.11.0"), roots[0] + "/node/20");
+        home.links = {roots[0] + "/node/20"};
+        home.targets = {o + "/node"};
+    } else if (layout == "link to a file") {
+        home.item.id = "nvm";
+        home.item.breakdown = Breakdown::makeChildren(1);
+        roots = {h + "/.nvm/versions/node"};
+        write(roots[0] + "/v18.20.0/bin/node", QByteArray(3 * 4096, 'n'));
+        makeLink(longTarget(h + "/.ssh/id_ed25519"), roots[0] + "/v20.11.0");
+        home.links = {roots[0] + "/v20.11.0"};
+        home.targets = {h + "/.ssh"};
+    } else if (layout == "a folder that is a link, contents only") {
+        home.item.id = "gradle";
+        home.item.breakdown = Breakdown::makeChildren(1);
+        home.item.contentsOnly = true;
+        roots = {h + "/.gradle/caches", h + "/.gradle/jdks"};
+        write(roots[0] + "/modules-2/files-2.1/lib.jar", QByteArray(3 * 4096, 'j'));
+        write(o + "/jdks/temurin-17/lib/modules", QByteArray(32 * 4096, 't'));
+        makeLink(longTarget(o + "/jdks"), roots[1]);
+        home.links = {roots[1]};
+        home.targets = {o + "/jdks"};
+    } else if (layout == "volume mounted at depth 1") {
+        home.item.id = "huggingface";
+        home.item.breakdown = Breakdown::makeChildren(1);
+        roots = {h + "/.cache/huggingface/hub"};
+        write(roots[0] + "/models--org--small/blob", QByteArray(3 * 4096, 's'));
+        write(o + "/volume/models--org--big/blob", QByteArray(32 * 4096, 'b'));
+        Fixture::mkdir(roots[0] + "/mounted");
+        if (::mount(PathUtil::encodeName(o + "/volume").constData(),
+                    PathUtil::encodeName(roots[0] + "/mounted").constData(), nullptr, MS_BIND, nullptr) != 0)
+            return {};
+        home.links = home.mountedAt = {roots[0] + "/mounted"};
+        home.targets = {o + "/volume"};
+    }
+    home.item.title = home.item.id;
+    const QList<qint64> sizes = DiskScanner::quickSizes(roots);
+    for (qsizetype i = 0; i < roots.size(); ++i) {
+        home.item.entries.append(CleanupFixture::entry(roots[i], sizes[i]));
+        home.item.size += sizes[i];
+    }
+    return home;
+}
+
+bool isAtOrBelow(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + '/');
+}
+
+} // namespace
+
+// The background analysis breaks an item down without going through a link or
+// into a mounted volume; the item's size and its cleanup, by the runner or the
+// exported script, stay inside it.
+void TestChildren::linksInsideListedFolders_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("way");
+    for (const char* layout :
+         {"depth 1 to ~/.ssh", "depth 1 to another disk", "depth 2 to another disk", "link to a file",
+          "a folder that is a link, contents only", "volume mounted at depth 1"})
+        for (const char* way : {"runner", "script"})
+            QTest::addRow("%s, %s", layout, way) << QString(layout) << QString(way);
+}
+
+void TestChildren::linksInsideListedFolders() {
+    QFETCH(QString, layout);
+    QFETCH(QString, way);
+    if (!CleanupFixture::isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+    const LinkedHome home = linkedHome(layout);
+    mounted = home.mountedAt;
+    if (home.item.id.isEmpty()) QSKIP("mounting needs root");
+    QMap<QString, CleanupFixture::Tree> before;
+    for (const QString& target : home.targets)
+        before.insert(target, CleanupFixture::snapshot(target));
+
+    AppServices services = AppServices::live();
+    services.accessProbe = [] { return true; };
+    services.currentRules = [] { return Rules(); };
+    AppModel model(services);
+    ScanResult result;
+    result.root = CleanupFixture::node(PathUtil::home(), home.item.size);
+    result.items = {home.item};
+    model.setResult(result);
+    model.analyzeInBackground();
+    QTRY_VERIFY_WITH_TIMEOUT(model.inspections().value(home.item.id).state.kind == Inspection::State::ready,
+                             30'000);
+
+    const CleanupItem inspected = model.result()->items.first();
+    QVERIFY(!inspected.entries.isEmpty());
+    for (const CleanupEntry& entry : inspected.entries)
+        for (const QString& link : home.links)
+            QVERIFY2(!isAtOrBelow(entry.path, link), qPrintable(entry.path));
+    QVERIFY2(inspected.size <= home.item.size, qPrintable(QString::number(inspected.size)));
+
+    if (way == "runner") {
+        model.setSelection({inspected.id});
+        model.beginCleanup({inspected});
+        model.runCleanup();
+        QTRY_VERIFY_WITH_TIMEOUT(model.session() && model.session()->phase == CleanupSession::Phase::finished,
+                                 30'000);
+        QCOMPARE(model.session()->tasks.first().status, CleanupTask::Status::done);
+    } else {
+        model.setSelection({inspected.id});
+        QTemporaryDir scripts;
+        const QString path = scripts.filePath("cleanup.sh");
+        QVERIFY(CleanupFixture::writeFile(PathUtil::encodeName(path), model.script().toUtf8()));
+        const auto ran = ProcessRunner::run("/bin/zsh", {path}, 60, {});
+        QVERIFY(ran.started && ran.exitedWithZero);
+    }
+    // What was offered went; what the links lead to is all there.
+    for (const CleanupEntry& entry : inspected.entries)
+        QVERIFY2(inspected.contentsOnly
+                     ? QDir(entry.path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     : !QFileInfo::exists(entry.path),
+                 qPrintable(entry.path));
+    for (const QString& target : home.targets) {
+        const CleanupFixture::Tree after = CleanupFixture::snapshot(target);
+        QVERIFY2(after == before.value(target),
+                 qPrintable(CleanupFixture::difference(before.value(target), after)));
+    }
+}
+
+// Whichever inspector lists them, entries are offered only as the scan offers
+// its own places: never private or protected, never through a link below the
+// home, never under another spelling.
+void TestChildren::inspectionsOfferWhatTheScanWould_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("offered"); // relative to home, in order
+    QTest::newRow("large file in a private folder") << "private" << QStringList{"Videos/big.mov"};
+    QTest::newRow("plain entry naming a protected folder") << "protected" << QStringList{"Videos/big.mov"};
+    QTest::newRow("Android SDK package family behind a link")
+        << "sdk family link" << QStringList{"Android/Sdk/platforms/android-34"};
+    QTest::newRow("Android SDK root spelled with ..") << "sdk spelling" << QStringList{};
+    QTest::newRow("Android virtual devices behind a link") << "avd link" << QStringList{".android/cache"};
+}
+
+void TestChildren::inspectionsOfferWhatTheScanWould() {
+    QFETCH(QString, layout);
+    QFETCH(QStringList, offered);
+    if (!CleanupFixture::isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+    const QString h = PathUtil::home(), o = outsideHome();
+    CleanupFixture::emptyFolder(h);
+    QProcess::execute("rm", {"-rf", o});
+    qunsetenv("ANDROID_HOME");
+    qunsetenv("ANDROID_SDK_ROOT");
+    const auto cleanEnvironment = qScopeGuard([] { qunsetenv("ANDROID_HOME"); });
+    write(h + "/Videos/big.mov", QByteArray(8 * 4096, 'v'));
+    CleanupItem item;
+    item.id = layout;
+    if (layout == "private" || layout == "protected") {
+        write(h + "/.aws/cache/big.bin", QByteArray(8 * 4096, 'a'));
+        Fixture::mkdir(h + "/Documents");
+        item.breakdown = Breakdown::of(layout == "private" ? Breakdown::largeFiles : Breakdown::none);
+        item.entries = Fixture::entries(
+            {h + "/Videos/big.mov", layout == "private" ? h + "/.aws/cache/big.bin" : h + "/Documents"});
+    } else if (layout == "sdk family link" || layout == "sdk spelling") {
+        item.breakdown = Breakdown::of(Breakdown::androidSDK);
+        write(h + "/Android/Sdk/platforms/android-34/android.jar", QByteArray(8 * 4096, 'j'));
+        write(o + "/ndk/26.1.10909125/source.properties", QByteArray(8 * 4096, 'n'));
+        makeLink(o + "/ndk", h + "/Android/Sdk/ndk");
+        if (layout == "sdk spelling") {
+            write(h + "/.ssh/platforms/android-34/android.jar", QByteArray(8 * 4096, 'k'));
+            qputenv("ANDROID_HOME", PathUtil::encodeName(h + "/Android/../.ssh"));
+        }
+    } else if (layout == "avd link") {
+        item.breakdown = Breakdown::of(Breakdown::androidAVDs);
+        write(h + "/.android/cache/sdk.zip", QByteArray(8 * 4096, 'z'));
+        write(o + "/avd/Pixel.avd/userdata.img", QByteArray(8 * 4096, 'u'));
+        write(o + "/avd/Pixel.ini", "path=x\n");
+        makeLink(o + "/avd", h + "/.android/avd");
+    }
+    QStringList got;
+    for (const CleanupEntry& entry : Inspector::inspect(item, {}, {}, 30).list)
+        got.append(entry.path.startsWith(h + '/') ? entry.path.mid(h.size() + 1) : entry.path);
+    QCOMPARE(got, offered);
+}
+
+void TestChildren::cleanup() {
+    for (const QString& point : std::as_const(mounted))
+        ::umount2(PathUtil::encodeName(point).constData(), MNT_DETACH);
+    mounted.clear();
 }
 
 QTEST_GUILESS_MAIN(TestChildren)

@@ -8,6 +8,11 @@
 // built from it names the real file.
 namespace FolderListing {
 
+// What a path is on disk: the path itself, never what a link in its place
+// points at. `unknown` is a path that could not be looked at.
+enum class Kind { missing, unknown, file, folder, link, mountPoint };
+Kind kind(const QString& path);
+
 // The names in `folder`, "." and ".." left out, in no particular order; empty
 // when it cannot be listed.
 QStringList names(const QString& folder);

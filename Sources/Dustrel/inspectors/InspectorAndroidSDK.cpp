@@ -274,7 +274,10 @@ QList<CleanupEntry> AndroidSDK::measured(const QList<CleanupEntry>& entries) {
 
 QString Inspector::androidSDKRoot() {
     for (const char* name : {"ANDROID_HOME", "ANDROID_SDK_ROOT"}) {
-        const QString value = qEnvironmentVariable(name);
+        QString value = qEnvironmentVariable(name);
+        // "/opt/sdk/" names the same folder; its packages are written "/opt/sdk/ndk/…".
+        while (value.size() > 1 && value.endsWith(QLatin1Char('/')))
+            value.chop(1);
         if (qEnvironmentVariableIsSet(name) && AndroidSDK::exists(value)) return value;
     }
     // The SDK Manager's own folder: macOS's first, then Linux's; the macOS one

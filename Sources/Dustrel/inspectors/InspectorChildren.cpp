@@ -47,8 +47,13 @@ struct Collector {
             if (neverListed.contains(name)) continue;
             const QString child = path + QLatin1Char('/') + name;
             if (skip.contains(child)) continue;
-            const bool folder = FolderListing::isFolder(child);
-            if (folder && level < depth && !bundleExtensions.contains(PathName::extension(name)))
+            // A link holds nothing of the item: what it points at lies elsewhere,
+            // another folder of the home or another disk. A volume mounted here
+            // is not the item's either. Neither is listed, sized or opened.
+            const FolderListing::Kind kind = FolderListing::kind(child);
+            if (kind != FolderListing::Kind::folder && kind != FolderListing::Kind::file) continue;
+            if (kind == FolderListing::Kind::folder && level < depth &&
+                !bundleExtensions.contains(PathName::extension(name)))
                 collect(child, level + 1, depth);
             else
                 paths.append(child);
@@ -145,11 +150,13 @@ QList<CleanupEntry> Inspector::children(const QStringList& paths, int depth, con
     Collector collector{skip, {}};
     QHash<QString, qsizetype> folded;
     for (const QString& root : paths) {
-        if (!FolderListing::exists(root)) continue;
-        if (!FolderListing::isFolder(root)) {
+        const FolderListing::Kind kind = FolderListing::kind(root);
+        if (kind == FolderListing::Kind::file) {
             collector.paths.append(root);
             continue;
         }
+        // A root that is a link is not opened either.
+        if (kind != FolderListing::Kind::folder && kind != FolderListing::Kind::mountPoint) continue;
         const int effectiveDepth = root.endsWith(QLatin1String("/.codex/sessions")) ? 2 : depth;
         const qsizetype before = collector.paths.size();
         collector.collect(root, 1, effectiveDepth);

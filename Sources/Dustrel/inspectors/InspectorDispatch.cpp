@@ -1,8 +1,13 @@
 #include "inspectors/Advisor.h"
+#include "inspectors/EntryGate.h"
 #include "inspectors/Inspector.h"
+#include "model/PathUtil.h"
 
-Inspector::Outcome Inspector::inspect(const CleanupItem& item, const QSet<QString>& skip,
-                                      const InspectContext& context, int idleDays) {
+namespace {
+
+Inspector::Outcome dispatch(const CleanupItem& item, const QSet<QString>& skip, const InspectContext& context,
+                            int idleDays) {
+    using namespace Inspector;
     switch (item.breakdown.kind) {
     case Breakdown::children: {
         QStringList paths;
@@ -33,4 +38,15 @@ Inspector::Outcome Inspector::inspect(const CleanupItem& item, const QSet<QStrin
         break;
     }
     return Outcome::makeEntries(item.entries);
+}
+
+} // namespace
+
+Inspector::Outcome Inspector::inspect(const CleanupItem& item, const QSet<QString>& skip,
+                                      const InspectContext& context, int idleDays) {
+    // Whichever inspector listed them, the entries pass the checks the scan's
+    // own places pass before anything offers them.
+    Outcome outcome = dispatch(item, skip, context, idleDays);
+    outcome.list = EntryGate::admitted(outcome.list, PathUtil::home());
+    return outcome;
 }
