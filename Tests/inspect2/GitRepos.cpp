@@ -1,10 +1,13 @@
 #include "GitRepos.h"
 
+#include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
+#include "model/Shell.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QtTest>
 
 const QString ownOrigin =
     QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
@@ -73,6 +76,140 @@ QString GitRepos::kept(const QString& repository) const {
 
 QString GitRepos::namespaceRefs(const QString& repository) const {
     return git(repository, QStringLiteral("for-each-ref refs/dustrel/"));
+}
+
+QStringList GitRepos::missingFrom(const QString& holder, const QStringList& commits) const {
+    QStringList missing;
+    // Read whoever owns the folder.
+    const QString script =
+        QStringLiteral("print -rl -- %1 | git -c 'safe.directory=*' cat-file --batch-check='%(objecttype)'")
+            .arg(commits.join(QLatin1Char(' ')));
+    const QStringList types = Fixture::zsh(holder, script).output.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < commits.size(); ++i)
+        if (types.value(i) != QLatin1String("commit")) missing << commits[i];
+    return missing;
+}
+
+void GitRepos::commitsOnlyHereSurvive(const QString& setup, const QString& blocked, const QString& message) {
+    const QString repository = clone(setup);
+    const CleanupEntry inspected = Inspector::gitHistory(entryFor(repository));
+    QCOMPARE(inspected.blocked.value_or(QString()), blocked);
+    QCOMPARE(inspected.tags.value(0) == QLatin1String("Fully pushed"), blocked.isEmpty());
+
+    const QStringList onlyHere =
+        missingFrom(remote, git(repository, QStringLiteral("rev-list --all")).split('\n'));
+    QVERIFY(!onlyHere.isEmpty());
+    const QString refs = kept(repository);
+
+    const auto run = Fixture::zsh(path(), shrinkCommand(repository));
+    QVERIFY(run.status != 0);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QCOMPARE(missingFrom(repository, onlyHere), QStringList());
+    QCOMPARE(kept(repository), refs);
+    QCOMPARE(namespaceRefs(repository), QString());
+}
+
+// The run is stopped as the runner stops a task, a signal to its whole process
+// group (or killed outright), sent here by a git that stands in front of the
+// real one right after the call named. The command runs as the runner runs it,
+// its removals confined. Stopped before the cut, the repository is as it was;
+// after it, the cut stands and nothing else is half done: every branch left is
+// on origin, no fetch refspec was lost, the history comes back from origin,
+// and the next inspection and run read it as it is.
+void GitRepos::stoppedRunLosesNothing(const QString& stopAt, const QString& signal, bool asItWas,
+                                      const QString& tag) {
+    const QString repository = clone(QStringLiteral("git checkout -q feature; git checkout -q main\n"));
+    const CleanupEntry inspected = Inspector::gitHistory(entryFor(repository));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
+    const QString state = kept(repository);
+    const QString head = git(repository, QStringLiteral("rev-parse HEAD"));
+
+    const QString bin = repository + QStringLiteral(".bin");
+    Fixture::writeScript(bin + QStringLiteral("/git"),
+                         QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
+                                        "[[ \"$*\" == *\"$STOP_AT\"* ]] && kill -$STOP_SIGNAL 0\nexit $s\n"));
+    const auto run =
+        Fixture::zsh(path(), QStringLiteral("export REAL_GIT=$(command -v git) STOP_AT=%1 STOP_SIGNAL=%2\n"
+                                            "export PATH=%3:$PATH\n%4")
+                                 .arg(Shell::quote(stopAt), signal, Shell::quote(bin),
+                                      Shell::confineRemovals(*inspected.command)));
+    QVERIFY(run.status != 0);
+    if (asItWas) QCOMPARE(kept(repository), state);
+    if (signal != QLatin1String("KILL")) QCOMPARE(namespaceRefs(repository), QString());
+    QCOMPARE(git(repository, QStringLiteral("rev-parse HEAD")), head);
+    QCOMPARE(Fixture::zsh(repository, QStringLiteral("git fsck --no-progress")).status, 0);
+    QVERIFY(!git(repository, QStringLiteral("config --get-all remote.origin.fetch")).isEmpty());
+    const CleanupEntry again = Inspector::gitHistory(entryFor(repository));
+    QCOMPARE(again.tags, QStringList{tag});
+    QVERIFY2(!again.blocked.value_or(QString()).contains(QLatin1String("never pushed")),
+             qPrintable(*again.blocked));
+
+    if (tag == QLatin1String("Fully pushed")) {
+        const auto rerun = Fixture::zsh(path(), *again.command);
+        QVERIFY2(rerun.status == 0, qPrintable(rerun.output));
+        QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
+    }
+    QCOMPARE(namespaceRefs(repository), QString());
+    // Whatever was cut comes back from origin.
+    QCOMPARE(Fixture::zsh(repository, QStringLiteral("git fetch -q --unshallow origin main 2>/dev/null ||"
+                                                     " git fetch -q origin main"))
+                 .status,
+             0);
+    QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("3"));
+}
+
+void GitRepos::inspectionAndCommandAgree(const QString& setup, const QString& project,
+                                         const QStringList& environment, const QString& blocked,
+                                         const QString& untouched, const QString& detail) {
+    // Read whoever owns the folder.
+    const auto git = [&](const QString& dir, const QString& args) {
+        return this->git(dir, QStringLiteral("-c 'safe.directory=*' ") + args);
+    };
+    const QString other = this->clone(QString());
+    const QString clone = this->clone(setup);
+    const QString repository = project.isEmpty() ? clone : clone + QLatin1Char('/') + project;
+    QStringList settings;
+    for (const QString& setting : std::as_const(environment))
+        settings << QString(setting).replace(QStringLiteral("$OTHER"), other);
+    const QString check = QStringLiteral("OTHER=%1\n%2").arg(other, untouched);
+    const QString before = Fixture::zsh(repository, check).output;
+    // The commits that no ref of origin holds.
+    const QStringList onlyHere =
+        git(clone, QStringLiteral("rev-list --all --not --remotes=origin")).split('\n', Qt::SkipEmptyParts);
+
+    CleanupEntry inspected;
+    Fixture::Result run;
+    {
+        ScopedEnvironment scoped(settings);
+        inspected = Inspector::gitHistory(entryFor(repository));
+        const QString origin =
+            Fixture::zsh(clone, QStringLiteral("env -u GIT_DIR -u GIT_WORK_TREE -u GIT_INDEX_FILE"
+                                               " -u GIT_OBJECT_DIRECTORY git remote get-url origin"))
+                .output.trimmed();
+        run = Fixture::zsh(path(), GitHistory::shrinkCommand(repository, origin));
+    }
+    QCOMPARE(Fixture::zsh(repository, check).output, before);
+    QVERIFY2(inspected.detail->endsWith(detail), qPrintable(*inspected.detail));
+    QCOMPARE(missingFrom(clone, onlyHere), QStringList());
+    if (blocked.isEmpty()) {
+        QCOMPARE(inspected.blocked.value_or(QString()), QString());
+        QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
+        QVERIFY2(run.status == 0, qPrintable(run.output));
+        QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
+        return;
+    }
+    QVERIFY2(inspected.blocked.value_or(QString()).startsWith(blocked), qPrintable(*inspected.blocked));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Not safe to shrink")});
+    QVERIFY(run.status != 0);
+    // The refusal in words: the inspection's, or the command's own for it.
+    const QString words = blocked.section(QLatin1Char(':'), 0, 0);
+    const QHash<QString, QString> commandWords = {
+        {QStringLiteral("Branch never pushed"), QStringLiteral("was never pushed")},
+        {QStringLiteral("Unpushed commits"), QStringLiteral("has unpushed commits")},
+        {QStringLiteral("1 uncommitted change"), QStringLiteral("Uncommitted changes")}};
+    QVERIFY2(run.output.contains(commandWords.value(words, words)), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QLatin1String("ambiguous")), qPrintable(run.output));
+    QCOMPARE(git(clone, QStringLiteral("rev-parse --is-shallow-repository")), QStringLiteral("false"));
 }
 
 CleanupEntry GitRepos::entryFor(const QString& repository) {

@@ -29,6 +29,25 @@ public:
     QString kept(const QString& repository) const;
     // The refs of the command's own namespace.
     QString namespaceRefs(const QString& repository) const;
+    // Those of `commits` that the repository at `holder` lacks.
+    QStringList missingFrom(const QString& holder, const QStringList& commits) const;
+    // A clone changed by `setup`, inspected (blocked as `blocked`, empty for
+    // "Fully pushed") and then shrunk by its command whatever the inspection
+    // said: the command refuses with `message`, every commit that only exists
+    // here is still here and no ref has changed.
+    void commitsOnlyHereSurvive(const QString& setup, const QString& blocked, const QString& message);
+    // A shrink stopped by `signal` right after the git call whose arguments
+    // hold `stopAt`: as it was when `asItWas`, else with the cut made and
+    // nothing lost; the next inspection tags it `tag`.
+    // A clone changed by `setup` whose repository at `project` (below it) is
+    // inspected and shrunk with `environment` set ("$OTHER" a fully pushed
+    // clone beside it): both refuse for the reason `blocked` begins with, or
+    // both shrink; the output of `untouched` and every commit only here stay.
+    void inspectionAndCommandAgree(const QString& setup, const QString& project,
+                                   const QStringList& environment, const QString& blocked,
+                                   const QString& untouched, const QString& detail);
+    void stoppedRunLosesNothing(const QString& stopAt, const QString& signal, bool asItWas,
+                                const QString& tag);
     // The address of a folder as if on another machine.
     static QString remoteAddress(const QString& folder);
     QString path() const { return tmp.path(); }

@@ -28,7 +28,8 @@ void TestHistoryOrigin::originOnThisComputer_data() {
     QTest::newRow("file-url") << "file://$o";
     QTest::newRow("file-url-with-escaped-space") << "file://${o// /%20}";
     QTest::newRow("file-localhost") << "file://localhost$o";
-    QTest::newRow("bundle") << "$o.bundle";
+    QTest::newRow("bundle")
+        << "$(git bundle create -q \"$o.bundle\" --all 2>/dev/null; print -r -- \"$o.bundle\")";
     QTest::newRow("ssh-localhost") << "ssh://localhost$o";
     QTest::newRow("ssh-loopback-address") << "ssh://127.0.0.2$o";
     QTest::newRow("ssh-loopback-short-form") << "ssh://127.1$o";
@@ -54,7 +55,6 @@ void TestHistoryOrigin::originOnThisComputer() {
     // only where it is can refuse it.
     const QString repository =
         repos.clone(QStringLiteral("o=\"$PWD.My Backup.git\"; git clone -q --bare --shared . \"$o\";"
-                                   "git bundle create -q \"$o.bundle\" --all 2>/dev/null;"
                                    "git remote set-url origin \"%1\"")
                         .arg(address));
     const QString count = repos.git(repository, QStringLiteral("rev-list --count --all"));

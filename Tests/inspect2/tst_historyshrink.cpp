@@ -44,9 +44,7 @@ void TestHistoryShrink::shrinkKeepsEverythingOnTheRemote() {
     // The newest commit and its empty tree are all that is stored.
     QCOMPARE(repos.git(repository, QStringLiteral("cat-file --batch-all-objects --batch-check | wc -l")),
              QStringLiteral("2"));
-    for (const QString& sha : localCommits)
-        QCOMPARE(Fixture::zsh(repos.remote, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status,
-                 0);
+    QCOMPARE(repos.missingFrom(repos.remote, localCommits), QStringList());
     // The history comes back from the remote.
     QCOMPARE(Fixture::zsh(repository, QStringLiteral("git fetch -q --unshallow")).status, 0);
     QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("3"));
@@ -165,9 +163,7 @@ void TestHistoryShrink::shrinksWhereOnlyOriginHoldsTheHistory() {
     const auto run = Fixture::zsh(repos.path(), repos.shrinkCommand(repository));
     QVERIFY2(run.status == 0, qPrintable(run.output));
     QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
-    for (const QString& sha : commits)
-        QVERIFY2(Fixture::zsh(origin, QStringLiteral("git cat-file -e %1^{commit}").arg(sha)).status == 0,
-                 qPrintable(sha));
+    QCOMPARE(repos.missingFrom(origin, commits), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHistoryShrink)
