@@ -76,7 +76,8 @@ QString GitOrigin::networkHost(const QString& url) {
     // git decodes the percent escapes of an address with a scheme.
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://([^/]*)"));
     // "transport::address" goes to a helper program.
-    if (url.contains(QLatin1String("::")) && !url.contains(QLatin1String("://"))) return {};
+    static const QRegularExpression helper(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*::"));
+    if (helper.match(url).hasMatch()) return {};
     if (const auto match = scheme.match(url); match.hasMatch()) {
         const QString name = match.captured(1).toLower();
         static const QStringList network = {QStringLiteral("ssh"),     QStringLiteral("git+ssh"),
