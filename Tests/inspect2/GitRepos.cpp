@@ -221,6 +221,15 @@ CleanupEntry GitRepos::entryFor(const QString& repository) {
     return entry;
 }
 
+QString manyCommits(int count) {
+    return QStringLiteral(
+               "(( $+functions[message] )) || message() { print -r -- \"c$1\"; }\n"
+               "for i in {1..%1}; do m=$(message $i); print -r -- \"commit $(git symbolic-ref HEAD)\";"
+               " print -r -- \"committer Test Person <person@example.invalid> $((1700000000 + i)) +0000\";"
+               " print -r -- \"data ${#m}\"; print -r -- \"$m\"; done | git fast-import --quiet\n")
+        .arg(count);
+}
+
 ScopedEnvironment::ScopedEnvironment(const QStringList& settings) {
     for (const QString& setting : settings) {
         const QByteArray name = setting.section(QLatin1Char('='), 0, 0).toUtf8();

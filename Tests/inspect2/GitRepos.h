@@ -62,6 +62,11 @@ private:
 // of the shared remote, for the cases that change origin.
 extern const QString ownOrigin;
 
+// A zsh line that gives the current branch of a new repository `count` empty
+// commits in one git call, the i-th committed at 1700000000 + i seconds with
+// the message that `message i` prints (by default "c" and i).
+QString manyCommits(int count);
+
 // Sets environment variables ("NAME=value", or "NAME" to unset) and puts the
 // old values back when it goes.
 class ScopedEnvironment {

@@ -321,15 +321,11 @@ void TestGitFacts::readRemote() {
 
 void TestGitFacts::onlyTheAgentHistoryIsSearched() {
     // 302 commits: the two oldest carry agent trailers, which lie beyond the newest 300.
-    const QString dir = makeRepo(QStringLiteral("long-history"), QStringLiteral(R"(
-for i in {1..302}; do
-  msg="c$i"
-  (( i <= 2 || i == 302 )) && msg="c$i
-
-Co-authored-by: Copilot <x@example.invalid>"
-  GIT_COMMITTER_DATE="@$((1700000000 + i)) +0000" git commit -q --allow-empty -m "$msg"
-done
-)"));
+    const QString dir =
+        makeRepo(QStringLiteral("long-history"),
+                 QStringLiteral("message() { (( $1 <= 2 || $1 == 302 )) && print -r -- \"c$1\n\n"
+                                "Co-authored-by: Copilot <x@example.invalid>\" || print -r -- \"c$1\"; }\n") +
+                     manyCommits(302));
     const ProjectInfo info = Inspector::projectInfo(dir);
     QCOMPARE(info.commits, 302);
     QCOMPARE(info.aiCommits, 1); // the newest commit's trailer only

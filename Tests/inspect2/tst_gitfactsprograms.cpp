@@ -43,9 +43,7 @@ void TestGitFactsPrograms::programsPerRepository_data() {
     QTest::newRow("with-remote") << origin << QString() << 2;
     QTest::newRow("no-commits") << QStringLiteral("print x > x.txt\n") << QString() << 1;
     // Only a history longer than the agent history is listed a second time.
-    QTest::newRow("long-history") << QStringLiteral(
-                                         "for i in {1..301}; do git commit -q --allow-empty -m c$i; done\n")
-                                  << QString() << 3;
+    QTest::newRow("long-history") << manyCommits(301) << QString() << 3;
     // Where a config could change git's reading, git lists the remotes itself.
     QTest::newRow("url-rewrite") << origin +
                                         QStringLiteral("git config url.git@r.invalid:.insteadOf https://\n")
