@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QtTest>
+#include <unistd.h>
 
 const QString ownOrigin =
     QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
@@ -90,7 +91,16 @@ QStringList GitRepos::missingFrom(const QString& holder, const QStringList& comm
     return missing;
 }
 
-void GitRepos::commitsOnlyHereSurvive(const QString& setup, const QString& blocked, const QString& message) {
+void GitRepos::addSurviveColumns() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("blocked"); // at the inspection, empty when "Fully pushed"
+    QTest::addColumn<QString>("message"); // the command's refusal
+}
+
+void GitRepos::commitsOnlyHereSurvive() {
+    QFETCH(QString, setup);
+    QFETCH(QString, blocked);
+    QFETCH(QString, message);
     const QString repository = clone(setup);
     const CleanupEntry inspected = Inspector::gitHistory(entryFor(repository));
     QCOMPARE(inspected.blocked.value_or(QString()), blocked);
@@ -116,8 +126,18 @@ void GitRepos::commitsOnlyHereSurvive(const QString& setup, const QString& block
 // after it, the cut stands and nothing else is half done: every branch left is
 // on origin, no fetch refspec was lost, the history comes back from origin,
 // and the next inspection and run read it as it is.
-void GitRepos::stoppedRunLosesNothing(const QString& stopAt, const QString& signal, bool asItWas,
-                                      const QString& tag) {
+void GitRepos::addStopColumns() {
+    QTest::addColumn<QString>("stopAt"); // in the arguments of the git call after which the run is stopped
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<bool>("asItWas"); // stopped before the cut: every ref as it was
+    QTest::addColumn<QString>("tag");  // of the next inspection
+}
+
+void GitRepos::stoppedRunLosesNothing() {
+    QFETCH(QString, stopAt);
+    QFETCH(QString, signal);
+    QFETCH(bool, asItWas);
+    QFETCH(QString, tag);
     const QString repository = clone(QStringLiteral("git checkout -q feature; git checkout -q main\n"));
     const CleanupEntry inspected = Inspector::gitHistory(entryFor(repository));
     QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
@@ -158,9 +178,25 @@ void GitRepos::stoppedRunLosesNothing(const QString& stopAt, const QString& sign
     QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("3"));
 }
 
-void GitRepos::inspectionAndCommandAgree(const QString& setup, const QString& project,
-                                         const QStringList& environment, const QString& blocked,
-                                         const QString& untouched, const QString& detail) {
+void GitRepos::addAgreementColumns() {
+    QTest::addColumn<QString>("setup");           // in a clone
+    QTest::addColumn<QString>("project");         // the repository inspected, below the clone
+    QTest::addColumn<QStringList>("environment"); // $OTHER is a fully pushed clone beside it
+    QTest::addColumn<QString>("blocked");   // how the inspection's blockers begin; empty: "Fully pushed"
+    QTest::addColumn<QString>("untouched"); // a script whose output the command must not change
+    QTest::addColumn<bool>("needsRoot");
+    QTest::addColumn<QString>("detail"); // what the summary ends with
+}
+
+void GitRepos::inspectionAndCommandAgree() {
+    QFETCH(QString, setup);
+    QFETCH(QString, project);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, blocked);
+    QFETCH(QString, untouched);
+    QFETCH(bool, needsRoot);
+    QFETCH(QString, detail);
+    if (needsRoot && ::geteuid() != 0) QSKIP("giving a folder to another user needs root");
     // Read whoever owns the folder.
     const auto git = [&](const QString& dir, const QString& args) {
         return this->git(dir, QStringLiteral("-c 'safe.directory=*' ") + args);

@@ -31,23 +31,23 @@ public:
     QString namespaceRefs(const QString& repository) const;
     // Those of `commits` that the repository at `holder` lacks.
     QStringList missingFrom(const QString& holder, const QStringList& commits) const;
-    // A clone changed by `setup`, inspected (blocked as `blocked`, empty for
+    // A clone changed by the row's `setup`, inspected (blocked as `blocked`, empty for
     // "Fully pushed") and then shrunk by its command whatever the inspection
     // said: the command refuses with `message`, every commit that only exists
     // here is still here and no ref has changed.
-    void commitsOnlyHereSurvive(const QString& setup, const QString& blocked, const QString& message);
-    // A shrink stopped by `signal` right after the git call whose arguments
+    static void addSurviveColumns();
+    void commitsOnlyHereSurvive();
+    // A shrink stopped by the row's `signal` right after the git call whose arguments
     // hold `stopAt`: as it was when `asItWas`, else with the cut made and
     // nothing lost; the next inspection tags it `tag`.
-    // A clone changed by `setup` whose repository at `project` (below it) is
+    // A clone changed by the row's `setup` whose repository at `project` (below it) is
     // inspected and shrunk with `environment` set ("$OTHER" a fully pushed
     // clone beside it): both refuse for the reason `blocked` begins with, or
     // both shrink; the output of `untouched` and every commit only here stay.
-    void inspectionAndCommandAgree(const QString& setup, const QString& project,
-                                   const QStringList& environment, const QString& blocked,
-                                   const QString& untouched, const QString& detail);
-    void stoppedRunLosesNothing(const QString& stopAt, const QString& signal, bool asItWas,
-                                const QString& tag);
+    static void addAgreementColumns();
+    void inspectionAndCommandAgree();
+    static void addStopColumns();
+    void stoppedRunLosesNothing();
     // The address of a folder as if on another machine.
     static QString remoteAddress(const QString& folder);
     QString path() const { return tmp.path(); }

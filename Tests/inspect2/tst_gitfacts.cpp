@@ -34,21 +34,12 @@ private slots:
 private:
     QTemporaryDir tmp;
     GitRepos repos;
-    QString makeRepo(const QString& name, const QString& script);
 };
 
 void TestGitFacts::initTestCase() {
     QVERIFY(tmp.isValid());
     QVERIFY(repos.setUp());
     Fixture::useTestGitConfig(tmp.path());
-}
-
-QString TestGitFacts::makeRepo(const QString& name, const QString& script) {
-    const QString dir = tmp.path() + QLatin1Char('/') + name;
-    QDir().mkpath(dir);
-    const auto r = Fixture::zsh(dir, QStringLiteral("set -e\ngit init -q .\n") + script);
-    if (r.status != 0) qWarning("%s", qPrintable(r.output));
-    return dir;
 }
 
 void TestGitFacts::agentTools() {
@@ -65,10 +56,10 @@ void TestGitFacts::agentTools() {
 void TestGitFacts::agentToolsFromCatalogue() {
     // The shipped catalogue's markers and fragments; agent commits do not add
     // "AI commits" once a marker names a tool.
-    const QString dir =
-        makeRepo(QStringLiteral("ws/.claude/worktrees/app"),
-                 QStringLiteral("echo notes > AGENTS.md\n"
-                                "git commit -q --allow-empty -m 'x\n\nCo-authored-by: Claude <a@b>'\n"));
+    const QString dir = repos.makeRepo(
+        QStringLiteral("ws/.claude/worktrees/app"),
+        QStringLiteral("echo notes > AGENTS.md\n"
+                       "git commit -q --allow-empty -m 'x\n\nCo-authored-by: Claude <a@b>'\n"));
     const ProjectInfo info = Inspector::projectInfo(dir);
     QCOMPARE(info.aiTools, (QStringList{QStringLiteral("Codex"), QStringLiteral("Claude Code")}));
     QCOMPARE(info.aiCommits, 1);
@@ -85,7 +76,7 @@ void TestGitFacts::notARepository() {
 }
 
 void TestGitFacts::historyFacts() {
-    const QString dir = makeRepo(QStringLiteral("history"), QStringLiteral(R"(
+    const QString dir = repos.makeRepo(QStringLiteral("history"), QStringLiteral(R"(
 GIT_AUTHOR_DATE='@1700000000 +0000' GIT_COMMITTER_DATE='@1700000000 +0000' git commit -q --allow-empty -m first
 GIT_COMMITTER_DATE='@1700100000 +0000' git commit -q --allow-empty -m "second
 
@@ -146,7 +137,7 @@ void TestGitFacts::remoteAndCounts() {
     QFETCH(std::optional<QString>, remote);
     QFETCH(int, uncommitted);
     QFETCH(std::optional<int>, unpushed);
-    const QString dir = makeRepo(QString::fromLatin1(QTest::currentDataTag()), script);
+    const QString dir = repos.makeRepo(QString::fromLatin1(QTest::currentDataTag()), script);
     const ProjectInfo info = Inspector::projectInfo(dir);
     QCOMPARE(info.remote, remote);
     QCOMPARE(info.uncommitted, uncommitted);
@@ -155,9 +146,9 @@ void TestGitFacts::remoteAndCounts() {
 
 void TestGitFacts::linkedWorktree() {
     const QString main =
-        makeRepo(QStringLiteral("wt-main"), QStringLiteral("git commit -q --allow-empty -m one\n"
-                                                           "git worktree add -q ../wt-linked\n"));
-    const QString linked = tmp.path() + QStringLiteral("/wt-linked");
+        repos.makeRepo(QStringLiteral("wt-main"), QStringLiteral("git commit -q --allow-empty -m one\n"
+                                                                 "git worktree add -q ../wt-linked\n"));
+    const QString linked = repos.path() + QStringLiteral("/wt-linked");
     QVERIFY(QFileInfo(linked + QStringLiteral("/.git")).isFile());
     const ProjectInfo info = Inspector::projectInfo(linked);
     QVERIFY(info.isGit);
@@ -168,8 +159,8 @@ void TestGitFacts::linkedWorktree() {
 void TestGitFacts::rootWithShellCharacters() {
     // Each character would change the probe if the root were not one quoted word.
     const QString name = QStringLiteral("odd \"name\" $HOME `touch pwned` \\ 'x'");
-    const QString dir = makeRepo(name, QStringLiteral("git commit -q --allow-empty -m one\n"
-                                                      "git commit -q --allow-empty -m two\n"));
+    const QString dir = repos.makeRepo(name, QStringLiteral("git commit -q --allow-empty -m one\n"
+                                                            "git commit -q --allow-empty -m two\n"));
     const ProjectInfo info = Inspector::projectInfo(dir);
     QCOMPARE(info.commits, 2);
     QVERIFY(!QFile::exists(dir + QStringLiteral("/pwned")));
@@ -180,10 +171,10 @@ void TestGitFacts::readingLeavesTheIndexAlone() {
     // A tracked file whose times no longer match the index: a status allowed to
     // take optional locks would store the refreshed times in the index.
     const QString dir =
-        makeRepo(QStringLiteral("index-alone"), QStringLiteral("print -r one > a.txt\n"
-                                                               "git add a.txt\n"
-                                                               "git commit -q -m one\n"
-                                                               "touch -d 2020-01-01 a.txt\n"));
+        repos.makeRepo(QStringLiteral("index-alone"), QStringLiteral("print -r one > a.txt\n"
+                                                                     "git add a.txt\n"
+                                                                     "git commit -q -m one\n"
+                                                                     "touch -d 2020-01-01 a.txt\n"));
     QFile index(dir + QStringLiteral("/.git/index"));
     QVERIFY(index.open(QIODevice::ReadOnly));
     const QByteArray before = index.readAll();
@@ -213,8 +204,8 @@ void TestGitFacts::credentialsAreDropped() {
     QFETCH(QString, url);
     QFETCH(QString, shown);
     QCOMPARE(GitProbe::withoutCredentials(url), shown);
-    const QString dir = makeRepo(QStringLiteral("cred-") + QString::fromLatin1(QTest::currentDataTag()),
-                                 QStringLiteral("git remote add origin '%1'\n").arg(url));
+    const QString dir = repos.makeRepo(QStringLiteral("cred-") + QString::fromLatin1(QTest::currentDataTag()),
+                                       QStringLiteral("git remote add origin '%1'\n").arg(url));
     QCOMPARE(Inspector::projectInfo(dir).remote, std::optional<QString>(shown));
 }
 
@@ -321,11 +312,11 @@ void TestGitFacts::readRemote() {
 
 void TestGitFacts::onlyTheAgentHistoryIsSearched() {
     // 302 commits: the two oldest carry agent trailers, which lie beyond the newest 300.
-    const QString dir =
-        makeRepo(QStringLiteral("long-history"),
-                 QStringLiteral("message() { (( $1 <= 2 || $1 == 302 )) && print -r -- \"c$1\n\n"
-                                "Co-authored-by: Copilot <x@example.invalid>\" || print -r -- \"c$1\"; }\n") +
-                     manyCommits(302));
+    const QString dir = repos.makeRepo(
+        QStringLiteral("long-history"),
+        QStringLiteral("message() { (( $1 <= 2 || $1 == 302 )) && print -r -- \"c$1\n\n"
+                       "Co-authored-by: Copilot <x@example.invalid>\" || print -r -- \"c$1\"; }\n") +
+            manyCommits(302));
     const ProjectInfo info = Inspector::projectInfo(dir);
     QCOMPARE(info.commits, 302);
     QCOMPARE(info.aiCommits, 1); // the newest commit's trailer only

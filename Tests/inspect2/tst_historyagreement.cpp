@@ -3,7 +3,6 @@
 #include "inspectors/InspectorGitHistory.h"
 
 #include <QtTest>
-#include <unistd.h>
 
 // One set of facts decides the inspection and the command, on the chosen
 // repository and no other: where the inspection offers the shrink the command
@@ -21,18 +20,10 @@ private:
 };
 
 void TestHistoryAgreement::inspectionAndCommandAgree_data() {
-    QTest::addColumn<QString>("setup");           // in a clone
-    QTest::addColumn<QString>("project");         // the repository inspected, below the clone
-    QTest::addColumn<QStringList>("environment"); // $OTHER is a fully pushed clone beside it
-    QTest::addColumn<QString>("blocked");   // how the inspection's blockers begin; empty: "Fully pushed"
-    QTest::addColumn<QString>("untouched"); // a script whose output the command must not change
-    QTest::addColumn<bool>("needsRoot");
-    QTest::addColumn<QString>("detail"); // what the summary ends with
-
+    GitRepos::addAgreementColumns();
     const QString none;
     const QStringList noEnvironment;
-    const QString origin =
-        QStringLiteral("git -C \"$OTHER\" for-each-ref; git -C \"$OTHER\" rev-parse --is-shallow-repository");
+
     QTest::newRow("branch-tracking-origin-main-under-another-name")
         << "git checkout -q -b work --track origin/main; git branch -q -D main" << none << noEnvironment
         << none << none << false << none;
@@ -66,15 +57,7 @@ void TestHistoryAgreement::inspectionAndCommandAgree_data() {
 }
 
 void TestHistoryAgreement::inspectionAndCommandAgree() {
-    QFETCH(QString, setup);
-    QFETCH(QString, project);
-    QFETCH(QStringList, environment);
-    QFETCH(QString, blocked);
-    QFETCH(QString, untouched);
-    QFETCH(bool, needsRoot);
-    QFETCH(QString, detail);
-    if (needsRoot && ::geteuid() != 0) QSKIP("giving a folder to another user needs root");
-    repos.inspectionAndCommandAgree(setup, project, environment, blocked, untouched, detail);
+    repos.inspectionAndCommandAgree();
 }
 
 QTEST_GUILESS_MAIN(TestHistoryAgreement)

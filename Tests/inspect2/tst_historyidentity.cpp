@@ -3,7 +3,6 @@
 #include "inspectors/InspectorGitHistory.h"
 
 #include <QtTest>
-#include <unistd.h>
 
 // The inspection and the command read the chosen repository and no other, and
 // agree: where the inspection offers the shrink the command
@@ -21,19 +20,13 @@ private:
 };
 
 void TestHistoryIdentity::inspectionAndCommandAgree_data() {
-    QTest::addColumn<QString>("setup");           // in a clone
-    QTest::addColumn<QString>("project");         // the repository inspected, below the clone
-    QTest::addColumn<QStringList>("environment"); // $OTHER is a fully pushed clone beside it
-    QTest::addColumn<QString>("blocked");   // how the inspection's blockers begin; empty: "Fully pushed"
-    QTest::addColumn<QString>("untouched"); // a script whose output the command must not change
-    QTest::addColumn<bool>("needsRoot");
-    QTest::addColumn<QString>("detail"); // what the summary ends with
-
+    GitRepos::addAgreementColumns();
     const QString none;
     const QStringList noEnvironment;
     const QString origin =
         QStringLiteral("git -C \"$OTHER\" for-each-ref; git -C \"$OTHER\" rev-parse --is-shallow-repository");
     // A clone inside the clone whose git folder git no longer accepts.
+
     QTest::newRow("nested-clone-without-refs")
         << "git clone -q \"$(git remote get-url origin)\" inner; rm -rf inner/.git/refs; print inner >> "
            ".git/info/exclude"
@@ -69,15 +62,7 @@ void TestHistoryIdentity::inspectionAndCommandAgree_data() {
 }
 
 void TestHistoryIdentity::inspectionAndCommandAgree() {
-    QFETCH(QString, setup);
-    QFETCH(QString, project);
-    QFETCH(QStringList, environment);
-    QFETCH(QString, blocked);
-    QFETCH(QString, untouched);
-    QFETCH(bool, needsRoot);
-    QFETCH(QString, detail);
-    if (needsRoot && ::geteuid() != 0) QSKIP("giving a folder to another user needs root");
-    repos.inspectionAndCommandAgree(setup, project, environment, blocked, untouched, detail);
+    repos.inspectionAndCommandAgree();
 }
 
 QTEST_GUILESS_MAIN(TestHistoryIdentity)

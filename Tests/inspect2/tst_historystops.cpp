@@ -19,10 +19,7 @@ private:
 };
 
 void TestHistoryStops::stoppedRunPutsEverythingBack_data() {
-    QTest::addColumn<QString>("stopAt"); // in the arguments of the git call after which the run is stopped
-    QTest::addColumn<QString>("signal");
-    QTest::addColumn<bool>("asItWas"); // stopped before the cut: every ref as it was
-    QTest::addColumn<QString>("tag");  // of the next inspection
+    GitRepos::addStopColumns();
     QTest::newRow("term-after-namespace-fetch") << "fetch --quiet --no-tags"
                                                 << "TERM" << true << "Fully pushed";
     QTest::newRow("kill-after-namespace-fetch") << "fetch --quiet --no-tags"
@@ -32,11 +29,7 @@ void TestHistoryStops::stoppedRunPutsEverythingBack_data() {
 }
 
 void TestHistoryStops::stoppedRunPutsEverythingBack() {
-    QFETCH(QString, stopAt);
-    QFETCH(QString, signal);
-    QFETCH(bool, asItWas);
-    QFETCH(QString, tag);
-    repos.stoppedRunLosesNothing(stopAt, signal, asItWas, tag);
+    repos.stoppedRunLosesNothing();
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStops)

@@ -19,10 +19,7 @@ private:
 };
 
 void TestHistoryStopsAfterCut::stoppedRunPutsEverythingBack_data() {
-    QTest::addColumn<QString>("stopAt"); // in the arguments of the git call after which the run is stopped
-    QTest::addColumn<QString>("signal");
-    QTest::addColumn<bool>("asItWas"); // stopped before the cut: every ref as it was
-    QTest::addColumn<QString>("tag");  // of the next inspection
+    GitRepos::addStopColumns();
     QTest::newRow("int-after-cut") << "update-ref --no-deref --stdin"
                                    << "INT" << false << "Fully pushed";
     QTest::newRow("kill-after-cut") << "update-ref --no-deref --stdin"
@@ -38,11 +35,7 @@ void TestHistoryStopsAfterCut::stoppedRunPutsEverythingBack_data() {
 }
 
 void TestHistoryStopsAfterCut::stoppedRunPutsEverythingBack() {
-    QFETCH(QString, stopAt);
-    QFETCH(QString, signal);
-    QFETCH(bool, asItWas);
-    QFETCH(QString, tag);
-    repos.stoppedRunLosesNothing(stopAt, signal, asItWas, tag);
+    repos.stoppedRunLosesNothing();
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStopsAfterCut)

@@ -18,15 +18,13 @@ private:
 };
 
 void TestHistorySurvive::commitsOnlyHereSurvive_data() {
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("blocked"); // at the inspection, empty when "Fully pushed"
-    QTest::addColumn<QString>("message"); // the command's refusal
-
+    GitRepos::addSurviveColumns();
     // Settings that make a pruning fetch prune tags too: the tag that holds the
     // only reference to a commit must still be there to be checked.
     const QString taggedHere = QStringLiteral(
         "; git commit -q --allow-empty -m only-here; git tag keep; git reset -q --hard HEAD~1");
     const QString tagBlocked = QStringLiteral("Tags not on origin's branches: keep");
+
     QTest::newRow("fetch-prune-tags")
         << "git config fetch.pruneTags true" + taggedHere << tagBlocked << "Tag keep only exists locally";
     QTest::newRow("remote-prune-tags") << "git config remote.origin.pruneTags true" + taggedHere << tagBlocked
@@ -71,10 +69,7 @@ void TestHistorySurvive::commitsOnlyHereSurvive_data() {
 // The command composed for the repository, run whatever the inspection said:
 // every commit that exists nowhere but here must still exist afterwards.
 void TestHistorySurvive::commitsOnlyHereSurvive() {
-    QFETCH(QString, setup);
-    QFETCH(QString, blocked);
-    QFETCH(QString, message);
-    repos.commitsOnlyHereSurvive(setup, blocked, message);
+    repos.commitsOnlyHereSurvive();
 }
 
 QTEST_GUILESS_MAIN(TestHistorySurvive)

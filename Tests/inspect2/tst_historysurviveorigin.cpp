@@ -19,13 +19,11 @@ private:
 };
 
 void TestHistorySurviveOrigin::commitsOnlyHereSurvive_data() {
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("blocked"); // at the inspection, empty when "Fully pushed"
-    QTest::addColumn<QString>("message"); // the command's refusal
-
+    GitRepos::addSurviveColumns();
     // The cases below change origin, so each gets an origin of its own.
     // A forced fetch refspec that maps origin's branches onto local ones: a
     // fetch that honours it resets the local branch before it is checked.
+
     QTest::newRow("fetch-refspec-onto-local-branches")
         << ownOrigin + "git checkout -q -b feat/x; git commit -q --allow-empty -m pushed;"
                        "git push -q -u origin feat/x; git commit -q --allow-empty -m only-here;"
@@ -109,10 +107,7 @@ void TestHistorySurviveOrigin::commitsOnlyHereSurvive_data() {
 // The command composed for the repository, run whatever the inspection said:
 // every commit that exists nowhere but here must still exist afterwards.
 void TestHistorySurviveOrigin::commitsOnlyHereSurvive() {
-    QFETCH(QString, setup);
-    QFETCH(QString, blocked);
-    QFETCH(QString, message);
-    repos.commitsOnlyHereSurvive(setup, blocked, message);
+    repos.commitsOnlyHereSurvive();
 }
 
 QTEST_GUILESS_MAIN(TestHistorySurviveOrigin)
