@@ -41,10 +41,17 @@ void Fixture::writeScript(const QString& path, const QString& text) {
 
 void Fixture::useTestGitConfig(const QString& dir) {
     const QString config = dir + QStringLiteral("/gitconfig");
+    // An ssh that reaches no other machine: it runs what git asks the far side
+    // to run (its own upload-pack or receive-pack on a folder) right here.
+    const QString ssh = dir + QStringLiteral("/stand-in-ssh");
+    writeScript(ssh, QStringLiteral("#!/bin/sh\nfor last; do :; done\nexec sh -c \"$last\"\n"));
     writeText(config, QStringLiteral("[user]\n\tname = Test Person\n\temail = person@example.invalid\n"
                                      "[init]\n\tdefaultBranch = main\n"
                                      "[advice]\n\tdetachedHead = false\n"
-                                     "[gc]\n\tauto = 0\n"));
+                                     "[gc]\n\tauto = 0\n"
+                                     "[core]\n\tsshCommand = \"%1\"\n"
+                                     "[ssh]\n\tvariant = simple\n")
+                          .arg(ssh));
     qputenv("GIT_CONFIG_GLOBAL", config.toUtf8());
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
 }

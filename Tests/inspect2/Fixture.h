@@ -19,7 +19,8 @@ void writeText(const QString& path, const QString& text);
 // An executable script at path.
 void writeScript(const QString& path, const QString& text);
 // Points git at a config of its own under `dir`: a fixed author and "main" as
-// the first branch, no system config.
+// the first branch, no system config, and an ssh command that reaches an
+// "ssh://host/path" address's folder on this machine.
 void useTestGitConfig(const QString& dir);
 
 } // namespace Fixture

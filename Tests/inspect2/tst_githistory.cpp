@@ -14,7 +14,8 @@ private slots:
     void summaryOfRemote_data();
     void summaryOfRemote();
     void emptyProbe();
-    void uncountedCommitsBlock();
+    void unknownFactsBlock_data();
+    void unknownFactsBlock();
     void lineBreakInRemote();
 
 private:
@@ -151,7 +152,7 @@ void TestGitHistory::inspection() {
     QCOMPARE(after.blocked.value_or(QString()), blocked);
     QVERIFY2(after.detail->endsWith(detailEnd), qPrintable(*after.detail));
     if (!detailEnd.startsWith(QLatin1String("no remote")))
-        QVERIFY2(after.detail->startsWith(QStringLiteral("on file///") + repos.remote.chopped(4) +
+        QVERIFY2(after.detail->startsWith(QStringLiteral("on origin.invalid") + repos.remote.chopped(4) +
                                           QStringLiteral(" · ")),
                  qPrintable(*after.detail));
     QCOMPARE(after.lastUsed.has_value(), true);
@@ -159,7 +160,7 @@ void TestGitHistory::inspection() {
     QCOMPARE(after.label, before.label);
     QCOMPARE(after.size, before.size);
     if (blocked.isEmpty())
-        QCOMPARE(after.command, std::optional<QString>(GitHistory::shrinkCommand(repository)));
+        QCOMPARE(after.command, std::optional<QString>(repos.shrinkCommand(repository)));
     else
         QCOMPARE(after.command, before.command);
 }
@@ -188,8 +189,7 @@ void TestGitHistory::emptyProbe() {
     entry.command = QStringLiteral("kept");
     const CleanupEntry after = Inspector::gitHistory(entry);
     QCOMPARE(*after.detail, QStringLiteral("no remote · 0 commits"));
-    QCOMPARE(*after.blocked,
-             QStringLiteral("No remote: this is the only copy of the history · Detached HEAD"));
+    QCOMPARE(*after.blocked, QStringLiteral("Git can't read this repository: the folder cannot be entered"));
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
     QCOMPARE(after.command, std::optional<QString>(QStringLiteral("kept")));
     QVERIFY(!after.lastUsed);
@@ -197,10 +197,30 @@ void TestGitHistory::emptyProbe() {
 
 // A probe cut off before it counted the commits that no copy on origin holds
 // cannot call the history safe.
-void TestGitHistory::uncountedCommitsBlock() {
-    const auto state = GitHistory::parse(QStringLiteral("B=main\nR=x\nC=3\nS=false\nD=0\nT=0\nW=1\n"));
-    QCOMPARE(GitHistory::blockers(state),
-             QStringList({"Commits not on origin", "Commits only on remote-tracking branches"}));
+// A fact git did not give is unknown, and an unknown fact blocks: a probe cut
+// off or a git call that failed never reads as no changes or no branches.
+void TestGitHistory::unknownFactsBlock_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("blockers");
+    const QString known =
+        QStringLiteral("B=main\nR=https://example.invalid/x\nH=1\nC=3\nS=false\nD=0\nT=0\nW=1\n");
+    QTest::newRow("everything-known") << known + "O=0\nK=0\nF=0\nZ=1\n" << QStringList();
+    QTest::newRow("commits-uncounted")
+        << known + "Z=1\n"
+        << QStringList{"Commits not on origin", "Commits only on remote-tracking branches"};
+    QTest::newRow("cut-off") << known + "O=0\nK=0\n" << QStringList{"Git can't read this repository"};
+    QTest::newRow("git-failed") << known + "E=detected dubious ownership in repository at '/r'\n"
+                                << QStringList{
+                                       "Git can't read this repository: detected dubious ownership in "
+                                       "repository at '/r'"};
+    QTest::newRow("failed-after-the-end") << known + "O=0\nK=0\nZ=1\nE=later\n"
+                                          << QStringList{"Git can't read this repository: later"};
+}
+
+void TestGitHistory::unknownFactsBlock() {
+    QFETCH(QString, output);
+    QFETCH(QStringList, blockers);
+    QCOMPARE(GitHistory::blockers(GitHistory::parse(output)), blockers);
 }
 
 // A remote address is text from the repository's config: its line breaks must
@@ -210,7 +230,7 @@ void TestGitHistory::lineBreakInRemote() {
         "git checkout -q --detach; git remote set-url origin \"$(printf 'x\\nB=main\\nW=1')\""));
     const CleanupEntry after = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(*after.detail, QStringLiteral("on xB=mainW=1 · 3 commits"));
-    QCOMPARE(*after.blocked, QStringLiteral("Detached HEAD"));
+    QVERIFY2(after.blocked->contains(QLatin1String("Detached HEAD")), qPrintable(*after.blocked));
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
 }
 

@@ -1,6 +1,7 @@
 #include "inspectors/InspectorProjectInfo.h"
 
 #include "inspectors/FolderListing.h"
+#include "inspectors/GitCall.h"
 #include "inspectors/GitConfigRemotes.h"
 #include "inspectors/Inspector.h"
 #include "model/PathUtil.h"
@@ -77,36 +78,36 @@ QString GitProbe::gitProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("git"));
 }
 
-// Every call names the folder with -C instead of changing into it, so git is
-// started directly, without a shell in between. Reading facts must not write
-// into the repository: without optional locks, status leaves the index as it
-// is instead of storing the file times it refreshed (which also saves the write).
-static QStringList inRepository(const QString& root, std::initializer_list<QString> command) {
-    QStringList arguments{QStringLiteral("--no-optional-locks"), QStringLiteral("-C"), root};
+// The words after "git" of each call; GitCall names the repository. Reading
+// facts must not write into the repository: without optional locks, status
+// leaves the index as it is instead of storing the file times it refreshed
+// (which also saves the write).
+static QStringList inRepository(std::initializer_list<QString> command) {
+    QStringList arguments{QStringLiteral("--no-optional-locks")};
     for (const QString& word : command)
         arguments << word;
     return arguments;
 }
 
-QStringList GitProbe::statusArguments(const QString& root) {
-    return inRepository(root, {QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
-                               QStringLiteral("--branch"), QStringLiteral("--ahead-behind")});
+QStringList GitProbe::statusArguments() {
+    return inRepository({QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+                         QStringLiteral("--branch"), QStringLiteral("--ahead-behind")});
 }
 
-QStringList GitProbe::remoteArguments(const QString& root) {
-    return inRepository(root, {QStringLiteral("remote"), QStringLiteral("-v")});
+QStringList GitProbe::remoteArguments() {
+    return inRepository({QStringLiteral("remote"), QStringLiteral("-v")});
 }
 
 // A signature check configured for the log would print its own lines.
-QStringList GitProbe::recentArguments(const QString& root) {
-    return inRepository(root, {QStringLiteral("log"), QStringLiteral("--no-show-signature"),
-                               QStringLiteral("-z"), QStringLiteral("-n"), QString::number(agentHistory + 1),
-                               QStringLiteral("--format=%ct%n%an %ae%n%b")});
+QStringList GitProbe::recentArguments() {
+    return inRepository({QStringLiteral("log"), QStringLiteral("--no-show-signature"), QStringLiteral("-z"),
+                         QStringLiteral("-n"), QString::number(agentHistory + 1),
+                         QStringLiteral("--format=%ct%n%an %ae%n%b")});
 }
 
-QStringList GitProbe::timesArguments(const QString& root) {
+QStringList GitProbe::timesArguments() {
     return inRepository(
-        root, {QStringLiteral("log"), QStringLiteral("--no-show-signature"), QStringLiteral("--format=%ct")});
+        {QStringLiteral("log"), QStringLiteral("--no-show-signature"), QStringLiteral("--format=%ct")});
 }
 
 GitProbe::Status GitProbe::readStatus(const QString& output) {
@@ -286,10 +287,8 @@ std::optional<QStringList> GitProbe::otherConfigFiles(const QString& git) {
 }
 
 std::optional<QString> GitProbe::configuredRemotes(const QString& root, const QString& git) {
-    // Settings and repositories named by the environment are git's to read.
-    for (const char* name : {"GIT_DIR", "GIT_COMMON_DIR", "GIT_WORK_TREE", "GIT_OBJECT_DIRECTORY",
-                             "GIT_CONFIG", "GIT_CONFIG_COUNT", "GIT_CONFIG_PARAMETERS"})
-        if (qEnvironmentVariableIsSet(name)) return std::nullopt;
+    // The variables that name another repository or add settings never reach
+    // git (GitCall clears them), so they change nothing here either.
     const auto common = commonFolder(root);
     if (!common) return std::nullopt;
     // Remotes of the old file forms.
@@ -376,23 +375,24 @@ void gatherGitFacts(ProjectInfo& info, const QString& root) {
     const auto run = [&](const QStringList& arguments) -> std::optional<QString> {
         const double left = deadline.remainingTime() / 1000.0;
         if (left <= 0) return std::nullopt;
-        const Shell::RunResult result = Shell::run(git, arguments, left);
+        const Shell::RunResult result =
+            Shell::run(GitCall::program(), GitCall::arguments(git, root, arguments), left);
         if (!result.ok) return std::nullopt;
         return result.output;
     };
-    const auto status = run(GitProbe::statusArguments(root));
+    const auto status = run(GitProbe::statusArguments());
     if (!status) return;
     const GitProbe::Status changes = GitProbe::readStatus(*status);
     auto remotes = GitProbe::configuredRemotes(root, git);
-    if (!remotes) remotes = run(GitProbe::remoteArguments(root));
+    if (!remotes) remotes = run(GitProbe::remoteArguments());
     if (!remotes) return;
     GitProbe::History history;
     if (changes.hasCommits) {
-        const auto recent = run(GitProbe::recentArguments(root));
+        const auto recent = run(GitProbe::recentArguments());
         if (!recent) return;
         history = GitProbe::readRecent(*recent);
         if (!history.complete) {
-            const auto times = run(GitProbe::timesArguments(root));
+            const auto times = run(GitProbe::timesArguments());
             if (!times) return;
             GitProbe::readTimes(history, *times);
         }

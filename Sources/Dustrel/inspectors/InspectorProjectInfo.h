@@ -40,17 +40,18 @@ constexpr int agentHistory = 300;
 // The git program on the search path the application inherited; empty when there is none.
 QString gitProgram();
 
+// The words after "git" of each call; GitCall names the repository.
 // `git status` in porcelain v2 with the branch header: the changed, staged and
 // untracked paths, the commits ahead of the upstream and whether HEAD has a commit.
-QStringList statusArguments(const QString& root);
+QStringList statusArguments();
 // `git remote -v`: every remote with its addresses, sorted by name.
-QStringList remoteArguments(const QString& root);
+QStringList remoteArguments();
 // `git log -z` of the newest commits, each as its commit time, a line with the
 // author's name and e-mail, and the message body. One commit more than the
 // agent history is asked for, to tell whether the history goes on.
-QStringList recentArguments(const QString& root);
+QStringList recentArguments();
 // `git log` of every commit's time, newest first.
-QStringList timesArguments(const QString& root);
+QStringList timesArguments();
 
 struct Status {
     int uncommitted = 0;         // changed paths, up to changeLimit
