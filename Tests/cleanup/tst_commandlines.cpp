@@ -205,8 +205,9 @@ private slots:
         // Without a tool, a command that starts with "echo" is a manual step: the
         // window never runs it, so the script runs nothing of it but messages.
         const bool manual = command.startsWith("echo") && command != "echo 'x; rm -rf b'";
-        QCOMPARE(AppModel::commandLines(withTool({}, std::nullopt, command)),
-                 QStringList{manual ? Shell::refusalLine("a manual step that runs more than messages") : line});
+        QCOMPARE(
+            AppModel::commandLines(withTool({}, std::nullopt, command)),
+            QStringList{manual ? Shell::refusalLine("a manual step that runs more than messages") : line});
         QCOMPARE(AppModel::commandLines(
                      withTool({}, QStringLiteral("uv"), QStringLiteral("uv cache clean"), command)),
                  QStringList({"if command -v uv >/dev/null 2>&1; then", "  uv cache clean", "else",
@@ -420,6 +421,7 @@ private slots:
         QFETCH(CleanupItem, item);
         if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
         const QString h = home();
+        QVERIFY(QDir().mkpath(h));
         emptyFolder(h);
         const QByteArray hb = bytes(h);
         for (const char* folder : {"/.ssh", "/.cache", "/.cache/x", "/.Trash"})
@@ -431,12 +433,6 @@ private slots:
         const Tree before = snapshot(h);
 
         const QStringList lines = AppModel::commandLines(item);
-        QVERIFY(!lines.isEmpty());
-        for (const QString& line : lines) {
-            for (const QChar c : line)
-                QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(lines.join('\n')));
-        }
-        QVERIFY2(lines.join('\n').contains("print -r -- 'Skipped:' "), qPrintable(lines.join('\n')));
 
         // The exported script, from a working folder inside home.
         QTemporaryDir outside;
@@ -456,6 +452,14 @@ private slots:
         const Shell::RunResult outcome = Cleaner::run(item, lines);
         QVERIFY2(!outcome.ok, qPrintable(outcome.output));
         QVERIFY2(snapshot(h) == before, qPrintable(difference(before, snapshot(h))));
+
+        // The lines say why.
+        QVERIFY(!lines.isEmpty());
+        for (const QString& line : lines) {
+            for (const QChar c : line)
+                QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(lines.join('\n')));
+        }
+        QVERIFY2(lines.join('\n').contains("print -r -- 'Skipped:' "), qPrintable(lines.join('\n')));
     }
 
     void scriptCountsAndNotes_data() {
