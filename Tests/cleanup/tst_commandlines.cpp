@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace CleanupFixture;
 
@@ -185,6 +186,15 @@ private slots:
                                               << "echo a\\; rm -rf b";
         QTest::newRow("an escaped quote in double quotes")
             << "rm -rf \"$HOME/a\\\"; rm -rf b\"" << rmRf + "\"$HOME/a\\\"; rm -rf b\"";
+        // find would read these words as its expression, run in the current folder.
+        for (const char* paths : {"-delete", "\"-delete\"", "! -delete", "( -delete )", "\"$HOME/x\" -delete",
+                                  "'/x'", "\"$HOMEx\""})
+            QTest::newRow(qPrintable(QString("chmod of ") + paths))
+                << QString("chmod -R u+w ") + paths
+                << Shell::refusalLine(QString("a path of chmod that is no absolute path: chmod -R u+w ") +
+                                      paths);
+        QTest::newRow("chmod of absolute words") << "chmod -R u+w \"$HOME/x\" /opt/y $HOME/z"
+                                                 << "find \"$HOME/x\" /opt/y $HOME/z" + writable;
     }
     void readyMadeRemovalsStayOnTheirFileSystem() {
         QFETCH(QString, command);
@@ -192,7 +202,12 @@ private slots:
         const QString h = home();
         QCOMPARE(AppModel::commandLines(flagged({withCommand(h + "/a", command)}, false, false)),
                  QStringList{line});
-        QCOMPARE(AppModel::commandLines(withTool({}, std::nullopt, command)), QStringList{line});
+        // Without a tool, a command that starts with "echo" is a manual step: the
+        // window never runs it, so the script runs nothing of it but messages.
+        const bool manual = command.startsWith("echo") && command != "echo 'x; rm -rf b'";
+        QCOMPARE(
+            AppModel::commandLines(withTool({}, std::nullopt, command)),
+            QStringList{manual ? Shell::refusalLine("a manual step that runs more than messages") : line});
         QCOMPARE(AppModel::commandLines(
                      withTool({}, QStringLiteral("uv"), QStringLiteral("uv cache clean"), command)),
                  QStringList({"if command -v uv >/dev/null 2>&1; then", "  uv cache clean", "else",
@@ -351,6 +366,100 @@ private slots:
         QVERIFY2(ran.ok, qPrintable(ran.output));
         QVERIFY(!QFileInfo::exists(worktrees));
         if (repository) QVERIFY(!git({"worktree", "list", "--porcelain"}).contains(worktrees));
+    }
+
+    // A path whose text is allowed but which is something else on disk: a link
+    // on its way leads into home, it leads to a private folder, or its text
+    // holds a NUL. Neither the exported script, run by zsh, nor the runner
+    // touches anything; the lines say why, and hold no control character.
+    void whatAPathIsOnDiskDecides_data() {
+        QTest::addColumn<CleanupItem>("item");
+        const QString h = home();
+        const auto tool = [](const QString& run, std::optional<QString> fallback = std::nullopt) {
+            return withTool({}, fallback ? std::optional<QString>("dustrel-absent-tool") : std::nullopt,
+                            fallback ? QStringLiteral("dustrel-absent-tool clean") : run, fallback);
+        };
+        // ~/.cache/hl is a link to home itself.
+        QTest::newRow("rm through a link") << tool("rm -rf \"$HOME/.cache/hl/.ssh\"");
+        QTest::newRow("chmod and rm through a link")
+            << tool("chmod -R u+w \"$HOME/.cache/hl/.ssh\" && rm -rf \"$HOME/.cache/hl/.ssh\"");
+        QTest::newRow("move to the Trash through a link")
+            << tool("mv \"$HOME/.cache/hl/.ssh\" \"$HOME/.Trash/\"");
+        QTest::newRow("fallback through a link")
+            << tool(QString(), QStringLiteral("rm -rf \"$HOME/.cache/hl/.ssh\""));
+        QTest::newRow("second word through a link")
+            << tool("rm -rf \"$HOME/.cache/x\" \"$HOME/.cache/hl/.ssh\"");
+        QTest::newRow("entry through a link") << flagged({entry(h + "/.cache/hl/.ssh")}, false, false);
+        QTest::newRow("entry contents through a link")
+            << flagged({entry(h + "/.cache/hl/.ssh")}, false, true);
+        QTest::newRow("Trash entry through a link") << flagged({entry(h + "/.cache/hl/.ssh")}, true, false);
+        QTest::newRow("entry command through a link")
+            << flagged({withCommand(h + "/.cache/x", "rm -rf \"$HOME/.cache/hl/.ssh\"")}, false, false);
+        // ~/.cache/to-ssh is a link to ~/.ssh.
+        QTest::newRow("entry leading to a private folder")
+            << flagged({entry(h + "/.cache/to-ssh")}, false, true);
+        QTest::newRow("command leading to a private folder") << tool("chmod -R u+w \"$HOME/.cache/to-ssh\"");
+        // The kernel would end the word at the NUL.
+        QTest::newRow("NUL after a private folder")
+            << tool(QStringLiteral("rm -rf \"$HOME/.ssh") + QChar(0) + QStringLiteral("x\""));
+        QTest::newRow("NUL after home")
+            << tool(QStringLiteral("rm -rf \"$HOME/") + QChar(0) + QStringLiteral("\""));
+        QTest::newRow("NUL in a fallback")
+            << tool(QString(), QStringLiteral("rm -rf \"$HOME/.ssh") + QChar(0) + QStringLiteral("x\""));
+        QTest::newRow("line end in a command") << tool(QStringLiteral("echo 'a'\nrm -rf \"$HOME/.cache/x\""));
+        // Shown as a manual step in the window, so never run from the script either.
+        QTest::newRow("manual step with a removal")
+            << tool("echo 'Quit the app first' >&2; rm -rf \"$HOME/.cache/x\"");
+        QTest::newRow("manual step with a chmod")
+            << tool("echo 'x' && chmod -R u+w \"$HOME/.cache/x\" && rm -rf \"$HOME/.cache/x\"");
+        // find would take these for its expression and work on the current folder.
+        QTest::newRow("chmod of an option") << tool("chmod -R u+w -delete");
+        QTest::newRow("chmod of a quoted option") << tool("chmod -R u+w \"-delete\"");
+        QTest::newRow("chmod of a negation") << tool("chmod -R u+w ! -delete");
+    }
+    void whatAPathIsOnDiskDecides() {
+        QFETCH(CleanupItem, item);
+        if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
+        const QString h = home();
+        QVERIFY(QDir().mkpath(h));
+        emptyFolder(h);
+        const QByteArray hb = bytes(h);
+        for (const char* folder : {"/.ssh", "/.cache", "/.cache/x", "/.Trash"})
+            QVERIFY(makeFolder(hb + folder));
+        QVERIFY(writeFile(hb + "/.ssh/id_ed25519", "secret\n"));
+        QVERIFY(writeFile(hb + "/.cache/x/blob", "cached\n"));
+        QVERIFY(::symlink(hb.constData(), (hb + "/.cache/hl").constData()) == 0);
+        QVERIFY(::symlink((hb + "/.ssh").constData(), (hb + "/.cache/to-ssh").constData()) == 0);
+        const Tree before = snapshot(h);
+
+        const QStringList lines = AppModel::commandLines(item);
+
+        // The exported script, from a working folder inside home.
+        QTemporaryDir outside;
+        const QString script = outside.filePath("cleanup.sh");
+        item.id = QStringLiteral("odd");
+        QVERIFY(writeFile(bytes(script), scriptOf({item}).toUtf8()));
+        const struct BackToWorkingFolder {
+            QString path = QDir::currentPath();
+            ~BackToWorkingFolder() { QDir::setCurrent(path); }
+        } back;
+        QVERIFY(QDir::setCurrent(h + "/.cache/x"));
+        const ProcessRunner::Outcome ran = ProcessRunner::run("/bin/zsh", {script}, 120);
+        QVERIFY(ran.started);
+        QVERIFY2(snapshot(h) == before, qPrintable(difference(before, snapshot(h))));
+
+        // The runner.
+        const Shell::RunResult outcome = Cleaner::run(item, lines);
+        QVERIFY2(!outcome.ok, qPrintable(outcome.output));
+        QVERIFY2(snapshot(h) == before, qPrintable(difference(before, snapshot(h))));
+
+        // The lines say why.
+        QVERIFY(!lines.isEmpty());
+        for (const QString& line : lines) {
+            for (const QChar c : line)
+                QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(lines.join('\n')));
+        }
+        QVERIFY2(lines.join('\n').contains("print -r -- 'Skipped:' "), qPrintable(lines.join('\n')));
     }
 
     void scriptCountsAndNotes_data() {

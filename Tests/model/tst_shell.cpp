@@ -67,6 +67,12 @@ void TestShell::quoteShapes_data() {
     QTest::newRow("specials-below-home")
         << home + "/a$b`c\"d\\e" << QStringLiteral("\"$HOME/a\\$b\\`c\\\"d\\\\e\"");
     QTest::newRow("backslash-before-quote") << QStringLiteral("/x\\\"") << QStringLiteral("\"/x\\\\\\\"\"");
+    // The line holds no control character, and a line end does not split it.
+    QTest::newRow("line-feed") << home + "/a\nb" << QStringLiteral("\"$HOME/a\"$'\\x0a'\"b\"");
+    QTest::newRow("tab-and-escape-at-end")
+        << QStringLiteral("/a\t\x1b") << QStringLiteral("\"/a\"$'\\x09\\x1b'");
+    QTest::newRow("delete-and-c1") << QStringLiteral("/a\x7f") + QChar(0x9b)
+                                   << QStringLiteral("\"/a\"$'\\x7f\\xc2\\x9b'");
 }
 
 void TestShell::quoteShapes() {
@@ -83,6 +89,7 @@ void TestShell::quoteRoundTripsThroughZsh_data() {
     QTest::newRow("backslashes") << QStringLiteral("a\\b\\\\c\\");
     QTest::newRow("trailing-backslash-then-quote") << QStringLiteral("x\\\"; echo pwned; \"");
     QTest::newRow("newline") << QStringLiteral("line1\nline2");
+    QTest::newRow("controls") << QStringLiteral("a\tb\rc\x1b[2J\x7f") + QChar(0x9b) + QStringLiteral("d");
     QTest::newRow("bang") << QStringLiteral("wow!!  !$ !-1");
     QTest::newRow("glob-and-tilde") << QStringLiteral("~ * ? [a] {1,2}");
     QTest::newRow("single-quote") << QStringLiteral("it's");

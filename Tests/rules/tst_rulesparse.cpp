@@ -156,22 +156,31 @@ void TestRulesParse::locationWarnings() {
         with("nopaths", "paths", QJsonArray()),
         with("twopaths", "paths", QJsonArray{"~/Documents", "~/Library/Caches/x", "/tmp/y"}),
         refusedCommand,
+        with("nulpath", "paths", QJsonArray{QString("~/.ssh") + QChar(0) + "x"}),
+        with("nulcommand", "command", QJsonObject{{"run", QString("rm -rf \"$HOME/") + QChar(0) + "\""}}),
+        with("orcommand", "command", QJsonObject{{"run", "rm -rf \"$HOME/.cache/x\" || echo 'done'"}}),
     };
     const Rules rules = parseTrusted(document(locations));
-    QCOMPARE(rules.warnings,
-             QStringList({
-                 "location : duplicate or empty id",
-                 "location ok: duplicate or empty id",
-                 "location brand: unknown brand nobody",
-                 "location category: unknown category Media",
-                 "location safety: unknown safety keep",
-                 "location breakdown: unknown breakdown children:5",
-                 "location nopaths: rejected (no paths)",
-                 "location twopaths: rejected (~/Documents: protected folder; /tmp/y: outside the "
-                 "home folder and allowed system folders)",
-                 "location cmd: command dropped (tool rm not allowed)",
-             }));
-    QCOMPARE(rules.locations.size(), 3);
+    QCOMPARE(
+        rules.warnings,
+        QStringList({
+            "location : duplicate or empty id",
+            "location ok: duplicate or empty id",
+            "location brand: unknown brand nobody",
+            "location category: unknown category Media",
+            "location safety: unknown safety keep",
+            "location breakdown: unknown breakdown children:5",
+            "location nopaths: rejected (no paths)",
+            "location twopaths: rejected (~/Documents: protected folder; /tmp/y: outside the "
+            "home folder and allowed system folders)",
+            "location cmd: command dropped (tool rm not allowed)",
+            "location nulpath: rejected (~/.ssh\\u0000x: control character)",
+            "location nulcommand: command dropped (control character in: rm -rf "
+            "\"$HOME/\\u0000\")",
+            "location orcommand: command dropped (unsupported shell syntax in: rm -rf \"$HOME/.cache/x\" "
+            "|| echo 'done')",
+        }));
+    QCOMPARE(rules.locations.size(), 5);
     QCOMPARE(rules.locations.at(0).id, QString("ok"));
     QCOMPARE(rules.locations.at(1).breakdown, Breakdown::makeChildren(4));
     const KnownLocation& cmd = rules.locations.at(2);

@@ -1,7 +1,9 @@
 #include "model/PathUtil.h"
 #include "model/RulesPolicy.h"
+#include "model/RulesPolicyOnDisk.h"
 
 #include <QtTest>
+#include <unistd.h>
 
 using Reason = std::optional<QString>;
 Q_DECLARE_METATYPE(Reason)
@@ -18,7 +20,16 @@ private slots:
     void checkCommand();
     void checkExpandedPath_data();
     void checkExpandedPath();
+    void checkOnDisk_data();
+    void checkOnDisk();
+    void checkLineOnDisk_data();
+    void checkLineOnDisk();
     void tables();
+
+private:
+    QTemporaryDir fixture;
+    QString home; // in the fixture
+    void makeHome();
 };
 
 namespace {
@@ -96,6 +107,39 @@ void TestRulesPolicy::checkPath_data() {
           "~/.composer/cache", "~/.cargo/registry/index", "~/.cargo/git/checkouts",
           "~/.docker/desktop/vms/0/data", "~/.config/gh-copilot", "~/.config/github-desktop/Cache"})
         QTest::newRow(qPrintable(QString("neighbour:") + neighbour)) << neighbour << allowed;
+    // Sign-ins of agents, model hubs, registries, clouds and databases, and the folders holding them.
+    for (const char* secret : {"~/.claude/.credentials.json",
+                               "~/.codex/auth.json",
+                               "~/.cache/huggingface/token",
+                               "~/.huggingface/token",
+                               "~/.config/containers/auth.json",
+                               "~/.oci",
+                               "~/.oci/config",
+                               "~/.config/op",
+                               "~/.config/op/config",
+                               "~/.config/doctl",
+                               "~/.config/doctl/config.yaml",
+                               "~/.s3cfg",
+                               "~/.pgpass",
+                               "~/.vagrant.d/insecure_private_key",
+                               "~/.claude",
+                               "~/.codex",
+                               "~/.cache/huggingface",
+                               "~/.huggingface",
+                               "~/.config/containers",
+                               "~/.vagrant.d"})
+        QTest::newRow(qPrintable(QString("sign-in:") + secret)) << secret << refused("private folder");
+    for (const char* neighbour :
+         {"~/.claude/projects", "~/.codex/sessions", "~/.cache/huggingface/hub", "~/.huggingface/hub",
+          "~/.vagrant.d/boxes", "~/.config/containers/cache", "~/.s3cfg-old", "~/.pgpass.bak"})
+        QTest::newRow(qPrintable(QString("sign-in-neighbour:") + neighbour)) << neighbour << allowed;
+    // The kernel ends a path at a NUL; a line end or an escape makes a line read otherwise.
+    QTest::newRow("nul") << QString("~/.ssh") + QChar(0) + "x" << refused("control character");
+    QTest::newRow("nul-after-home") << QString("~/") + QChar(0) << refused("control character");
+    QTest::newRow("line-feed") << "~/.cache/a\nb" << refused("control character");
+    QTest::newRow("tab") << "~/.cache/a\tb" << refused("control character");
+    QTest::newRow("delete") << "~/.cache/a\x7f" << refused("control character");
+    QTest::newRow("c1-control") << QString("~/.cache/a") + QChar(0x9b) << refused("control character");
     QTest::newRow("system-simulators") << "/Library/Developer/CoreSimulator" << allowed;
     QTest::newRow("private-var-tmp") << "/private/var/tmp/x" << allowed;
     QTest::newRow("system-root-itself")
@@ -118,7 +162,10 @@ void TestRulesPolicy::segments_data() {
     const std::optional<QStringList> refusedLine;
     QTest::newRow("two-commands") << "brew cleanup; brew autoremove"
                                   << split(QStringList{"brew cleanup", "brew autoremove"});
-    QTest::newRow("and-or") << "a && b || c" << split(QStringList{"a", "b", "c"});
+    QTest::newRow("and") << "a && b" << split(QStringList{"a", "b"});
+    // What follows "||" runs when the command before failed.
+    QTest::newRow("or") << "a && b || c" << refusedLine;
+    QTest::newRow("or-quoted") << "echo 'a || b'" << split(QStringList{"echo 'a || b'"});
     QTest::newRow("trailing-separator") << "a; " << refusedLine;
     QTest::newRow("leading-separator") << ";a" << refusedLine;
     QTest::newRow("empty") << "" << refusedLine;
@@ -217,7 +264,64 @@ void TestRulesPolicy::checkCommand_data() {
     QTest::newRow("exit-0-after-or")
         << "-"
         << "rm -rf \"$HOME/.cache/x\" || exit 0"
-        << "-" << refused("'exit 0' after another command in: rm -rf \"$HOME/.cache/x\" || exit 0");
+        << "-" << refused("unsupported shell syntax in: rm -rf \"$HOME/.cache/x\" || exit 0");
+    // A removal that failed would read as done.
+    QTest::newRow("or-echo") << "-"
+                             << "rm -rf \"$HOME/.cache/x\" || echo 'gone'"
+                             << "-"
+                             << refused(
+                                    "unsupported shell syntax in: rm -rf \"$HOME/.cache/x\" || echo 'gone'");
+    QTest::newRow("or-rm")
+        << "-"
+        << "rm -rf \"$HOME/.cache/x\" || rm -rf \"$HOME/.cache/y\""
+        << "-"
+        << refused("unsupported shell syntax in: rm -rf \"$HOME/.cache/x\" || rm -rf \"$HOME/.cache/y\"");
+    QTest::newRow("and-or-echo")
+        << "-"
+        << "rm -rf \"$HOME/.cache/x\" && echo 'a' || echo 'b'"
+        << "-" << refused("unsupported shell syntax in: rm -rf \"$HOME/.cache/x\" && echo 'a' || echo 'b'");
+    QTest::newRow("or-in-fallback")
+        << "uv"
+        << "uv cache clean"
+        << "rm -rf \"$HOME/.cache/uv\" || echo 'x'"
+        << refused("unsupported shell syntax in: rm -rf \"$HOME/.cache/uv\" || echo 'x'");
+    // The kernel would end the quoted word at the NUL: ~/.ssh, or home itself.
+    QTest::newRow("nul-in-path") << "-" << QString("rm -rf \"$HOME/.ssh") + QChar(0) + "x\""
+                                 << "-" << refused("control character in: rm -rf \"$HOME/.ssh\\u0000x\"");
+    QTest::newRow("nul-after-home") << "-" << QString("rm -rf \"$HOME/") + QChar(0) + "\""
+                                    << "-" << refused("control character in: rm -rf \"$HOME/\\u0000\"");
+    QTest::newRow("nul-in-fallback") << "npm"
+                                     << "npm cache clean --force"
+                                     << QString("rm -rf \"$HOME/.npm") + QChar(0) + "\""
+                                     << refused("control character in: rm -rf \"$HOME/.npm\\u0000\"");
+    QTest::newRow("nul-in-echo") << "-" << QString("echo 'a") + QChar(0) + "'"
+                                 << "-" << refused("control character in: echo 'a\\u0000'");
+    QTest::newRow("escape-in-path") << "-" << QString("rm -rf \"$HOME/.cache/") + QChar(0x1b) + "[2J\""
+                                    << "-"
+                                    << refused("control character in: rm -rf \"$HOME/.cache/\\u001b[2J\"");
+    QTest::newRow("tab-between-words")
+        << "-"
+        << "rm -rf\t\"$HOME/.cache/x\""
+        << "-" << refused("control character in: rm -rf\\u0009\"$HOME/.cache/x\"");
+    QTest::newRow("nul-in-tool") << QString("npm") + QChar(0) << "npm cache clean --force"
+                                 << "-" << refused("control character in: npm\\u0000");
+    // Shown in the window as a step to take by hand, so it may run nothing.
+    QTest::newRow("manual-step-with-rm") << "-"
+                                         << "echo 'Quit the app first' >&2; rm -rf \"$HOME/.cache/x\""
+                                         << "-"
+                                         << refused("a manual step may only print a message: echo 'Quit the "
+                                                    "app first' >&2; rm -rf \"$HOME/.cache/x\"");
+    QTest::newRow("manual-step-with-chmod")
+        << "-"
+        << "echo 'x' && chmod -R u+w \"$HOME/.cache/x\""
+        << "-"
+        << refused("a manual step may only print a message: echo 'x' && chmod -R u+w \"$HOME/.cache/x\"");
+    QTest::newRow("manual-step-of-messages") << "-"
+                                             << "echo 'Quit the app' >&2; echo 'then clean it'; exit 1"
+                                             << "-" << allowed;
+    QTest::newRow("message-then-rm-with-tool") << "npm"
+                                               << "echo 'cleaning'; rm -rf \"$HOME/.npm/_cacache\""
+                                               << "-" << allowed;
     QTest::newRow("exit-0-after-echo")
         << "-"
         << "echo 'done' && exit 0"
@@ -292,6 +396,13 @@ void TestRulesPolicy::checkExpandedPath_data() {
     QTest::newRow("docker-folder") << home + "/.docker" << refused("private folder");
     QTest::newRow("maven-folder") << home + "/.m2" << refused("private folder");
     QTest::newRow("maven-repository") << home + "/.m2/repository" << allowed;
+    // Names a glob such as ~/.claude/?* or ~/.cache/huggingface/?* can match beside a large neighbour.
+    for (const char* secret : {"/.claude/.credentials.json", "/.codex/auth.json", "/.cache/huggingface/token",
+                               "/.huggingface/token", "/.config/containers/auth.json", "/.oci", "/.config/op",
+                               "/.config/doctl", "/.s3cfg", "/.pgpass", "/.vagrant.d/insecure_private_key"})
+        QTest::newRow(qPrintable(QString("sign-in:") + secret)) << home + secret << refused("private folder");
+    QTest::newRow("claude-projects") << home + "/.claude/projects" << allowed;
+    QTest::newRow("hub-beside-token") << home + "/.cache/huggingface/hub" << allowed;
     QTest::newRow("home-sibling") << "/home/someone2/.ssh" << allowed;
     QTest::newRow("system-root") << "/Library/Developer/Xcode" << allowed;
 }
@@ -300,6 +411,99 @@ void TestRulesPolicy::checkExpandedPath() {
     QFETCH(QString, path);
     QFETCH(Reason, reason);
     QCOMPARE(RulesPolicy::checkExpandedPath(path, "/home/someone"), reason);
+}
+
+// A home with a link to itself, one to its private folder, one to the root and
+// one to nowhere below ~/.cache; and a link to the home from beside it.
+void TestRulesPolicy::makeHome() {
+    if (!home.isEmpty()) return;
+    QVERIFY(fixture.isValid());
+    home = fixture.path() + "/home";
+    for (const char* folder : {"", "/.ssh", "/.cache", "/.cache/real", "/Documents"})
+        QVERIFY(QDir().mkpath(home + folder));
+    const auto link = [](const QString& target, const QString& at) {
+        QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0);
+    };
+    link(home, home + "/.cache/hl");
+    link("..", home + "/.cache/up");
+    link(home + "/.ssh", home + "/.cache/to-ssh");
+    link("../Documents", home + "/.cache/docs");
+    link("/", home + "/.cache/root");
+    link(home + "/nowhere", home + "/.cache/dangling");
+    link(home + "/.cache/real", home + "/.cache/to-real");
+    link(home, fixture.path() + "/home-link");
+}
+
+void TestRulesPolicy::checkOnDisk_data() {
+    makeHome();
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Reason>("reason");
+    const QString h = home;
+    const auto through = [](const char* link) {
+        return refused(qPrintable(QString("goes through the link ~") + link));
+    };
+    QTest::newRow("plain folder") << h + "/.cache/real" << allowed;
+    QTest::newRow("missing") << h + "/.cache/none/deeper" << allowed;
+    QTest::newRow("no path") << "docker:container:abc" << allowed;
+    QTest::newRow("outside home") << "/usr/share" << allowed;
+    QTest::newRow("link to home on the way") << h + "/.cache/hl/.ssh" << through("/.cache/hl");
+    QTest::newRow("relative link on the way") << h + "/.cache/up/.ssh/id" << through("/.cache/up");
+    QTest::newRow("link on the way to a plain folder")
+        << h + "/.cache/to-real/x" << through("/.cache/to-real");
+    QTest::newRow("link to the root on the way") << h + "/.cache/root/etc" << through("/.cache/root");
+    QTest::newRow("link to a private folder")
+        << h + "/.cache/to-ssh" << refused("leads to ~/.ssh: private folder");
+    QTest::newRow("link to a protected folder")
+        << h + "/.cache/docs" << refused("leads to ~/Documents: protected folder");
+    QTest::newRow("link to home") << h + "/.cache/hl" << refused("leads to ~: protected folder");
+    QTest::newRow("link to the root") << h + "/.cache/root" << refused("leads to /: protected folder");
+    QTest::newRow("link to a plain folder") << h + "/.cache/to-real" << allowed; // removed as the link
+    QTest::newRow("link to nowhere") << h + "/.cache/dangling" << allowed;
+    QTest::newRow("private itself") << h + "/.ssh" << refused("private folder");
+    QTest::newRow("home itself") << h << refused("protected folder");
+    QTest::newRow("home through a link beside it")
+        << fixture.path() + "/home-link/.ssh" << refused("leads to ~/.ssh: private folder");
+    QTest::newRow("nul") << h + "/.ssh" + QChar(0) + "x" << refused("holds a NUL character");
+}
+
+void TestRulesPolicy::checkOnDisk() {
+    QFETCH(QString, path);
+    QFETCH(Reason, reason);
+    const QString h = path.startsWith(fixture.path() + "/home-link") ? fixture.path() + "/home-link" : home;
+    QCOMPARE(RulesPolicy::checkOnDisk(path, h), reason);
+}
+
+void TestRulesPolicy::checkLineOnDisk_data() {
+    makeHome();
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Reason>("reason");
+    const QString through = "goes through the link ~/.cache/hl";
+    QTest::newRow("rm") << "rm -rf \"$HOME/.cache/real\"" << allowed;
+    QTest::newRow("rm through a link")
+        << "rm -rf \"$HOME/.cache/hl/.ssh\"" << refused(qPrintable("$HOME/.cache/hl/.ssh: " + through));
+    QTest::newRow("second word through a link") << "rm -rf \"$HOME/.cache/real\" \"$HOME/.cache/hl/.ssh\""
+                                                << refused(qPrintable("$HOME/.cache/hl/.ssh: " + through));
+    QTest::newRow("chmod then rm through a link")
+        << "chmod -R u+w \"$HOME/.cache/hl/.ssh\" && rm -rf \"$HOME/.cache/hl/.ssh\""
+        << refused(qPrintable("$HOME/.cache/hl/.ssh: " + through));
+    QTest::newRow("move through a link") << "mv \"$HOME/.cache/hl/.ssh\" \"$HOME/.Trash/\""
+                                         << refused(qPrintable("$HOME/.cache/hl/.ssh: " + through));
+    QTest::newRow("home itself") << "git -C \"$HOME\" status" << refused("$HOME: protected folder");
+    QTest::newRow("absolute word") << "rm -rf \"" + home + "/.cache/to-ssh\""
+                                   << refused(qPrintable(home +
+                                                         "/.cache/to-ssh: leads to ~/.ssh: private folder"));
+    // Single quotes and escaped quotes do not shift what counts as quoted.
+    QTest::newRow("single quoted") << "echo '\"$HOME/.cache/to-ssh\"'" << allowed;
+    QTest::newRow("escaped quote") << "rm -rf \"$HOME/.cache/a\\\" \\\"$HOME/.cache/to-ssh\"" << allowed;
+    QTest::newRow("escaped quote outside") << "echo \\\" \"$HOME/.cache/to-ssh\""
+                                           << refused("$HOME/.cache/to-ssh: leads to ~/.ssh: private folder");
+    QTest::newRow("variable") << "rm -rf \"$b\"" << allowed;
+}
+
+void TestRulesPolicy::checkLineOnDisk() {
+    QFETCH(QString, line);
+    QFETCH(Reason, reason);
+    QCOMPARE(RulesPolicy::checkLineOnDisk(line, home), reason);
 }
 
 void TestRulesPolicy::tables() {

@@ -6,6 +6,7 @@
 #include "app/Cleaner.h"
 #include "model/Bytes.h"
 #include "model/PathUtil.h"
+#include "model/RulesPolicyOnDisk.h"
 #include "platform/Clock.h"
 
 #include <QFile>
@@ -17,13 +18,16 @@ namespace {
 // folder, or mounted as one of its entries, is left alone (and the line fails).
 // Ready-made commands, the catalogue's included, are held to the same.
 QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
-    if (entry.command) return Shell::confineRemovals(*entry.command);
     const QString q = Shell::quote(entry.path);
     // Home itself, "/", a folder above home or a text that is no absolute path
     // never becomes a removal; the line says so and fails.
-    if (!Cleaner::isRemovableTarget(entry.path))
+    if (!entry.command && !Cleaner::isRemovableTarget(entry.path))
         return QStringLiteral("print -r -- 'Skipped, not a path to remove:' ") + q +
                QStringLiteral(" >&2; false");
+    // Nor does a path that is something else on disk than its text says.
+    if (const auto reason = RulesPolicy::checkEntryOnDisk(entry, PathUtil::home()))
+        return Shell::refusalLine(*reason);
+    if (entry.command) return Shell::confineRemovals(*entry.command);
     // The desktop Trash, with its records, and never over anything already there.
     if (item.moveToTrash) {
         if (item.contentsOnly)
@@ -59,6 +63,8 @@ QStringList AppModel::commandLines(const CleanupItem& item) {
 
     if (!item.command || item.command->run.isEmpty()) return entryLines;
     const ToolCommand& command = *item.command;
+    if (const auto reason = RulesPolicy::checkCommandOnDisk(command, PathUtil::home()))
+        return {Shell::refusalLine(*reason)};
     const QString run = Shell::confineRemovals(command.run);
     if (!command.tool) return {run};
 

@@ -2,6 +2,7 @@
 
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "model/RulesPolicyOnDisk.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Trash.h"
 
@@ -143,6 +144,10 @@ Shell::RunResult moveEntriesToTrash(const CleanupItem& item) {
             errors.append(shown + translated(QStringLiteral("not a path that can be moved to the Trash")));
             continue;
         }
+        if (const auto refused = RulesPolicy::checkEntryOnDisk(entry, PathUtil::home())) {
+            errors.append(*refused);
+            continue;
+        }
         QStringList targets{entry.path};
         if (item.contentsOnly) {
             int error = 0;
@@ -182,7 +187,8 @@ void Cleaner::setElevateForTesting(Elevate elevate) {
 }
 
 bool Cleaner::isRemovableTarget(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/")) return false;
+    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/") || path.contains(QChar(0)))
+        return false;
     const QStringList pieces = path.mid(1).split(QLatin1Char('/'));
     for (const QString& piece : pieces)
         if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..")) return false;
@@ -219,6 +225,9 @@ Shell::RunResult Cleaner::exec(const QString& executable, const QStringList& arg
 
 Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines) {
     if (item.moveToTrash) return moveEntriesToTrash(item);
+    // The lines were written a while ago: what their paths are on disk is
+    // looked at again now.
+    if (const auto refused = RulesPolicy::checkItemOnDisk(item, PathUtil::home())) return {false, *refused};
     if (item.needsAdmin) {
         Elevate elevate;
         {

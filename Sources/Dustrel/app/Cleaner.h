@@ -23,8 +23,8 @@ Shell::RunResult remove(const QString& path);
 Shell::RunResult exec(const QString& executable, const QStringList& arguments);
 
 // Whether a path may be removed or moved to the Trash at all: an absolute path
-// without ".", ".." or empty components that is neither "/" nor the home folder
-// nor a folder above it.
+// without ".", ".." or empty components or a NUL that is neither "/" nor the
+// home folder nor a folder above it.
 bool isRemovableTarget(const QString& path);
 
 // The texts zsh runs for an item's lines: as the user (the tool folders in

@@ -173,7 +173,7 @@ std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v,
     QStringList refused;
     for (const QString& path : paths)
         if (const auto reason = RulesPolicy::checkPath(path))
-            refused.append(path + QStringLiteral(": ") + *reason);
+            refused.append(RulesPolicy::visibleControls(path) + QStringLiteral(": ") + *reason);
     if (!refused.isEmpty())
         return reject(QStringLiteral("rejected (") + refused.join(QStringLiteral("; ")) + u')');
 

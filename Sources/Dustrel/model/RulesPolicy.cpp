@@ -2,6 +2,8 @@
 
 #include "model/PathUtil.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString trashWord = QStringLiteral("$HOME/.Trash/");
@@ -23,6 +25,8 @@ QString trimmedHorizontally(const QString& text) {
 }
 
 // Characters that start shell syntax the policy does not accept outside quotes.
+// "||" is among them: what follows it runs when a removal failed, and a line
+// ending in a message or a success would report the failure as done.
 bool isForbiddenOutsideQuotes(QChar c) {
     static const QString forbidden = QStringLiteral("|&><`\\\n\r(){}*?#~$");
     return forbidden.contains(c);
@@ -108,6 +112,18 @@ const QStringList& RulesPolicy::privateHomePrefixes() {
         QStringLiteral(".vault-token"),
         QStringLiteral(".config/hub"),
         QStringLiteral(".config/rclone"),
+        // Sign-ins of coding agents, model hubs, registries, clouds and databases.
+        QStringLiteral(".claude/.credentials.json"),
+        QStringLiteral(".codex/auth.json"),
+        QStringLiteral(".cache/huggingface/token"),
+        QStringLiteral(".huggingface/token"),
+        QStringLiteral(".config/containers/auth.json"),
+        QStringLiteral(".oci"),
+        QStringLiteral(".config/op"),
+        QStringLiteral(".config/doctl"),
+        QStringLiteral(".s3cfg"),
+        QStringLiteral(".pgpass"),
+        QStringLiteral(".vagrant.d/insecure_private_key"),
     };
     return prefixes;
 }
@@ -171,7 +187,25 @@ const QList<QRegularExpression>& RulesPolicy::compiled() {
     return patterns;
 }
 
+bool RulesPolicy::isControlCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+}
+
+QString RulesPolicy::visibleControls(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        out += isControlCharacter(c) ? QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
+                                     : QString(c);
+    return out;
+}
+
+bool RulesPolicy::hasControlCharacter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), isControlCharacter);
+}
+
 std::optional<QString> RulesPolicy::checkPath(const QString& input) {
+    if (RulesPolicy::hasControlCharacter(input)) return QStringLiteral("control character");
     const QString home = PathUtil::home();
     QString path = input;
     if (input == QLatin1String("~"))
@@ -248,8 +282,7 @@ std::optional<QStringList> RulesPolicy::segments(const QString& line) {
         } else if (c == QLatin1Char(';')) {
             finished.append(current);
             current.clear();
-        } else if ((c == QLatin1Char('&') && next == QLatin1Char('&')) ||
-                   (c == QLatin1Char('|') && next == QLatin1Char('|'))) {
+        } else if (c == QLatin1Char('&') && next == QLatin1Char('&')) {
             finished.append(current);
             current.clear();
             ++i;
@@ -316,6 +349,10 @@ std::optional<QString> checkLine(const QString& line) {
 } // namespace
 
 std::optional<QString> RulesPolicy::checkCommand(const ToolCommand& command) {
+    for (const QString& text :
+         {command.tool.value_or(QString()), command.run, command.fallback.value_or(QString())})
+        if (RulesPolicy::hasControlCharacter(text))
+            return QStringLiteral("control character in: ") + visibleControls(text);
     if (command.tool && !allowedTools().contains(*command.tool))
         return QStringLiteral("tool ") + *command.tool + QStringLiteral(" not allowed");
     if (command.run.isEmpty()) {
@@ -325,5 +362,16 @@ std::optional<QString> RulesPolicy::checkCommand(const ToolCommand& command) {
     if (const auto reason = checkLine(command.run)) return reason;
     if (command.fallback)
         if (const auto reason = checkLine(*command.fallback)) return reason;
+    // A manual step is shown and never run, so it may hold nothing to run.
+    if (command.isManual() && !onlyTellsTheUser(command.run))
+        return QStringLiteral("a manual step may only print a message: ") + command.run;
     return std::nullopt;
+}
+
+bool RulesPolicy::onlyTellsTheUser(const QString& line) {
+    static const QRegularExpression message(QStringLiteral(R"(\A(?:echo '[^']*'( >&2)?|exit [01])\z)"));
+    const auto parts = segments(line);
+    return parts && !RulesPolicy::hasControlCharacter(line) &&
+           std::all_of(parts->cbegin(), parts->cend(),
+                       [](const QString& part) { return message.match(part).hasMatch(); });
 }

@@ -25,6 +25,14 @@ const QStringList& commandTemplates();
 // The same patterns, anchored at both ends, compiled once.
 const QList<QRegularExpression>& compiled();
 
+// Whether the text holds a C0 or C1 control character or DEL. No catalogue
+// path or command may: the kernel ends an argument at a NUL, and a line end or
+// an escape sequence makes a line read as something else.
+bool hasControlCharacter(const QString& text);
+bool isControlCharacter(QChar c);
+// The text with each control character written \uXXXX, for a message to show.
+QString visibleControls(const QString& text);
+
 // `path` is "~", "~/…" or absolute, "$USER" already replaced.
 std::optional<QString> checkPath(const QString& path);
 
@@ -34,9 +42,15 @@ std::optional<QString> checkPath(const QString& path);
 std::optional<QString> checkExpandedPath(const QString& path, const QString& home);
 
 // The simple commands of a line, trimmed, or nothing when it uses shell syntax
-// beyond plain words, quotes, ";", "&&", "||" and " >&2".
+// beyond plain words, quotes, ";", "&&" and " >&2".
 std::optional<QStringList> segments(const QString& line);
 
+// A command with an allowed tool and lines of allow-listed commands on allowed
+// paths; no control character anywhere; a manual step only tells the user.
 std::optional<QString> checkCommand(const ToolCommand& command);
+
+// Whether a line only prints messages and ends with a status: what a manual
+// step may be, the one kind of command that is shown and never run.
+bool onlyTellsTheUser(const QString& line);
 
 } // namespace RulesPolicy

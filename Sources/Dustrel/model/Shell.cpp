@@ -1,6 +1,7 @@
 #include "model/Shell.h"
 
 #include "model/PathUtil.h"
+#include "model/RulesPolicy.h"
 #include "platform/ProcessRunner.h"
 
 #include <QMutex>
@@ -47,18 +48,26 @@ QString Shell::quote(const QString& path) {
     // ("!") is off in non-interactive shells, which is where these lines run.
     // A byte of a name that is not UTF-8 is written $'\xNN' between the quoted
     // pieces, so the line stays plain text and still names the real file.
+    // A control character is written the same way: the line then holds none,
+    // and a line end in a name does not split the line.
     QString word = prefix;
     bool inQuotes = true;
     for (qsizetype i = 0; i < rest.size(); ++i) {
-        if (const int raw = PathUtil::rawByteAt(rest, i); raw >= 0) {
+        const QChar c = rest[i];
+        QByteArray escaped;
+        if (const int raw = PathUtil::rawByteAt(rest, i); raw >= 0)
+            escaped = QByteArray(1, char(raw));
+        else if (RulesPolicy::isControlCharacter(c))
+            escaped = QString(c).toUtf8();
+        if (!escaped.isEmpty()) {
             if (inQuotes) word += QStringLiteral("\"$'");
             inQuotes = false;
-            word += QString::asprintf("\\x%02x", raw);
+            for (const char byte : escaped)
+                word += QString::asprintf("\\x%02x", int(uchar(byte)));
             continue;
         }
         if (!inQuotes) word += QStringLiteral("'\"");
         inQuotes = true;
-        const QChar c = rest[i];
         if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('$') || c == QLatin1Char('`'))
             word += QLatin1Char('\\');
         word += c;
@@ -130,11 +139,41 @@ bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+// Whether every word of `paths` (blank-separated outside quotes) reads as an
+// absolute path once zsh has read it: "/…", "$HOME", "$HOME/…", each maybe in
+// double quotes. find takes a word that begins with "-", "!" or "(" for its
+// expression and would then act on the working folder.
+bool allAbsolute(QStringView paths) {
+    QuoteReader reader{paths};
+    bool atWord = true;
+    for (qsizetype i = 0; i < paths.size();) {
+        if (reader.quoting == Quoting::none && isBlank(paths[i])) {
+            atWord = true;
+            ++i;
+            continue;
+        }
+        if (atWord) {
+            QStringView word = paths.mid(i);
+            if (word.startsWith(QLatin1Char('"'))) word = word.mid(1);
+            const bool absolute =
+                word.startsWith(QLatin1Char('/')) ||
+                (word.startsWith(QLatin1String("$HOME")) &&
+                 (word.size() == 5 || word[5] == QLatin1Char('/') || word[5] == QLatin1Char('"')));
+            if (!absolute) return false;
+            atWord = false;
+        }
+        bool ends = false;
+        i += reader.take(i, ends);
+    }
+    return true;
+}
+
 // "chmod -R MODE PATHS…" written as a find that stays on the file system of each
 // path, as the removal after it does: it changes the folders there only (what a
 // removal needs), never a folder mounted below nor what a link points at.
 // Returns the rewritten command and where the original one ended, or nothing
-// when `text` at `from` is no such command.
+// when `text` at `from` is no such command. A path word that find could read
+// as part of its expression gives the empty text: the line is refused.
 std::optional<std::pair<QString, qsizetype>> confinedModeChange(QStringView text, qsizetype from) {
     static const QLatin1String recursive("chmod -R ");
     if (!text.mid(from).startsWith(recursive)) return std::nullopt;
@@ -153,6 +192,7 @@ std::optional<std::pair<QString, qsizetype>> confinedModeChange(QStringView text
     while (pathsEnd > modeEnd && isBlank(text[pathsEnd - 1]))
         --pathsEnd;
     if (modeEnd < 0 || modeEnd >= pathsEnd) return std::nullopt;
+    if (!allAbsolute(text.mid(modeEnd + 1, pathsEnd - modeEnd - 1))) return std::pair{QString(), end};
     QString line = QStringLiteral("find ");
     line += text.mid(modeEnd + 1, pathsEnd - modeEnd - 1);
     line += QLatin1String(" -xdev -type d -exec chmod ");
@@ -191,6 +231,9 @@ QString Shell::confineRemovals(const QString& command) {
                 continue;
             }
             if (const auto changed = confinedModeChange(text, i)) {
+                if (changed->first.isEmpty())
+                    return refusalLine(QStringLiteral("a path of chmod that is no absolute path: ") +
+                                       command);
                 out += changed->first;
                 i = changed->second;
                 continue;
@@ -203,6 +246,10 @@ QString Shell::confineRemovals(const QString& command) {
         if (ends) atCommand = true;
     }
     return out;
+}
+
+QString Shell::refusalLine(const QString& reason) {
+    return QStringLiteral("print -r -- 'Skipped:' ") + quote(reason) + QStringLiteral(" >&2; false");
 }
 
 Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {

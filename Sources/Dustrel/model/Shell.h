@@ -38,8 +38,14 @@ QString removeCommand();
 // options of removeCommand(), so that no removal crosses into a folder mounted
 // below its arguments. Text that already carries them is left as it is. A
 // `chmod -R MODE PATHS…` command, which readies a tree for its removal, becomes
-// a find that stays on the file system of its paths in the same way.
+// a find that stays on the file system of its paths in the same way; when one
+// of its paths is no absolute path (find would take "-delete" for an action),
+// the whole command becomes refusalLine().
 QString confineRemovals(const QString& command);
+
+// A line that does nothing but say why something is skipped, on standard
+// error, and fail.
+QString refusalLine(const QString& reason);
 
 // Runs `executable` with `arguments`, standard input the null device, standard
 // error discarded; blocks until the child ends or `timeout` seconds pass. The
