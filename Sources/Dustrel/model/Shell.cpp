@@ -1,6 +1,7 @@
 #include "model/Shell.h"
 
 #include "model/PathUtil.h"
+#include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 
 #include <QMutex>
@@ -185,12 +186,14 @@ QString Shell::confineRemovals(const QString& command) {
             if (text.mid(i).startsWith(QLatin1String("rm "))) {
                 qsizetype after = i + 3;
                 if (text.mid(after).startsWith(QLatin1String("-rf "))) after += 4;
+                out += MountTable::shellGuard();
                 out += text.mid(i, after - i);
                 if (!text.mid(after).startsWith(options)) out += options;
                 i = after;
                 continue;
             }
             if (const auto changed = confinedModeChange(text, i)) {
+                out += MountTable::shellGuard();
                 out += changed->first;
                 i = changed->second;
                 continue;
