@@ -246,7 +246,8 @@ Shell::RunResult Cleaner::remove(const QString& path) {
         return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
     if (const std::optional<QString> refused = MountTable::refusal(path)) return {false, *refused};
     const QString q = Shell::quote(path);
-    // rm stays on the volume of the path: a folder mounted below it is left alone.
+    // A mount made after the table was read: rm and the second try's find still
+    // stay on the volume of the path (a different one, at least).
     const QString rm = Shell::removeCommand() + q;
     return exec(QStringLiteral("/bin/zsh"),
                 {QStringLiteral("-c"), rm + QStringLiteral(" 2>/dev/null || { find ") + q +
