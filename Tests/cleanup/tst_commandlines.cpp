@@ -183,6 +183,8 @@ private slots:
                    guarded + "\"$r\" || exit 1; done)";
         QTest::newRow("already confined") << guarded + "\"$HOME/a\"" << guarded + "\"$HOME/a\"";
         QTest::newRow("options without the guard") << rmRf + "\"$HOME/a\"" << guarded + "\"$HOME/a\"";
+        QTest::newRow("a move to the Trash folder")
+            << "mv \"$HOME/a\" \"$HOME/.Trash/\"" << guard + "mv \"$HOME/a\" \"$HOME/.Trash/\"";
         QTest::newRow("rm as an argument") << "docker volume rm x && ollama rm m"
                                            << "docker volume rm x && ollama rm m";
         QTest::newRow("inside double quotes")

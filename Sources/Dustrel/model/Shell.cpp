@@ -183,6 +183,8 @@ QString Shell::confineRemovals(const QString& command) {
                 continue;
             }
             atCommand = false;
+            // A folder moved away takes a mount inside it along.
+            if (text.mid(i).startsWith(QLatin1String("mv "))) out += MountTable::shellGuard();
             if (text.mid(i).startsWith(QLatin1String("rm "))) {
                 qsizetype after = i + 3;
                 if (text.mid(after).startsWith(QLatin1String("-rf "))) after += 4;

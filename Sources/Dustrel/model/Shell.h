@@ -38,9 +38,9 @@ QString removeCommand();
 // options of removeCommand(), so that no removal crosses into a folder mounted
 // below its arguments. Text that already carries them is left as it is. A
 // `chmod -R MODE PATHS…` command, which readies a tree for its removal, becomes
-// a find that stays on the file system of its paths in the same way. Both run
-// behind MountTable::shellGuard(): a folder mounted from the same disk has the
-// same device number, so the options alone do not see it.
+// a find that stays on the file system of its paths in the same way. Both, and
+// every `mv` command, run behind MountTable::shellGuard(): a folder mounted from
+// the same disk has the same device number, so the options alone do not see it.
 QString confineRemovals(const QString& command);
 
 // Runs `executable` with `arguments`, standard input the null device, standard
