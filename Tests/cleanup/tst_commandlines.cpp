@@ -3,8 +3,10 @@
 #include "app/Cleaner.h"
 #include "model/Bytes.h"
 #include "platform/Clock.h"
+#include "platform/MountTable.h"
 #include "scanner/ArtifactItems.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,8 @@ namespace {
 
 const QDateTime pinned = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 const QString rmRf = QStringLiteral("rm -rf --one-file-system --preserve-root=all ");
+// Every removal runs behind the guard that reads the mount table first.
+const QString guard = QStringLiteral("unless_mounted ");
 
 QString home() {
     return PathUtil::home();
@@ -64,34 +68,34 @@ private slots:
         const QString h = home();
 
         QTest::newRow("below home: no sudo")
-            << flagged({entry(h + "/a/b")}, false, false) << QStringList{rmRf + "\"$HOME/a/b\""};
+            << flagged({entry(h + "/a/b")}, false, false) << QStringList{guard + rmRf + "\"$HOME/a/b\""};
         QTest::newRow("outside home: sudo")
-            << flagged({entry("/opt/x")}, false, false) << QStringList{"sudo " + rmRf + "\"/opt/x\""};
+            << flagged({entry("/opt/x")}, false, false) << QStringList{guard + "sudo " + rmRf + "\"/opt/x\""};
         QTest::newRow("contents only")
             << flagged({entry(h + "/c")}, false, true)
-            << QStringList{"find \"$HOME/c\" -mindepth 1 -maxdepth 1 -exec " + rmRf + "{} +"};
+            << QStringList{guard + "find \"$HOME/c\" -mindepth 1 -maxdepth 1 -exec " + rmRf + "{} +"};
         QTest::newRow("contents only outside home")
             << flagged({entry("/opt/c")}, false, true)
-            << QStringList{"sudo find \"/opt/c\" -mindepth 1 -maxdepth 1 -exec " + rmRf + "{} +"};
+            << QStringList{guard + "sudo find \"/opt/c\" -mindepth 1 -maxdepth 1 -exec " + rmRf + "{} +"};
         QTest::newRow("trash: the desktop Trash, never sudo")
             << flagged({entry("/opt/x"), entry(h + "/y")}, true, false)
-            << QStringList{"gio trash -- \"/opt/x\"", "gio trash -- \"$HOME/y\""};
+            << QStringList{guard + "gio trash -- \"/opt/x\"", guard + "gio trash -- \"$HOME/y\""};
         QTest::newRow("trash contents")
             << flagged({entry(h + "/d")}, true, true)
-            << QStringList{"find \"$HOME/d\" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +"};
+            << QStringList{guard + "find \"$HOME/d\" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +"};
         QTest::newRow("own command wins over the flags")
             << flagged({withCommand(h + "/a", "docker volume rm x"), withCommand(h + "/b", "")}, true, true)
             << QStringList{"docker volume rm x", ""};
         QTest::newRow("blocked entry gives no line")
             << flagged({blocked(h + "/a"), entry(h + "/b")}, false, false)
-            << QStringList{rmRf + "\"$HOME/b\""};
+            << QStringList{guard + rmRf + "\"$HOME/b\""};
         QTest::newRow("quoting of every special character")
             << flagged({entry(h + "/q\"$`\\ 'x")}, false, false)
-            << QStringList{rmRf + "\"$HOME/q\\\"\\$\\`\\\\ 'x\""};
+            << QStringList{guard + rmRf + "\"$HOME/q\\\"\\$\\`\\\\ 'x\""};
         QTest::newRow("a byte that is not UTF-8") << flagged({entry(PathUtil::decodeName(bytes(h) + "/a\xff"
                                                                                                     "b"))},
                                                              false, false)
-                                                  << QStringList{rmRf + "\"$HOME/a\"$'\\xff'\"b\""};
+                                                  << QStringList{guard + rmRf + "\"$HOME/a\"$'\\xff'\"b\""};
 
         const QString refused = QStringLiteral("print -r -- 'Skipped, not a path to remove:' ");
         QTest::newRow("home itself is never removed")
@@ -117,20 +121,20 @@ private slots:
             << QStringList{"if command -v npm >/dev/null 2>&1; then",
                            "  npm cache clean --force",
                            "else",
-                           "  " + rmRf + "\"$HOME/a\"",
-                           "  sudo " + rmRf + "\"/opt/c\"",
+                           "  " + guard + rmRf + "\"$HOME/a\"",
+                           "  " + guard + "sudo " + rmRf + "\"/opt/c\"",
                            "fi"};
         QTest::newRow("tool with fallback")
             << withTool({entry(h + "/a")}, QStringLiteral("go"), QStringLiteral("go clean -modcache"),
                         QStringLiteral("rm -rf \"$HOME/go/pkg/mod\""))
             << QStringList{"if command -v go >/dev/null 2>&1; then", "  go clean -modcache", "else",
-                           "  " + rmRf + "\"$HOME/go/pkg/mod\"", "fi"};
+                           "  " + guard + rmRf + "\"$HOME/go/pkg/mod\"", "fi"};
         QTest::newRow("command without tool: its run alone")
             << withTool({entry(h + "/a")}, std::nullopt, QStringLiteral("echo 'Open the app and clear it'"))
             << QStringList{"echo 'Open the app and clear it'"};
         QTest::newRow("empty run counts as no command")
             << withTool({entry(h + "/a")}, QStringLiteral("brew"), QString())
-            << QStringList{rmRf + "\"$HOME/a\""};
+            << QStringList{guard + rmRf + "\"$HOME/a\""};
         QTest::newRow("no entries, no command: nothing") << item(QStringLiteral("e")) << QStringList{};
     }
     void linesOfOneItem() {
@@ -145,39 +149,47 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("line");
         const QString h = home();
+        const QString guarded = guard + rmRf;
         QTest::newRow("several paths") << "rm -rf \"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\""
-                                       << rmRf + "\"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\"";
+                                       << guarded + "\"$HOME/.cache/uv\" \"$HOME/Library/Caches/uv\"";
         // The modes a removal needs change on the same file system only.
         const QString writable = QStringLiteral(" -xdev -type d -exec chmod u+w {} +");
         QTest::newRow("after &&") << "chmod -R u+w \"$HOME/go/pkg/mod\" && rm -rf \"$HOME/go/pkg/mod\""
-                                  << "find \"$HOME/go/pkg/mod\"" + writable + " && " + rmRf +
+                                  << guard + "find \"$HOME/go/pkg/mod\"" + writable + " && " + guarded +
                                          "\"$HOME/go/pkg/mod\"";
         QTest::newRow("chmod of several paths, then ;")
             << "chmod -R u+w \"$HOME/a b\" \"$HOME/c;d\"  ; rm -r \"$HOME/a b\""
-            << "find \"$HOME/a b\" \"$HOME/c;d\"" + writable +
-                   "  ; rm --one-file-system --preserve-root=all -r \"$HOME/a b\"";
-        QTest::newRow("chmod alone") << "chmod -R u+w \"$HOME/x\""
-                                     << "find \"$HOME/x\"" + writable;
+            << guard + "find \"$HOME/a b\" \"$HOME/c;d\"" + writable + "  ; " + guard +
+                   "rm --one-file-system --preserve-root=all -r \"$HOME/a b\"";
+        QTest::newRow("chmod alone") << "chmod -R u+w \"$HOME/x\"" << guard + "find \"$HOME/x\"" + writable;
         QTest::newRow("chmod in a subshell") << "(chmod -R u+w \"$HOME/x\")"
-                                             << "(find \"$HOME/x\"" + writable + ")";
+                                             << "(" + guard + "find \"$HOME/x\"" + writable + ")";
         QTest::newRow("chmod as an argument or quoted") << "echo chmod -R u+w x; echo 'chmod -R u+w x'"
                                                         << "echo chmod -R u+w x; echo 'chmod -R u+w x'";
         QTest::newRow("chmod without a path") << "chmod -R u+w"
                                               << "chmod -R u+w";
         QTest::newRow("after || and ;") << "true || rm -rf \"$HOME/a\"; rm -rf \"$HOME/b\""
-                                        << "true || " + rmRf + "\"$HOME/a\"; " + rmRf + "\"$HOME/b\"";
+                                        << "true || " + guarded + "\"$HOME/a\"; " + guarded + "\"$HOME/b\"";
         QTest::newRow("without -rf") << "rm -r \"$HOME/a\""
-                                     << "rm --one-file-system --preserve-root=all -r \"$HOME/a\"";
+                                     << guard + "rm --one-file-system --preserve-root=all -r \"$HOME/a\"";
         QTest::newRow("agent worktrees")
             << ArtifactItems::worktreeRemoval(h + "/app/.claude/worktrees", h + "/app")
-            << rmRf + "\"$HOME/app/.claude/worktrees\" && if git -C \"$HOME/app\" rev-parse --git-dir "
-                      ">/dev/null "
-                      "2>&1; then git -C \"$HOME/app\" worktree prune; fi";
-        QTest::newRow("already confined") << rmRf + "\"$HOME/a\"" << rmRf + "\"$HOME/a\"";
+            << guarded +
+                   "\"$HOME/app/.claude/worktrees\" && (unset -m 'GIT_*'; p=\"$HOME/app\"; "
+                   "w=\"$HOME/app/.claude/worktrees\"; [[ \"$(git -C \"$p\" rev-parse --show-toplevel "
+                   "2>/dev/null)\" == \"${p:A}\" ]] || exit 0; c=\"$(git -C \"$p\" rev-parse "
+                   "--path-format=absolute --git-common-dir)\" || exit 1; for r in \"$c\"/worktrees/*(N); "
+                   "do read -r g < \"$r/gitdir\" || continue; [[ $g == \"$w\"/* || $g == "
+                   "\"${w:h:A}/${w:t}\"/* ]] || continue; " +
+                   guarded + "\"$r\" || exit 1; done)";
+        QTest::newRow("already confined") << guarded + "\"$HOME/a\"" << guarded + "\"$HOME/a\"";
+        QTest::newRow("options without the guard") << rmRf + "\"$HOME/a\"" << guarded + "\"$HOME/a\"";
+        QTest::newRow("a move to the Trash folder")
+            << "mv \"$HOME/a\" \"$HOME/.Trash/\"" << guard + "mv \"$HOME/a\" \"$HOME/.Trash/\"";
         QTest::newRow("rm as an argument") << "docker volume rm x && ollama rm m"
                                            << "docker volume rm x && ollama rm m";
         QTest::newRow("inside double quotes")
-            << "rm -rf \"$HOME/a; rm -rf b\"" << rmRf + "\"$HOME/a; rm -rf b\"";
+            << "rm -rf \"$HOME/a; rm -rf b\"" << guarded + "\"$HOME/a; rm -rf b\"";
         QTest::newRow("inside single quotes") << "echo 'x; rm -rf b'"
                                               << "echo 'x; rm -rf b'";
         QTest::newRow("inside C quotes") << "echo $'it\\'s; rm -rf b'"
@@ -185,7 +197,7 @@ private slots:
         QTest::newRow("an escaped separator") << "echo a\\; rm -rf b"
                                               << "echo a\\; rm -rf b";
         QTest::newRow("an escaped quote in double quotes")
-            << "rm -rf \"$HOME/a\\\"; rm -rf b\"" << rmRf + "\"$HOME/a\\\"; rm -rf b\"";
+            << "rm -rf \"$HOME/a\\\"; rm -rf b\"" << guarded + "\"$HOME/a\\\"; rm -rf b\"";
         // find would read these words as its expression, run in the current folder.
         for (const char* paths : {"-delete", "\"-delete\"", "! -delete", "( -delete )", "\"$HOME/x\" -delete",
                                   "'/x'", "\"$HOMEx\""})
@@ -194,7 +206,7 @@ private slots:
                 << Shell::refusalLine(QString("a path of chmod that is no absolute path: chmod -R u+w ") +
                                       paths);
         QTest::newRow("chmod of absolute words") << "chmod -R u+w \"$HOME/x\" /opt/y $HOME/z"
-                                                 << "find \"$HOME/x\" /opt/y $HOME/z" + writable;
+                                                 << guard + "find \"$HOME/x\" /opt/y $HOME/z" + writable;
     }
     void readyMadeRemovalsStayOnTheirFileSystem() {
         QFETCH(QString, command);
@@ -242,7 +254,9 @@ private slots:
                                  ". Read it before running it.\n"
                                  "set -u\n"
                                  "setopt null_glob\n"
-                                 "free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }\n"
+                                 "free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }\n" +
+                                 MountTable::shellFunction() +
+                                 "\n"
                                  "echo \"Free before: $(free_space)\"\n"
                                  "# Some paths live outside your home folder and use sudo.\n"
                                  "\n"
@@ -252,7 +266,7 @@ private slots:
                                  "echo '→ Bobs cache'\n"
                                  "(\n"
                                  "  " +
-                                 rmRf +
+                                 guard + rmRf +
                                  "\"$HOME/a\"\n"
                                  ")\n"
                                  "\n"
@@ -262,8 +276,8 @@ private slots:
                                  "\n"
                                  "echo '→ Line one rm -rf \"$HOME/keep\" '\n"
                                  "(\n"
-                                 "  sudo " +
-                                 rmRf +
+                                 "  " +
+                                 guard + "sudo " + rmRf +
                                  "\"/opt/b\"\n"
                                  ")\n"
                                  "\n"
@@ -272,8 +286,8 @@ private slots:
                                  "\n"
                                  "echo '→ three'\n"
                                  "(\n"
-                                 "  sudo " +
-                                 rmRf +
+                                 "  " +
+                                 guard + "sudo " + rmRf +
                                  "\"/opt/c\"\n"
                                  ")\n"
                                  "\n"
@@ -327,45 +341,95 @@ private slots:
         QVERIFY(QFileInfo::exists(h + "/.cache/kept/blob"));
     }
 
-    // Agent worktrees go with the runner whether or not the project is a
-    // repository; a repository forgets them.
+    // Agent worktrees go with the runner and the script whether or not the
+    // project is a repository. The project's own repository forgets exactly those
+    // worktrees: not another one whose folder is missing now (on a drive not
+    // mounted), not the records of a repository the project lies in, nor of one
+    // an inherited GIT_DIR names.
     void agentWorktreesGoInAnyProject_data() {
-        QTest::addColumn<bool>("repository");
-        QTest::newRow("plain folder") << false;
-        QTest::newRow("repository") << true;
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("plain folder") << "plain"
+                                      << "runner";
+        QTest::newRow("repository with a worktree on a drive not mounted") << "repository"
+                                                                           << "runner";
+        QTest::newRow("repository, by the script") << "repository"
+                                                   << "script";
+        QTest::newRow("plain folder inside a repository") << "inside"
+                                                          << "runner";
+        QTest::newRow("plain folder inside a repository, by the script") << "inside"
+                                                                         << "script";
+        QTest::newRow("repository, GIT_DIR naming another") << "repository"
+                                                            << "GIT_DIR";
     }
     void agentWorktreesGoInAnyProject() {
-        QFETCH(bool, repository);
+        QFETCH(QString, project);
+        QFETCH(QString, way);
         if (!isThrowAwayHome()) QSKIP("works only in the throw-away home of run-test.sh");
         const QString h = home();
         emptyFolder(h);
-        const QString project = h + "/code/app";
-        const QString worktrees = project + "/.claude/worktrees";
+        const QString folder = h + "/code/app";
+        const QString worktrees = folder + "/.claude/worktrees";
         QVERIFY(QDir().mkpath(worktrees));
-        const auto git = [&](const QStringList& arguments) {
+        const auto git = [&](const QString& in, const QStringList& arguments) {
             const ProcessRunner::Outcome ran = ProcessRunner::run(
                 "/usr/bin/git",
-                QStringList{"-C", project, "-c", "user.name=Dev", "-c", "user.email=dev@example.invalid"} +
+                QStringList{"-C", in, "-c", "user.name=Dev", "-c", "user.email=dev@example.invalid"} +
                     arguments,
                 60);
             return ran.exitedWithZero ? QString::fromUtf8(ran.output) : QStringLiteral("failed");
         };
-        if (repository) {
-            QVERIFY(git({"init", "-q"}) != "failed");
-            QVERIFY(git({"commit", "-q", "--allow-empty", "-m", "start"}) != "failed");
-            QVERIFY(git({"worktree", "add", "-q", "-b", "agent", worktrees + "/one"}) != "failed");
-            QVERIFY(git({"worktree", "list", "--porcelain"}).contains(worktrees + "/one"));
+        // A repository with a worktree on a drive that is not mounted now.
+        const auto repositoryWithAbsentWorktree = [&](const QString& at) {
+            QVERIFY(git(at, {"init", "-q"}) != "failed");
+            QVERIFY(git(at, {"commit", "-q", "--allow-empty", "-m", "start"}) != "failed");
+            QVERIFY(git(at, {"worktree", "add", "-q", "--detach", h + "/drive/elsewhere"}) != "failed");
+            QVERIFY(QDir(h + "/drive").removeRecursively());
+        };
+        // Records that must outlive the cleanup.
+        QString kept;
+        if (project == "repository") {
+            repositoryWithAbsentWorktree(folder);
+            QVERIFY(git(folder, {"worktree", "add", "-q", "-b", "agent", worktrees + "/one"}) != "failed");
+            QVERIFY(git(folder, {"worktree", "list", "--porcelain"}).contains(worktrees + "/one"));
+            kept = folder;
         } else {
             QVERIFY(QDir().mkpath(worktrees + "/one"));
             QVERIFY(writeFile(bytes(worktrees + "/one/.git"), "gitdir: /nowhere/.git/worktrees/one\n"));
+            if (project == "inside") {
+                repositoryWithAbsentWorktree(h + "/code");
+                kept = h + "/code";
+            }
         }
+        // Another repository, which an inherited GIT_DIR names.
+        QTemporaryDir other;
+        if (way == "GIT_DIR") {
+            repositoryWithAbsentWorktree(other.path());
+            qputenv("GIT_DIR", bytes(other.path() + "/.git"));
+        }
+        const auto restore = qScopeGuard([] { qunsetenv("GIT_DIR"); });
 
-        CleanupEntry e = withCommand(worktrees, ArtifactItems::worktreeRemoval(worktrees, project));
+        CleanupEntry e = withCommand(worktrees, ArtifactItems::worktreeRemoval(worktrees, folder));
         const CleanupItem i = item(QStringLiteral("claude-worktrees"), {e});
-        const Shell::RunResult ran = Cleaner::run(i, AppModel::commandLines(i));
-        QVERIFY2(ran.ok, qPrintable(ran.output));
+        if (way == "script") {
+            QTemporaryDir outside;
+            const QString script = outside.filePath("cleanup.sh");
+            QVERIFY(writeFile(bytes(script), scriptOf({i}).toUtf8()));
+            const ProcessRunner::Outcome ran = ProcessRunner::run("/bin/zsh", {script}, 120);
+            QVERIFY2(ran.exitedWithZero, ran.output.constData());
+        } else {
+            const Shell::RunResult ran = Cleaner::run(i, AppModel::commandLines(i));
+            QVERIFY2(ran.ok, qPrintable(ran.output));
+        }
+        qunsetenv("GIT_DIR");
         QVERIFY(!QFileInfo::exists(worktrees));
-        if (repository) QVERIFY(!git({"worktree", "list", "--porcelain"}).contains(worktrees));
+        if (project == "repository")
+            QVERIFY(!git(folder, {"worktree", "list", "--porcelain"}).contains(worktrees));
+        for (const QString& repository : {kept, way == "GIT_DIR" ? other.path() : QString()})
+            if (!repository.isEmpty())
+                QVERIFY2(
+                    git(repository, {"worktree", "list", "--porcelain"}).contains(h + "/drive/elsewhere"),
+                    qPrintable(repository));
     }
 
     // A path whose text is allowed but which is something else on disk: a link

@@ -1,6 +1,7 @@
 // The exported script under real zsh, the cleanup runner and the single
 // deletion (also through the model), each on a home folder full of names that break careless quoting,
-// links that point out of chosen folders and a file system mounted inside one.
+// links that point out of chosen folders and a file system mounted inside one,
+// which is left alone.
 // Afterwards exactly the chosen paths are gone; every other byte is still there.
 
 #include "CleanupFixture.h"
@@ -59,11 +60,10 @@ const QList<QByteArray> decoyNames = {
 
 struct Fixture {
     QString home;
-    QList<CleanupItem> items;    // what is chosen
-    QList<QByteArray> chosen;    // relative paths that must go
-    QList<QByteArray> mountKept; // relative paths inside a chosen folder that stay: another volume
-    QByteArray trashedName;      // relative path of the item moved to the Trash
-    QString mountPoint;          // empty when this run may not mount
+    QList<CleanupItem> items; // what is chosen
+    QList<QByteArray> chosen; // relative paths that must go
+    QByteArray trashedName;   // relative path of the item moved to the Trash
+    QString mountPoint;       // empty when this run may not mount
 };
 
 QString at(const QString& home, const QByteArray& relative) {
@@ -150,7 +150,7 @@ Fixture build(bool mount) {
     f.items.append(trash);
     f.chosen.append(f.trashedName);
 
-    // A volume mounted inside a chosen folder: rm stays on its own volume.
+    // A volume mounted inside a chosen folder: the folder is left alone whole.
     if (mount) {
         makeFolder(h + "/work/mounted");
         writeFile(h + "/work/mounted/own", "on the home volume\n");
@@ -160,8 +160,6 @@ Fixture build(bool mount) {
             writeFile(h + "/work/mounted/volume/precious", "on another volume\n");
             CleanupItem mounted = item(QStringLiteral("mounted"), {entry(at(f.home, "work/mounted"), 10)});
             f.items.append(mounted);
-            f.chosen.append("work/mounted");
-            f.mountKept = {"work/mounted", "work/mounted/volume", "work/mounted/volume/precious"};
         }
     }
     return f;
@@ -171,13 +169,6 @@ Fixture build(bool mount) {
 CleanupItem refusedItem(const QString& home) {
     return item(QStringLiteral("refused"),
                 {entry(home, 10), entry(QStringLiteral("docker:container:abc"), 10)});
-}
-
-Tree expectedAfter(const Tree& before, const Fixture& f) {
-    Tree expected = without(before, f.chosen);
-    for (const QByteArray& kept : f.mountKept)
-        expected.insert(kept, before.value(kept));
-    return expected;
 }
 
 // The item's original path as recorded in the Trash, decoded.
@@ -322,7 +313,7 @@ private slots:
         }
 
         const Tree after = withoutNewCaches(snapshot(home), before);
-        const Tree expected = expectedAfter(before, f);
+        const Tree expected = without(before, f.chosen);
         QVERIFY2(after == expected, qPrintable(difference(expected, after)));
         QVERIFY(QFileInfo::exists(home + "/cwd/docker:container:abc"));
         if (!f.mountPoint.isEmpty()) QVERIFY(QFileInfo::exists(f.mountPoint + "/precious"));

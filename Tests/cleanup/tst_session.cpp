@@ -433,8 +433,9 @@ private slots:
         const QString text = texts.first();
         QVERIFY(text.startsWith("export HOME='" + h() + "'\n"));
         // Only the prefix goes; "sudo " inside a path stays.
-        QVERIFY(text.contains("\n  rm -rf --one-file-system --preserve-root=all \"/opt/sudo tools/x\"\n"));
-        QVERIFY(!text.contains("\n  sudo "));
+        QVERIFY(text.contains(
+            "\n  unless_mounted rm -rf --one-file-system --preserve-root=all \"/opt/sudo tools/x\"\n"));
+        QVERIFY(!text.contains("\n  sudo ") && !text.contains("unless_mounted sudo "));
         QVERIFY(text.contains("\n  brew cleanup\n"));
 
         // Run as administrator, HOME is someone else's: the lines still mean the user's.

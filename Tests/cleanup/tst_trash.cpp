@@ -1,5 +1,6 @@
 #include "CleanupFixture.h"
 
+#include "platform/MountTable.h"
 #include "platform/Trash.h"
 
 #include <QTemporaryDir>
@@ -48,6 +49,56 @@ private slots:
     void cleanup() {
         if (!mounted.isEmpty()) ::umount2(bytes(mounted).constData(), MNT_DETACH);
         mounted.clear();
+    }
+
+    // The mount table names a mount point with its space, tab, line feed and
+    // backslash escaped; a name that is not UTF-8 stands as its bytes.
+    void mountTableFindsAMountAtOrBelow_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("found");
+        const QByteArray root = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+        QTest::newRow("nothing below") << root << QByteArray("/home/u/a") << QByteArray();
+        QTest::newRow("the path itself")
+            << root + "30 22 8:1 /srv /home/u/a rw shared:1 - ext4 /dev/sda1 rw\n"
+            << QByteArray("/home/u/a") << QByteArray("/home/u/a");
+        QTest::newRow("below, with escapes")
+            << root + "31 22 8:1 /srv /home/u/a/b\\040c\\011d\\012e\\134f rw - ext4 /dev/sda1 rw\n"
+            << QByteArray("/home/u/a") << QByteArray("/home/u/a/b c\td\ne\\f");
+        QTest::newRow("below, not UTF-8")
+            << root + "32 22 0:40 / /home/u/a/\xff\xfe rw master:2 - tmpfs tmpfs rw\n"
+            << QByteArray("/home/u/a") << QByteArray("/home/u/a/\xff\xfe");
+        QTest::newRow("a neighbour with the same beginning")
+            << root + "33 22 8:1 /srv /home/u/ab rw - ext4 /dev/sda1 rw\n"
+            << QByteArray("/home/u/a") << QByteArray();
+        QTest::newRow("above only") << root + "34 22 8:1 /srv /home/u rw - ext4 /dev/sda1 rw\n"
+                                    << QByteArray("/home/u/a") << QByteArray();
+    }
+    void mountTableFindsAMountAtOrBelow() {
+        QFETCH(QByteArray, table);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, found);
+        QCOMPARE(MountTable::parse(table).mountAtOrBelow(path).value_or(QByteArray()), found);
+    }
+
+    // A folder moved to the Trash takes a mount inside it along, and emptying
+    // the Trash would delete what lies there; a folder mounted from the same disk
+    // would even move with it.
+    void aFolderHoldingAMountStays() {
+        if (::geteuid() != 0) QSKIP("mounting a folder needs root");
+        const QByteArray source = bytes(scratch.path()) + "/source";
+        const QByteArray folder = bytes(scratch.path()) + "/holder";
+        QVERIFY(makeFolder(source) && makeFolder(folder) && makeFolder(folder + "/in side"));
+        QVERIFY(writeFile(source + "/precious", "x"));
+        if (::mount(source.constData(), (folder + "/in side").constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("no folder could be bind-mounted here");
+        mounted = PathUtil::decodeName(folder + "/in side");
+        const Shell::RunResult moved = Trash::moveToTrash(PathUtil::decodeName(folder));
+        QVERIFY(!moved.ok);
+        QVERIFY2(moved.output.contains("mounted at") && moved.output.contains("holder/in side"),
+                 qPrintable(moved.output));
+        QCOMPARE(readFile(folder + "/in side/precious"), QByteArray("x"));
+        QVERIFY(namesIn(trash + "/info").isEmpty());
     }
 
     void recordIsPercentEncoded() {

@@ -204,9 +204,10 @@ private slots:
         const auto entry = find(s.artifactItems(), "claude-worktrees")->entries.first();
         QCOMPARE(*entry.detail, QString("Worktrees: 2"));
         const QString quoted = "\"$HOME/code/it's \\$odd \\\"x\\\"\"";
-        QCOMPARE(*entry.command,
-                 "rm -rf \"$HOME/code/it's \\$odd \\\"x\\\"/.claude/worktrees\" && if git -C " + quoted +
-                     " rev-parse --git-dir >/dev/null 2>&1; then git -C " + quoted + " worktree prune; fi");
+        QVERIFY2(
+            entry.command->startsWith("rm -rf \"$HOME/code/it's \\$odd \\\"x\\\"/.claude/worktrees\" && ("),
+            qPrintable(*entry.command));
+        QVERIFY2(entry.command->contains(" p=" + quoted + "; "), qPrintable(*entry.command));
         QCOMPARE(*entry.label, PathUtil::abbreviate(project));
     }
 

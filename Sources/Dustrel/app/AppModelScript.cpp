@@ -8,15 +8,18 @@
 #include "model/PathUtil.h"
 #include "model/RulesPolicyOnDisk.h"
 #include "platform/Clock.h"
+#include "platform/MountTable.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
 
-// rm never leaves the volume of its argument: a folder mounted inside a chosen
-// folder, or mounted as one of its entries, is left alone (and the line fails).
-// Ready-made commands, the catalogue's included, are held to the same.
+// rm never leaves the volume of its argument, and a path with a mount point at
+// or below it is not touched at all (the guard reads the mount table when the
+// line runs; a folder mounted from the same disk shares its device number).
+// Either way the line fails. Ready-made commands, the catalogue's included, are
+// held to the same.
 QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
     const QString q = Shell::quote(entry.path);
     // Home itself, "/", a folder above home or a text that is no absolute path
@@ -29,18 +32,20 @@ QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
         return Shell::refusalLine(*reason);
     if (entry.command) return Shell::confineRemovals(*entry.command);
     // The desktop Trash, with its records, and never over anything already there.
+    const QString guard = MountTable::shellGuard();
     if (item.moveToTrash) {
         if (item.contentsOnly)
-            return QStringLiteral("find ") + q +
+            return guard + QStringLiteral("find ") + q +
                    QStringLiteral(" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +");
-        return QStringLiteral("gio trash -- ") + q;
+        return guard + QStringLiteral("gio trash -- ") + q;
     }
     const QString home = PathUtil::home();
     const QString sudo = entry.path.startsWith(home + QLatin1Char('/')) ? QString() : QStringLiteral("sudo ");
     if (item.contentsOnly)
-        return sudo + QStringLiteral("find ") + q + QStringLiteral(" -mindepth 1 -maxdepth 1 -exec ") +
-               Shell::removeCommand() + QStringLiteral("{} +");
-    return sudo + Shell::removeCommand() + q;
+        return guard + sudo + QStringLiteral("find ") + q +
+               QStringLiteral(" -mindepth 1 -maxdepth 1 -exec ") + Shell::removeCommand() +
+               QStringLiteral("{} +");
+    return guard + sudo + Shell::removeCommand() + q;
 }
 
 // A title on one line: a line break in a comment would end the comment and
@@ -92,8 +97,10 @@ QString AppModel::script() const {
         QStringLiteral("set -u"),
         QStringLiteral("setopt null_glob"),
         QStringLiteral("free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }"),
-        QStringLiteral("echo \"Free before: $(free_space)\""),
     };
+    // Defined once, read when the script runs, which may be long after it was written.
+    lines.append(MountTable::shellFunction());
+    lines.append(QStringLiteral("echo \"Free before: $(free_space)\""));
     for (const CleanupItem& item : items) {
         if (item.needsAdmin) {
             lines.append(QStringLiteral("# Some paths live outside your home folder and use sudo."));

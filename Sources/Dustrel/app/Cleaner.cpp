@@ -3,6 +3,7 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "model/RulesPolicyOnDisk.h"
+#include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Trash.h"
 
@@ -88,11 +89,13 @@ QString literalWord(const QString& text) {
 }
 
 // The line without its leading "sudo " (after the indentation of a fallback
-// body), the one place the lines carry that prefix.
+// body and the mount guard), the one place the lines carry that prefix.
 QString withoutSudoPrefix(const QString& line) {
-    const qsizetype indent = leadingSpaces(line);
-    if (QStringView(line).mid(indent).startsWith(QLatin1String("sudo ")))
-        return line.left(indent) + line.mid(indent + 5);
+    qsizetype start = leadingSpaces(line);
+    if (QStringView(line).mid(start).startsWith(MountTable::shellGuard()))
+        start += MountTable::shellGuard().size();
+    if (QStringView(line).mid(start).startsWith(QLatin1String("sudo ")))
+        return line.left(start) + line.mid(start + 5);
     return line;
 }
 
@@ -150,6 +153,11 @@ Shell::RunResult moveEntriesToTrash(const CleanupItem& item) {
         }
         QStringList targets{entry.path};
         if (item.contentsOnly) {
+            // A folder that is itself a mount point holds another volume's files.
+            if (const std::optional<QString> refused = MountTable::refusal(entry.path)) {
+                errors.append(shown + *refused);
+                continue;
+            }
             int error = 0;
             const auto children = listChildren(entry.path, error);
             if (!children) {
@@ -199,7 +207,8 @@ bool Cleaner::isRemovableTarget(const QString& path) {
 QString Cleaner::userScript(const QStringList& lines) {
     return QStringLiteral("export PATH=\"") + Shell::toolPath() +
            QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') +
-           checkedLines(lines) + QLatin1Char('\n') + failureExit;
+           MountTable::shellFunction() + QLatin1Char('\n') + checkedLines(lines) + QLatin1Char('\n') +
+           failureExit;
 }
 
 QString Cleaner::adminScript(const QStringList& lines) {
@@ -208,7 +217,8 @@ QString Cleaner::adminScript(const QStringList& lines) {
     for (const QString& line : lines)
         body.append(withoutSudoPrefix(line));
     return QStringLiteral("export HOME=") + literalWord(PathUtil::home()) + QLatin1Char('\n') + failureTrap +
-           QLatin1Char('\n') + checkedLines(body) + QLatin1Char('\n') + failureExit;
+           QLatin1Char('\n') + MountTable::shellFunction() + QLatin1Char('\n') + checkedLines(body) +
+           QLatin1Char('\n') + failureExit;
 }
 
 QString Cleaner::lastLines(const QByteArray& output, int count) {
@@ -243,8 +253,10 @@ Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines)
 Shell::RunResult Cleaner::remove(const QString& path) {
     if (!isRemovableTarget(path))
         return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
+    if (const std::optional<QString> refused = MountTable::refusal(path)) return {false, *refused};
     const QString q = Shell::quote(path);
-    // rm stays on the volume of the path: a folder mounted below it is left alone.
+    // A mount made after the table was read: rm and the second try's find still
+    // stay on the volume of the path (a different one, at least).
     const QString rm = Shell::removeCommand() + q;
     return exec(QStringLiteral("/bin/zsh"),
                 {QStringLiteral("-c"), rm + QStringLiteral(" 2>/dev/null || { find ") + q +

@@ -16,7 +16,7 @@ namespace Cleaner {
 // Cleans one item: Trash moves for Trash items, administrator rights for items
 // outside home, zsh for the rest.
 Shell::RunResult run(const CleanupItem& item, const QStringList& lines);
-// Deletes one path for good.
+// Deletes one path for good, unless it has a mount point at or below it.
 Shell::RunResult remove(const QString& path);
 // Runs a child program to its end (or its time-out), standard output and error
 // together; the last 12 non-empty lines are kept.
@@ -29,8 +29,9 @@ bool isRemovableTarget(const QString& path);
 
 // The texts zsh runs for an item's lines: as the user (the tool folders in
 // front of PATH), and as administrator (the user's literal home folder as HOME,
-// each line's leading "sudo " dropped, nothing else changed). Both fail when any
-// line fails, not only the last.
+// each line's leading "sudo " dropped, nothing else changed). Both define the
+// mount guard the lines' removals run behind, and both fail when any line
+// fails, not only the last.
 QString userScript(const QStringList& lines);
 QString adminScript(const QStringList& lines);
 

@@ -2,6 +2,7 @@
 
 #include "model/PathUtil.h"
 #include "model/RulesPolicy.h"
+#include "platform/MountTable.h"
 #include "platform/ProcessRunner.h"
 
 #include <QMutex>
@@ -222,9 +223,12 @@ QString Shell::confineRemovals(const QString& command) {
                 continue;
             }
             atCommand = false;
+            // A folder moved away takes a mount inside it along.
+            if (text.mid(i).startsWith(QLatin1String("mv "))) out += MountTable::shellGuard();
             if (text.mid(i).startsWith(QLatin1String("rm "))) {
                 qsizetype after = i + 3;
                 if (text.mid(after).startsWith(QLatin1String("-rf "))) after += 4;
+                out += MountTable::shellGuard();
                 out += text.mid(i, after - i);
                 if (!text.mid(after).startsWith(options)) out += options;
                 i = after;
@@ -234,6 +238,7 @@ QString Shell::confineRemovals(const QString& command) {
                 if (changed->first.isEmpty())
                     return refusalLine(QStringLiteral("a path of chmod that is no absolute path: ") +
                                        command);
+                out += MountTable::shellGuard();
                 out += changed->first;
                 i = changed->second;
                 continue;

@@ -40,7 +40,9 @@ QString removeCommand();
 // `chmod -R MODE PATHS…` command, which readies a tree for its removal, becomes
 // a find that stays on the file system of its paths in the same way; when one
 // of its paths is no absolute path (find would take "-delete" for an action),
-// the whole command becomes refusalLine().
+// the whole command becomes refusalLine(). Both, and every `mv` command, run
+// behind MountTable::shellGuard(): a folder mounted from the same disk has the
+// same device number, so the options alone do not see it.
 QString confineRemovals(const QString& command);
 
 // A line that does nothing but say why something is skipped, on standard

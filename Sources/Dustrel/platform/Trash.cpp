@@ -2,6 +2,7 @@
 
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "platform/MountTable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -153,6 +154,8 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     if (!path.startsWith('/') || path == "/") return {false, reason(EINVAL)};
+    // Moved into a Trash, another volume's files would go when it is emptied.
+    if (const std::optional<QString> refused = MountTable::refusal(pathText)) return {false, *refused};
     struct stat item {};
     if (::lstat(path.constData(), &item) != 0) return {false, reason(errno)};
     // The name lives in its parent folder, so the parent's volume decides the Trash.

@@ -11,7 +11,8 @@
 // "$topdir/.Trash/$uid" when the administrator made one, else "$topdir/.Trash-$uid".
 // The ".trashinfo" record is created exclusively before the move, and nothing
 // already in the Trash is ever overwritten. Nothing is ever copied: a file that
-// cannot be renamed into a Trash stays where it is.
+// cannot be renamed into a Trash stays where it is, and so does one with a
+// mount point at or below it.
 namespace Trash {
 // Moves `path` to the Trash; `output` holds the reason when it fails. Paths are
 // handled as bytes (PathUtil::encodeName), so a name that is not UTF-8 still works.

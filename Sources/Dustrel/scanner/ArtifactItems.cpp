@@ -72,12 +72,22 @@ QString ArtifactItems::hint(const QList<CleanupEntry>& entries) {
 }
 
 QString ArtifactItems::worktreeRemoval(const QString& worktrees, const QString& project) {
-    // Only a repository has worktree records to prune: in a folder git does not
-    // know the prune would fail after the removal succeeded.
-    const QString git = QStringLiteral("git -C ") + Shell::quote(project);
-    return QStringLiteral("rm -rf ") + Shell::quote(worktrees) + QStringLiteral(" && if ") + git +
-           QStringLiteral(" rev-parse --git-dir >/dev/null 2>&1; then ") + git +
-           QStringLiteral(" worktree prune; fi");
+    // Then git forgets exactly the worktrees whose folders were inside the
+    // removed one: a prune would also forget every other worktree whose folder
+    // is missing at that moment (one on a drive not mounted now). Only the
+    // project's own repository is asked: no inherited GIT_* variable names
+    // another, and a project that is not the top of a repository (a folder inside
+    // another one's work tree, a plain folder) has no records to forget. A record
+    // names its worktree by the real path, so the folder is also compared with
+    // its parent resolved.
+    return QStringLiteral("rm -rf ") + Shell::quote(worktrees) + QStringLiteral(" && (unset -m 'GIT_*'; p=") +
+           Shell::quote(project) + QStringLiteral("; w=") + Shell::quote(worktrees) +
+           QStringLiteral(
+               "; [[ \"$(git -C \"$p\" rev-parse --show-toplevel 2>/dev/null)\" == \"${p:A}\" ]] "
+               "|| exit 0; c=\"$(git -C \"$p\" rev-parse --path-format=absolute --git-common-dir)\" "
+               "|| exit 1; for r in \"$c\"/worktrees/*(N); do read -r g < \"$r/gitdir\" || continue; "
+               "[[ $g == \"$w\"/* || $g == \"${w:h:A}/${w:t}\"/* ]] || continue; rm -rf \"$r\" || "
+               "exit 1; done)");
 }
 
 QList<CleanupItem> DiskScanner::artifactItems() {

@@ -13,8 +13,9 @@ QString projectOf(const Artifact& artifact);
 // The hint of a kind item, from its entries.
 QString hint(const QList<CleanupEntry>& entries);
 
-// Command that deletes a project's agent worktrees and, where git knows the
-// project, lets git forget them.
+// Command that deletes a project's agent worktrees and, where the project is
+// the top of a repository, lets that repository forget the worktrees that were
+// inside them (and no others).
 QString worktreeRemoval(const QString& worktrees, const QString& project);
 
 } // namespace ArtifactItems
