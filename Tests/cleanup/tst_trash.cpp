@@ -49,6 +49,10 @@ private slots:
     void cleanup() {
         if (!mounted.isEmpty()) ::umount2(bytes(mounted).constData(), MNT_DETACH);
         mounted.clear();
+        // A folder holding a mount that was moved after all took the mount along.
+        if (const auto table = MountTable::read())
+            for (const QByteArray& point : table->mountPoints())
+                if (point.startsWith(bytes(scratch.path()) + '/')) ::umount2(point.constData(), MNT_DETACH);
     }
 
     // The mount table names a mount point with its space, tab, line feed and
