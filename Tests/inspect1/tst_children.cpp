@@ -490,6 +490,8 @@ void TestChildren::inspectionsOfferWhatTheScanWould_data() {
     QTest::newRow("Android SDK package family behind a link")
         << "sdk family link" << QStringList{"Android/Sdk/platforms/android-34"};
     QTest::newRow("Android SDK root spelled with ..") << "sdk spelling" << QStringList{};
+    QTest::newRow("Android SDK root given with a trailing slash")
+        << "sdk trailing slash" << QStringList{"Android/Sdk/platforms/android-34"};
     QTest::newRow("Android virtual devices behind a link") << "avd link" << QStringList{".android/cache"};
 }
 
@@ -512,7 +514,7 @@ void TestChildren::inspectionsOfferWhatTheScanWould() {
         item.breakdown = Breakdown::of(layout == "private" ? Breakdown::largeFiles : Breakdown::none);
         item.entries = Fixture::entries(
             {h + "/Videos/big.mov", layout == "private" ? h + "/.aws/cache/big.bin" : h + "/Documents"});
-    } else if (layout == "sdk family link" || layout == "sdk spelling") {
+    } else if (layout.startsWith("sdk ")) {
         item.breakdown = Breakdown::of(Breakdown::androidSDK);
         write(h + "/Android/Sdk/platforms/android-34/android.jar", QByteArray(8 * 4096, 'j'));
         write(o + "/ndk/26.1.10909125/source.properties", QByteArray(8 * 4096, 'n'));
@@ -521,6 +523,8 @@ void TestChildren::inspectionsOfferWhatTheScanWould() {
             write(h + "/.ssh/platforms/android-34/android.jar", QByteArray(8 * 4096, 'k'));
             qputenv("ANDROID_HOME", PathUtil::encodeName(h + "/Android/../.ssh"));
         }
+        if (layout == "sdk trailing slash")
+            qputenv("ANDROID_HOME", PathUtil::encodeName(h + "/Android/Sdk/"));
     } else if (layout == "avd link") {
         item.breakdown = Breakdown::of(Breakdown::androidAVDs);
         write(h + "/.android/cache/sdk.zip", QByteArray(8 * 4096, 'z'));
