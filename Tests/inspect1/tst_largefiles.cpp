@@ -3,6 +3,7 @@
 #include "inspectors/Inspector.h"
 #include "model/Shell.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestLargeFiles : public QObject {
@@ -13,6 +14,7 @@ private slots:
     void kinds_data();
     void kinds();
     void gitStatusOfEachFile();
+    void onlyTheFilesOwnRepositoryAnswers();
     void outsideRepositories();
     void failedOrPartialGitRun_data();
     void failedOrPartialGitRun();
@@ -133,6 +135,24 @@ void TestLargeFiles::gitStatusOfEachFile() {
     QCOMPARE(out[6].tags, (QStringList{"Your media", "Untracked in app"}));
     QCOMPARE(out[6].lastUsed, std::nullopt);
     QCOMPARE(out[6].created, std::nullopt);
+}
+
+void TestLargeFiles::onlyTheFilesOwnRepositoryAnswers() {
+    // An exported GIT_DIR names another repository, which has committed a file
+    // of the same name: the file is still untracked in its own repository.
+    const QString app = Fixture::home() + "/Projects/own";
+    const QString other = Fixture::home() + "/Projects/other";
+    write(app + "/clip.mov");
+    write(other + "/clip.mov");
+    git(app, {"init", "-q"});
+    git(other, {"init", "-q"});
+    git(other, {"add", "clip.mov"});
+    git(other, {"commit", "-q", "-m", "clip"});
+    qputenv("GIT_DIR", (other + "/.git").toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("GIT_DIR"); });
+    const auto out = Inspector::largeFiles(entries({app + "/clip.mov"}));
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].tags, (QStringList{"Your media", "Untracked in own"}));
 }
 
 void TestLargeFiles::outsideRepositories() {

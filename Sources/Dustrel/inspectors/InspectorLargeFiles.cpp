@@ -1,6 +1,7 @@
 // Large files explained: kind, generated-output folder, dates and, inside a
 // repository below home, whether git ignores, tracks or has never seen them.
 #include "inspectors/FileKind.h"
+#include "inspectors/GitCall.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorProjectInfo.h"
 #include "model/PathUtil.h"
@@ -56,8 +57,10 @@ QString gitStatusScript(const QString& repository, const QStringList& rels) {
         absolute.append(Shell::quote(repository + QLatin1Char('/') + rel));
         quotedRels.append(singleQuoted(rel));
     }
-    return GitProbe::withoutOptionalLocks() + QStringLiteral("\ncd ") + Shell::quote(repository) +
-           QStringLiteral(" && printf '%s\\0' ") + absolute.join(QLatin1Char(' ')) +
+    // Only the file's own repository answers, whatever GIT_* variables the
+    // program inherited.
+    return GitProbe::withoutOptionalLocks() + QLatin1Char('\n') + GitCall::scriptStart(repository) +
+           QStringLiteral("\nprintf '%s\\0' ") + absolute.join(QLatin1Char(' ')) +
            QStringLiteral(" | git check-ignore -z --stdin 2>/dev/null; printf '%s\\0' '") + trackedMarker +
            QStringLiteral("'; git --literal-pathspecs ls-files -z -- ") + quotedRels.join(QLatin1Char(' '));
 }
