@@ -195,13 +195,7 @@ void Cleaner::setElevateForTesting(Elevate elevate) {
 }
 
 bool Cleaner::isRemovableTarget(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/") || path.contains(QChar(0)))
-        return false;
-    const QStringList pieces = path.mid(1).split(QLatin1Char('/'));
-    for (const QString& piece : pieces)
-        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..")) return false;
-    const QString home = PathUtil::home();
-    return path != home && !home.startsWith(path + QLatin1Char('/'));
+    return PathUtil::isRemovableTarget(path, PathUtil::home());
 }
 
 QString Cleaner::userScript(const QStringList& lines) {

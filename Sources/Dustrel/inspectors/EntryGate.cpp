@@ -1,15 +1,10 @@
 #include "inspectors/EntryGate.h"
 
 #include "inspectors/FolderListing.h"
+#include "model/PathUtil.h"
 #include "model/RulesPolicy.h"
 
 namespace {
-
-bool isPlainSpelling(const QString& path) {
-    for (const QString& piece : path.mid(1).split(QLatin1Char('/')))
-        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..")) return false;
-    return true;
-}
 
 // What one folder of the path (or the path itself) allows: nothing is there, so
 // nothing can be reached through it (stop); it is a file or a folder (pass);
@@ -36,9 +31,8 @@ Step judge(const QString& path, bool mountPointAllowed) {
 
 bool EntryGate::admits(const QString& path, const QString& home) {
     if (!path.startsWith(QLatin1Char('/'))) return true;
-    if (!isPlainSpelling(path)) return false;
-    // Home itself and the folders above it are never offered.
-    if (path == QLatin1String("/") || path == home || home.startsWith(path + QLatin1Char('/'))) return false;
+    // A plain spelling, never home itself nor a folder above it.
+    if (!PathUtil::isRemovableTarget(path, home)) return false;
     if (RulesPolicy::checkExpandedPath(path, home)) return false;
     const QString below = home + QLatin1Char('/');
     if (!path.startsWith(below)) return judge(path, true) != Step::refuse;

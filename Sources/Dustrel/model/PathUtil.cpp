@@ -149,6 +149,14 @@ QString PathUtil::commonAncestor(const QStringList& paths) {
     return QLatin1Char('/') + kept.join(QLatin1Char('/'));
 }
 
+bool PathUtil::isRemovableTarget(const QString& path, const QString& home) {
+    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/") || path.contains(QChar(0)))
+        return false;
+    for (const QString& piece : path.mid(1).split(QLatin1Char('/')))
+        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String("..")) return false;
+    return path != home && !home.startsWith(path + QLatin1Char('/'));
+}
+
 QString PathUtil::parentPath(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) return QString();

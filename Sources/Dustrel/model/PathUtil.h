@@ -41,4 +41,8 @@ QString parentPath(const QString& path);
 // The path itself or its nearest ancestor for which `exists` holds; "/" at the
 // top, and the empty text for a relative path none of whose ancestors exists.
 QString nearestExisting(const QString& path, const std::function<bool(const QString&)>& exists);
+// Whether the text can name a place to remove at all: an absolute path without
+// ".", ".." or empty components or a NUL, that is neither "/" nor `home` nor a
+// folder above it. Anything else would say one thing and reach another.
+bool isRemovableTarget(const QString& path, const QString& home);
 } // namespace PathUtil
