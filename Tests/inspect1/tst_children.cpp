@@ -493,6 +493,7 @@ void TestChildren::inspectionsOfferWhatTheScanWould_data() {
     QTest::newRow("Android SDK root given with a trailing slash")
         << "sdk trailing slash" << QStringList{"Android/Sdk/platforms/android-34"};
     QTest::newRow("Android virtual devices behind a link") << "avd link" << QStringList{".android/cache"};
+    QTest::newRow("a listed folder that is a mount point") << "mounted" << QStringList{"Videos/big.mov"};
 }
 
 void TestChildren::inspectionsOfferWhatTheScanWould() {
@@ -531,6 +532,16 @@ void TestChildren::inspectionsOfferWhatTheScanWould() {
         write(o + "/avd/Pixel.avd/userdata.img", QByteArray(8 * 4096, 'u'));
         write(o + "/avd/Pixel.ini", "path=x\n");
         makeLink(o + "/avd", h + "/.android/avd");
+    } else if (layout == "mounted") {
+        // A folder of the same disk bound in: only the mount table tells it apart.
+        write(o + "/volume/model.bin", QByteArray(8 * 4096, 'm'));
+        Fixture::mkdir(h + "/.cache/models");
+        if (::mount(PathUtil::encodeName(o + "/volume").constData(),
+                    PathUtil::encodeName(h + "/.cache/models").constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("mounting needs root");
+        mounted.append(h + "/.cache/models");
+        item.breakdown = Breakdown::of(Breakdown::none);
+        item.entries = Fixture::entries({h + "/Videos/big.mov", h + "/.cache/models"});
     }
     QStringList got;
     for (const CleanupEntry& entry : Inspector::inspect(item, {}, {}, 30).list)

@@ -4,7 +4,9 @@
 #include "app/AppModel.h"
 
 #include "app/BackgroundTask.h"
+#include "inspectors/EntryGate.h"
 #include "model/PathUtil.h"
+#include "platform/MountTable.h"
 
 namespace {
 
@@ -25,6 +27,16 @@ QStringList measurablePaths(const CleanupItem& item) {
     for (const CleanupEntry& entry : item.entries)
         if (!entry.blocked && entry.path.startsWith(QLatin1Char('/'))) paths.append(entry.path);
     return paths;
+}
+
+// The places whose size now still says what they hold: not one that is, or is
+// reached through, a link below home, nor one with a file system mounted at or
+// below it. Their bytes lie elsewhere or hidden, not gone.
+QStringList stillMeasurable(const QStringList& paths, const QString& home) {
+    QStringList kept;
+    for (const QString& path : paths)
+        if (EntryGate::admits(path, home) && !MountTable::refusal(path)) kept.append(path);
+    return kept;
 }
 
 // What an entry lost, by the size measured after the clean; nothing for one
@@ -90,7 +102,8 @@ void AppModel::runCleanup() {
     };
     const quint64 scan = generation;
     BackgroundTask::start([main = mainThread, self = this, clean = svc.clean, volumeFree = svc.volumeFree,
-                           quickSizes = svc.quickSizes, jobs, home, sessionTask, sessionID, scan] {
+                           quickSizes = svc.quickSizes, linkedElsewhere = svc.linkedElsewhere, jobs, home,
+                           sessionTask, sessionID, scan] {
         for (const Job& job : jobs) {
             // With the model or the program gone, nothing further is started; the
             // step under way when that happened ran to its end.
@@ -101,6 +114,11 @@ void AppModel::runCleanup() {
                     emit self->sessionChanged();
                 }
             });
+            // A file with another hard link outside the places stays on the
+            // disk: what frees nothing is found before the places go.
+            const bool deletes = job.item.removesPaths() && !job.item.moveToTrash;
+            const qint64 keptByLinks =
+                deletes && linkedElsewhere ? linkedElsewhere(measurablePaths(job.item)) : 0;
             const Shell::RunResult outcome =
                 clean ? clean(job.item, job.lines) : Shell::RunResult{false, QString()};
             // Only a removal of whole paths is sure to leave nothing: a folder
@@ -111,12 +129,14 @@ void AppModel::runCleanup() {
             std::optional<qint64> freed;
             const bool wholePaths = job.item.removesPaths() && !job.item.contentsOnly;
             if ((!outcome.ok || !wholePaths) && quickSizes) {
-                const QStringList paths = measurablePaths(job.item);
+                const QStringList paths = stillMeasurable(measurablePaths(job.item), home);
                 const QList<qint64> sizes = quickSizes(paths);
                 for (qsizetype i = 0; i < paths.size() && i < sizes.size(); ++i)
                     measured.insert(paths.at(i), sizes.at(i));
                 freed = freedSize(job.item, measured);
             }
+            if (outcome.ok && keptByLinks > 0)
+                freed = qMax<qint64>(freed.value_or(job.item.size) - keptByLinks, 0);
             main.post([=] {
                 if (CleanupTask* task = sessionTask(self, job.position)) {
                     task->status = outcome.ok ? CleanupTask::Status::done : CleanupTask::Status::failed;

@@ -23,6 +23,7 @@ AppServices AppServices::live() {
     };
     s.projectInfo = [](const QString& root) { return Inspector::projectInfo(root); };
     s.quickSizes = [](const QStringList& paths) { return DiskScanner::quickSizes(paths); };
+    s.linkedElsewhere = [](const QStringList& paths) { return DiskScanner::linkedElsewhere(paths); };
     s.inspect = [](const CleanupItem& item, const QSet<QString>& skip, const InspectContext& context,
                    int idleDays) { return Inspector::inspect(item, skip, context, idleDays); };
     s.dockerRunning = [] { return Inspector::dockerRunning(); };

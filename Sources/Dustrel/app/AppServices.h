@@ -29,6 +29,8 @@ struct AppServices {
     // Analysis and inspections.
     std::function<ProjectInfo(const QString& root)> projectInfo;
     std::function<QList<qint64>(const QStringList& paths)> quickSizes;
+    // Bytes below the paths that another hard link keeps on the disk.
+    std::function<qint64(const QStringList& paths)> linkedElsewhere;
     std::function<Inspector::Outcome(const CleanupItem& item, const QSet<QString>& skip,
                                      const InspectContext& context, int idleDays)>
         inspect;

@@ -4,8 +4,10 @@
 #include "model/PathUtil.h"
 #include "model/RulesPolicyOnDisk.h"
 #include "platform/MountTable.h"
+#include "platform/ParentFolder.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Trash.h"
+#include "platform/TreeRemoval.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -247,13 +249,13 @@ Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines)
 Shell::RunResult Cleaner::remove(const QString& path) {
     if (!isRemovableTarget(path))
         return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
-    if (const std::optional<QString> refused = MountTable::refusal(path)) return {false, *refused};
-    const QString q = Shell::quote(path);
-    // A mount made after the table was read: rm and the second try's find still
-    // stay on the volume of the path (a different one, at least).
-    const QString rm = Shell::removeCommand() + q;
-    return exec(QStringLiteral("/bin/zsh"),
-                {QStringLiteral("-c"), rm + QStringLiteral(" 2>/dev/null || { find ") + q +
-                                           QStringLiteral(" -xdev -type d -exec chmod u+w {} + && ") + rm +
-                                           QStringLiteral("; }")});
+    // Looked at now, after the question: the folders on the way are held from
+    // here on, and the mount table is read for the folder so held.
+    auto held = ParentFolder::open(path, PathUtil::home());
+    if (const QString* refused = std::get_if<QString>(&held)) return {false, *refused};
+    const ParentFolder& parent = std::get<ParentFolder>(held);
+    const std::optional<QString> resolved = parent.resolvedPath();
+    if (!resolved) return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
+    if (const std::optional<QString> refused = MountTable::refusal(*resolved)) return {false, *refused};
+    return TreeRemoval::remove(parent);
 }

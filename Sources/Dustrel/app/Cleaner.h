@@ -16,7 +16,8 @@ namespace Cleaner {
 // Cleans one item: Trash moves for Trash items, administrator rights for items
 // outside home, zsh for the rest.
 Shell::RunResult run(const CleanupItem& item, const QStringList& lines);
-// Deletes one path for good, unless it has a mount point at or below it.
+// Deletes one path for good, unless it has a mount point at or below it or a
+// folder on its way below home is a link, both looked at as it starts.
 Shell::RunResult remove(const QString& path);
 // Runs a child program to its end (or its time-out), standard output and error
 // together; the last 12 non-empty lines are kept.

@@ -3,6 +3,7 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "platform/MountTable.h"
+#include "platform/ParentFolder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -116,13 +117,14 @@ bool exists(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 || errno != ENOENT;
 }
 
-// Renames without replacing anything at `to`; EEXIST when something is there.
-int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+// Renames the name `from` of the folder `dir` without replacing anything at
+// `to`; EEXIST when something is there.
+int renameNoReplace(int dir, const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(dir, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without the exclusive rename: look first, the best it allows.
     if (exists(to)) return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(dir, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
 }
 
 bool writeAll(int fd, const QByteArray& data) {
@@ -154,14 +156,22 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     if (!path.startsWith('/') || path == "/") return {false, reason(EINVAL)};
+    // The folder that holds the name is held from here on: a folder on the way
+    // swapped for a link later changes nothing of what moves.
+    auto held = ParentFolder::open(pathText, PathUtil::home());
+    if (const QString* refused = std::get_if<QString>(&held)) return {false, *refused};
+    const ParentFolder& from = std::get<ParentFolder>(held);
+    const std::optional<QString> resolved = from.resolvedPath();
+    if (!resolved) return {false, reason(ENOENT)};
     // Moved into a Trash, another volume's files would go when it is emptied.
-    if (const std::optional<QString> refused = MountTable::refusal(pathText)) return {false, *refused};
+    if (const std::optional<QString> refused = MountTable::refusal(*resolved)) return {false, *refused};
     struct stat item {};
-    if (::lstat(path.constData(), &item) != 0) return {false, reason(errno)};
+    if (::fstatat(from.fd(), from.name().constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return {false, reason(errno)};
     // The name lives in its parent folder, so the parent's volume decides the Trash.
     const QByteArray parent = parentOf(path);
     struct stat parentInfo {};
-    if (::stat(parent.constData(), &parentInfo) != 0) return {false, reason(errno)};
+    if (::fstat(from.fd(), &parentInfo) != 0) return {false, reason(errno)};
 
     const auto chosen = destinationFor(parentInfo.st_dev, parent);
     if (const auto* failed = std::get_if<Failure>(&chosen)) return {false, failed->text};
@@ -194,7 +204,7 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
             ::unlink(infoPath.constData());
             return {false, reason(error)};
         }
-        const int error = exists(target) ? EEXIST : renameNoReplace(path, target);
+        const int error = exists(target) ? EEXIST : renameNoReplace(from.fd(), from.name(), target);
         if (error == 0) return {true, QString()};
         ::unlink(infoPath.constData());
         if (error == EEXIST) continue;

@@ -43,6 +43,10 @@ public:
 
     // Allocated size of each path, in input order; 0 where nothing can be read.
     static QList<qint64> quickSizes(const QStringList& paths);
+    // Allocated bytes of the files below `paths` (the paths included) that have
+    // a hard link outside all of them: removing the paths leaves those bytes on
+    // the disk. Links are not followed and no other file system is entered.
+    static qint64 linkedElsewhere(const QStringList& paths);
 
     // Creation date of the path and the latest change found in or under it,
     // looking at no more than `budget` entries.
