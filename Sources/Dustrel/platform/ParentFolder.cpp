@@ -13,17 +13,13 @@ namespace {
 
 constexpr int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-QString failure(const QByteArray& path, int error) {
-    return PathUtil::abbreviate(PathUtil::decodeName(path)) + QStringLiteral(": ") + qt_error_string(error);
-}
-
 } // namespace
 
 std::variant<ParentFolder, QString> ParentFolder::open(const QString& pathText, const QString& home) {
     QByteArray path = PathUtil::encodeName(pathText);
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
-    if (!path.startsWith('/') || path == "/") return failure(path, EINVAL);
+    if (!path.startsWith('/') || path == "/") return qt_error_string(EINVAL);
     const QByteArray homeBytes = PathUtil::encodeName(home);
     const qsizetype lastSlash = path.lastIndexOf('/');
 
@@ -37,13 +33,13 @@ std::variant<ParentFolder, QString> ParentFolder::open(const QString& pathText, 
         names.removeLast();
     }
     int fd = ::open(start.constData(), folderFlags);
-    if (fd < 0) return failure(start, errno);
+    if (fd < 0) return qt_error_string(errno);
     QByteArray reached = start;
     for (const QByteArray& name : std::as_const(names)) {
         reached += '/' + name;
         if (name.isEmpty() || name == "." || name == "..") {
             ::close(fd);
-            return failure(reached, EINVAL);
+            return qt_error_string(EINVAL);
         }
         const int next = ::openat(fd, name.constData(), folderFlags | O_NOFOLLOW);
         const int error = errno;
@@ -54,7 +50,7 @@ std::variant<ParentFolder, QString> ParentFolder::open(const QString& pathText, 
         if (isLink)
             return translatedFormat(QStringLiteral("Left alone: its way goes through the link %@."),
                                     {PathUtil::abbreviate(PathUtil::decodeName(reached))});
-        if (next < 0) return failure(reached, error);
+        if (next < 0) return qt_error_string(error);
         fd = next;
     }
     return ParentFolder(fd, path.mid(lastSlash + 1));
