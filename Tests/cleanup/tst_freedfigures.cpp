@@ -53,6 +53,7 @@ private slots:
         QTest::newRow("failed, the place swapped for a link") << "link" << false;
         QTest::newRow("failed, a folder on the way swapped for a link") << "parent link" << false;
         QTest::newRow("failed, a file system mounted on the place") << "mount" << true;
+        QTest::newRow("failed, a file system mounted below the place") << "mount below" << false;
     }
     void figuresFollowTheDisk() {
         QFETCH(QString, change);
@@ -60,7 +61,8 @@ private slots:
         const QByteArray home = bytes(h());
         const QByteArray cache = home + "/proj/cache";
         QVERIFY(makeFolder(home + "/proj") && makeFolder(cache) && makeFolder(home + "/empty"));
-        QVERIFY(writeFile(cache + "/own", QByteArray(512 * 1024, 'o')));
+        QVERIFY(makeFolder(cache + "/deep"));
+        QVERIFY(writeFile(cache + "/deep/own", QByteArray(512 * 1024, 'o')));
         QVERIFY(writeFile(cache + "/linked", QByteArray(1024 * 1024, 'l')));
         // The second link lies outside home, on the same disk.
         const QByteArray outside = bytes(QDir::tempPath()) + "/outside-linked";
@@ -86,9 +88,10 @@ private slots:
         if (change != "removed") {
             // The task fails, and its place is no longer what it was.
             s.clean = [=, this](const CleanupItem&, const QStringList&) {
-                if (change == "mount") {
-                    if (::mount("dustrel-test", cache.constData(), "tmpfs", 0, "size=1m") == 0)
-                        mounted.append(cache);
+                if (change.startsWith("mount")) {
+                    const QByteArray point = change == "mount" ? cache : cache + "/deep";
+                    if (::mount("dustrel-test", point.constData(), "tmpfs", 0, "size=1m") == 0)
+                        mounted.append(point);
                 } else {
                     const QByteArray swapped = change == "link" ? cache : home + "/proj";
                     ::rename(swapped.constData(), (swapped + ".was").constData());
@@ -105,7 +108,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return model.session() && model.session()->phase == CleanupSession::Phase::finished; },
             120'000));
-        if (change == "mount" && mounted.isEmpty()) QSKIP("no tmpfs could be mounted here");
+        if (change.startsWith("mount") && mounted.isEmpty()) QSKIP("no tmpfs could be mounted here");
         const CleanupTask& task = model.session()->tasks.first();
 
         if (change == "removed") {
