@@ -37,30 +37,41 @@ struct Removal {
             if (::unlinkat(dir, name.constData(), 0) == 0 || errno == ENOENT) return true;
             return fail(path, qt_error_string(errno));
         }
-        const bool emptied = contents(held, path);
+        // One descriptor per level is kept open on the way down, the listing's.
+        const int listing = opened(held, path);
         ::close(held);
-        if (!emptied) return false;
+        if (listing < 0 || !emptied(listing, path)) return false;
         if (::unlinkat(dir, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
         return fail(path, qt_error_string(errno));
     }
 
-    // Empties the held folder `held`, unless it lies on another file system.
-    bool contents(int held, const QByteArray& path) {
+    // The held folder `held` opened for reading, unless it lies on another
+    // file system; -1 when it is not.
+    int opened(int held, const QByteArray& path) {
         struct statx st {};
-        if (::statx(held, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE, &st) != 0)
-            return fail(path, qt_error_string(errno));
+        if (::statx(held, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE, &st) != 0) {
+            fail(path, qt_error_string(errno));
+            return -1;
+        }
         const bool mountRoot =
             (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-        if (mountRoot || makedev(st.stx_dev_major, st.stx_dev_minor) != device)
-            return note(translatedFormat(QStringLiteral("Left alone: a file system is mounted at %@."),
-                                         {PathUtil::abbreviate(PathUtil::decodeName(path))}));
+        if (mountRoot || makedev(st.stx_dev_major, st.stx_dev_minor) != device) {
+            note(translatedFormat(QStringLiteral("Left alone: a file system is mounted at %@."),
+                                  {PathUtil::abbreviate(PathUtil::decodeName(path))}));
+            return -1;
+        }
         if ((st.stx_mode & S_IRWXU) != S_IRWXU) {
             // fchmod does not take an O_PATH descriptor; its /proc name is the folder itself.
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(held);
             ::chmod(self.constData(), (st.stx_mode & 07777) | S_IRWXU);
         }
         const int fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return fail(path, qt_error_string(errno));
+        if (fd < 0) fail(path, qt_error_string(errno));
+        return fd;
+    }
+
+    // Removes everything the folder open as `fd` lists, and closes it.
+    bool emptied(int fd, const QByteArray& path) {
         DIR* listing = ::fdopendir(fd);
         if (!listing) {
             ::close(fd);
