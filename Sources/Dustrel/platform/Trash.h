@@ -12,7 +12,8 @@
 // The ".trashinfo" record is created exclusively before the move, and nothing
 // already in the Trash is ever overwritten. Nothing is ever copied: a file that
 // cannot be renamed into a Trash stays where it is, and so does one with a
-// mount point at or below it.
+// mount point at or below it or a link on its way below home: the name is
+// renamed out of its folder as held (ParentFolder) when the move starts.
 namespace Trash {
 // Moves `path` to the Trash; `output` holds the reason when it fails. Paths are
 // handled as bytes (PathUtil::encodeName), so a name that is not UTF-8 still works.
