@@ -163,7 +163,7 @@ void TestLargeFiles::outsideRepositories() {
     write(home + "/big.iso");
     write(home + "/Downloads/logs");
     bool ran = false;
-    Shell::setRunner([&](const QString&, const QStringList&, double) {
+    Shell::setRunner([&](const QString&, const QStringList&, double, const QStringList&) {
         ran = true;
         return Shell::RunResult{};
     });
@@ -197,7 +197,7 @@ void TestLargeFiles::failedOrPartialGitRun() {
     const QString repo = Fixture::home() + "/r";
     Fixture::mkdir(repo + "/.git");
     QStringList script;
-    Shell::setRunner([&](const QString& program, const QStringList& args, double timeout) {
+    Shell::setRunner([&](const QString& program, const QStringList& args, double timeout, const QStringList&) {
         script = QStringList{program} + args << QString::number(timeout);
         return Shell::RunResult{ok, output};
     });

@@ -38,7 +38,8 @@ QList<CleanupEntry> largeFiles(const QList<CleanupEntry>& entries);
 
 // Git facts and history.
 ProjectInfo projectInfo(const QString& root);
-CleanupEntry gitHistory(const CleanupEntry& entry);
+// `repositories`: the folders of the other repositories the scan found.
+CleanupEntry gitHistory(const CleanupEntry& entry, const QStringList& repositories = {});
 
 // Docker.
 Outcome docker();

@@ -376,7 +376,7 @@ void gatherGitFacts(ProjectInfo& info, const QString& root) {
         const double left = deadline.remainingTime() / 1000.0;
         if (left <= 0) return std::nullopt;
         const Shell::RunResult result =
-            Shell::run(GitCall::program(), GitCall::arguments(git, root, arguments), left);
+            Shell::run(git, GitCall::arguments(root, arguments), left, GitCall::environment(root));
         if (!result.ok) return std::nullopt;
         return result.output;
     };
