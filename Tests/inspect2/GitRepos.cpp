@@ -4,6 +4,7 @@
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
 #include "model/Shell.h"
+#include "platform/MountTable.h"
 
 #include <QDebug>
 #include <QDir>
@@ -152,7 +153,8 @@ void GitRepos::stoppedRunLosesNothing() {
         Fixture::zsh(path(), QStringLiteral("export REAL_GIT=$(command -v git) STOP_AT=%1 STOP_SIGNAL=%2\n"
                                             "export PATH=%3:$PATH\n%4")
                                  .arg(Shell::quote(stopAt), signal, Shell::quote(bin),
-                                      Shell::confineRemovals(*inspected.command)));
+                                      MountTable::shellFunction() + QLatin1Char('\n') +
+                                          Shell::confineRemovals(*inspected.command)));
     QVERIFY(run.status != 0);
     if (asItWas) QCOMPARE(kept(repository), state);
     if (signal != QLatin1String("KILL")) QCOMPARE(namespaceRefs(repository), QString());
@@ -189,7 +191,8 @@ Fixture::Result GitRepos::runPausing(const QString& command, const QString& at, 
     return Fixture::zsh(path(), QStringLiteral("export REAL_GIT=$(command -v git) PAUSE_AT=%1 PAUSE_ACTION=%2\n"
                                                "export PATH=%3:$PATH\n%4")
                                     .arg(Shell::quote(at), Shell::quote(action), Shell::quote(bin),
-                                         Shell::confineRemovals(command)));
+                                         MountTable::shellFunction() + QLatin1Char('\n') +
+                                             Shell::confineRemovals(command)));
 }
 
 void GitRepos::addAgreementColumns() {

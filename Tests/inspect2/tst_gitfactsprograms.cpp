@@ -83,7 +83,7 @@ void TestGitFactsPrograms::programsPerRepository() {
         for (const auto& call : runner.calls()) {
             // git itself, with no program in between, told its repository
             QCOMPARE(call.executable, GitProbe::gitProgram());
-            QVERIFY(call.environment.contains(QStringLiteral("GIT_DIR=") + dir + QStringLiteral("/.git")));
+            QVERIFY(call.environment.contains(QStringLiteral("GIT_WORK_TREE=") + dir));
             QVERIFY(call.timeout > 0 && call.timeout <= 20);
         }
     }

@@ -2,6 +2,7 @@
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
 #include "model/Shell.h"
+#include "platform/MountTable.h"
 
 #include <QtTest>
 
@@ -90,7 +91,8 @@ void TestHistoryNeighbours::finishAfterAStop() {
     QCOMPARE(again.tags, QStringList{QStringLiteral("Already shallow")});
     QCOMPARE(again.blocked, std::nullopt);
     QVERIFY(again.command);
-    const auto run = Fixture::zsh(repos.path(), Shell::confineRemovals(*again.command));
+    const auto run = Fixture::zsh(repos.path(), MountTable::shellFunction() + QLatin1Char('\n') +
+                                                    Shell::confineRemovals(*again.command));
     QVERIFY2(run.status == 0, qPrintable(run.output));
     QCOMPARE(repos.git(repository, QStringLiteral("cat-file --batch-all-objects --batch-check | wc -l")),
              QStringLiteral("2"));
@@ -104,25 +106,35 @@ void TestHistoryNeighbours::finishAfterAStop() {
 void TestHistoryNeighbours::whatTheInspectionSays_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("detailEnd");
     // Remote-tracking branches of a remote named "origin/fork" are not origin's.
     QTest::newRow("upstream-under-a-remote-named-origin-slash-fork")
         << "f=$PWD.fork.git; git init -q --bare $f; git remote add origin/fork ssh://origin.invalid$f;"
            "git checkout -q -b topic; git commit -q --allow-empty -m only-on-fork; git push -q origin/fork topic;"
            "git fetch -q origin/fork; git config branch.topic.remote origin;"
            "git config branch.topic.merge refs/heads/fork/topic; git checkout -q main"
-        << "1 commit not on origin";
+        << "1 commit not on origin" << " · branch main";
     QTest::newRow("branch-tracking-another-remote")
         << "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup ssh://origin.invalid$bk;"
            "git checkout -q -b topic; git commit -q --allow-empty -m on-backup; git push -q -u backup topic;"
            "git checkout -q main"
-        << "Branch does not track origin: topic";
+        << "Branch does not track origin: topic" << " · branch main";
+    // A replace ref hides the parents of a commit, not the commits they hold.
+    QTest::newRow("replaced-commit")
+        << ownOrigin + "git tag -d v1 >/dev/null; git commit -q --allow-empty -m four;"
+                       "git commit -q --allow-empty -m five; git push -q origin main;"
+                       "git replace HEAD~1 \"$(git commit-tree -m replacement 'HEAD~1^{tree}')\""
+        << "" << " · branch main";
 }
 
 void TestHistoryNeighbours::whatTheInspectionSays() {
     QFETCH(QString, setup);
     QFETCH(QString, blocked);
+    QFETCH(QString, detailEnd);
     const QString repository = repos.clone(setup);
-    QCOMPARE(Inspector::gitHistory(GitRepos::entryFor(repository)).blocked.value_or(QString()), blocked);
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.blocked.value_or(QString()), blocked);
+    QVERIFY2(inspected.detail->endsWith(detailEnd), qPrintable(*inspected.detail));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryNeighbours)

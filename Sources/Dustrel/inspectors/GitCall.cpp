@@ -47,15 +47,27 @@ QStringList GitCall::environment(const QString& root) {
                                  << QStringLiteral("GIT_WORK_TREE=") + folder;
 }
 
+QStringList GitCall::searchEnvironment(const QString& root) {
+    // The search stops below the folder above the project; git compares with
+    // the real path of the folder it starts in.
+    const QString folder = realFolder(root);
+    return repositoryVariables() << QStringLiteral("GIT_CEILING_DIRECTORIES=") + QFileInfo(folder).path()
+                                 << QStringLiteral("GIT_WORK_TREE=") + folder;
+}
+
 QString GitCall::scriptStart(const QString& root, const QString& onFailure) {
     return QStringLiteral("cd %1 || { %2; }\nunset %3\n"
-                          "export GIT_DIR=${PWD:A}/.git GIT_WORK_TREE=${PWD:A}")
+                          "export GIT_CEILING_DIRECTORIES=${PWD:A:h} GIT_WORK_TREE=${PWD:A}")
         .arg(Shell::quote(root), onFailure, repositoryVariables().join(QLatin1Char(' ')));
+}
+
+QString GitCall::nameRepository() {
+    return QStringLiteral("export GIT_DIR=${PWD:A}/.git");
 }
 
 QString GitCall::ownGitFolderFunction() {
     // A ".git" file names the folder on its "gitdir: " line, relative to the project.
-    return QStringLiteral("ownGitFolder() { local g=$GIT_DIR l; if [[ -f $g ]]; then"
-                          " l=$(<$g) || return 1; l=${l#gitdir: }; [[ $l == /* ]] || l=$GIT_WORK_TREE/$l;"
+    return QStringLiteral("ownGitFolder() { local g=${PWD:A}/.git l; if [[ -f $g ]]; then"
+                          " l=$(<$g) || return 1; l=${l#gitdir: }; [[ $l == /* ]] || l=${PWD:A}/$l;"
                           " g=$l; fi; print -r -- ${g:A}; }");
 }

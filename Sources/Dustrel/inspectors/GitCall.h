@@ -23,10 +23,17 @@ QStringList repositoryVariables();
 // set on the git process itself, with no program in between.
 QStringList arguments(const QString& root, const QStringList& command);
 QStringList environment(const QString& root);
+// The environment of a call that lets git find the repository in the
+// project's folder alone, as it finds one: only then does it check who owns
+// it. The first call on a repository is made so; once it has answered from
+// the project's own git folder, the others name it.
+QStringList searchEnvironment(const QString& root);
 
 // The zsh lines a git script for the repository at `root` starts with: into the
-// folder (running `onFailure` when that fails) and the same environment as above.
+// folder (running `onFailure` when that fails) and the search environment.
 QString scriptStart(const QString& root, const QString& onFailure = QStringLiteral("exit 1"));
+// The zsh line that names the repository for every later git call of a script.
+QString nameRepository();
 
 // A zsh function `ownGitFolder` that prints the real path of the git folder the
 // project's ".git" is or names: what `git rev-parse --absolute-git-dir` must

@@ -59,12 +59,13 @@ ask() { REPLY=$("$@" 2>$e) && return 0; fact E "$(reason)"; exit 1; })zsh";
 // failure is never read as an empty answer (no changes, no stash, no branch).
 // Remotes whose name begins "origin/" have remote-tracking branches below
 // origin's: they are left out wherever origin's branches are meant.
-const char* const probe = R"zsh(v=$(git config --local --type=bool --get core.bare 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
-[[ $v == true ]] && { fact E "it is a bare repository"; exit 1; }
-ask git rev-parse --show-toplevel
+const char* const probe = R"zsh(ask git rev-parse --show-toplevel
 [[ $REPLY == ${PWD:A} ]] || { fact E "its top level is $REPLY"; exit 1; }
 ask git rev-parse --absolute-git-dir
 [[ ${REPLY:A} == "$(ownGitFolder)" ]] || { fact E "its git folder is $REPLY"; exit 1; }
+export GIT_DIR=${PWD:A}/.git
+v=$(git config --local --type=bool --get core.bare 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
+[[ $v == true ]] && { fact E "it is a bare repository"; exit 1; }
 head=$(git symbolic-ref -q HEAD 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
 b=; [[ $head == refs/heads/?* ]] && b=${head#refs/heads/} && fact B "$b"
 ask git remote; remotes=("${(@f)REPLY}")
@@ -120,7 +121,7 @@ if [[ $shallow == true && -n $b && -n $y ]]; then
         "$(git rev-parse -q --verify HEAD)" == "$(git rev-parse -q --verify "refs/remotes/origin/$y")" ]]; then
     ask git rev-list --count --reflog --not HEAD; n=$REPLY
     w=$(git config --local --get-all remote.origin.fetch 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
-    [[ $n != 0 || $w != "+refs/heads/$y:refs/remotes/origin/$y" ]] && fact J 1
+    [[ $n != 0 || $w != "+refs/heads/${y}:refs/remotes/origin/${y}" ]] && fact J 1
   fi
 fi
 fact Z 1)zsh";
@@ -276,10 +277,12 @@ QStringList openingSteps(const QString& repository, const QString& origin, const
                        " git for-each-ref --format='delete %(refname)' refs/dustrel/ | git update-ref --stdin; }"),
         QStringLiteral("trap clearNamespace EXIT"),
         QStringLiteral("trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM"),
-        QStringLiteral("bare=$(git config --local --type=bool --get core.bare || :)"),
-        QStringLiteral("[[ $bare != true && \"$(git rev-parse --show-toplevel)\" == \"${PWD:A}\""
+        QStringLiteral("[[ \"$(git rev-parse --show-toplevel)\" == \"${PWD:A}\""
                        " && \"${$(git rev-parse --absolute-git-dir):A}\" == \"$(ownGitFolder)\" ]]"
                        " || refuse \"Git can't read this repository\""),
+        GitCall::nameRepository(),
+        QStringLiteral("bare=$(git config --local --type=bool --get core.bare || :);"
+                       " [[ $bare != true ]] || refuse \"Git can't read this repository\""),
         QStringLiteral("clearNamespace"),
         QStringLiteral("u=$(git remote get-url origin); [[ \"$(withoutUser \"$u\")\" == %1 ]]"
                        " || refuse 'Origin has changed since the inspection'")
@@ -375,7 +378,7 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
           << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
                             " f=(\"${(@ps:\\t:)line}\"); br=${f[1]#refs/heads/};"
                             " [[ -z ${f[2]} || ${f[2]} == origin || ${f[2]} == . ]]"
-                            " || refuse \"Branch $br does not track origin\";"
+                            " || refuse \"Branch does not track origin: $br\";"
                             " [[ ${f[2]} == origin && ${f[3]} == refs/heads/?* ]]"
                             " && git rev-parse -q --verify \"%1/${f[3]#refs/heads/}^{commit}\" >/dev/null"
                             " || refuse \"Branch $br was never pushed\";"
