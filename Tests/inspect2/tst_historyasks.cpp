@@ -1,3 +1,5 @@
+// test-part spellings: originIsThisRepository
+// test-part moves: refMovedAfterTheChecks originMovesDuringTheRun
 #include "GitRepos.h"
 #include "inspectors/GitOrigin.h"
 #include "inspectors/Inspector.h"
