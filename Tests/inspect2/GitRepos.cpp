@@ -183,16 +183,17 @@ void GitRepos::stoppedRunLosesNothing() {
 
 Fixture::Result GitRepos::runPausing(const QString& command, const QString& at, const QString& action) const {
     const QString bin = path() + QStringLiteral("/pausing-bin");
-    Fixture::writeScript(bin + QStringLiteral("/git"),
-                         QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
-                                        "[[ -n $PAUSE_AT && \"$*\" == ${~PAUSE_AT} ]] &&"
-                                        " PAUSE_AT= env -u GIT_DIR -u GIT_WORK_TREE zsh -c \"$PAUSE_ACTION\"\n"
-                                        "exit $s\n"));
-    return Fixture::zsh(path(), QStringLiteral("export REAL_GIT=$(command -v git) PAUSE_AT=%1 PAUSE_ACTION=%2\n"
-                                               "export PATH=%3:$PATH\n%4")
-                                    .arg(Shell::quote(at), Shell::quote(action), Shell::quote(bin),
-                                         MountTable::shellFunction() + QLatin1Char('\n') +
-                                             Shell::confineRemovals(command)));
+    Fixture::writeScript(
+        bin + QStringLiteral("/git"),
+        QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
+                       "[[ -n $PAUSE_AT && \"$*\" == ${~PAUSE_AT} ]] &&"
+                       " PAUSE_AT= env -u GIT_DIR -u GIT_WORK_TREE zsh -c \"$PAUSE_ACTION\"\n"
+                       "exit $s\n"));
+    return Fixture::zsh(
+        path(), QStringLiteral("export REAL_GIT=$(command -v git) PAUSE_AT=%1 PAUSE_ACTION=%2\n"
+                               "export PATH=%3:$PATH\n%4")
+                    .arg(Shell::quote(at), Shell::quote(action), Shell::quote(bin),
+                         MountTable::shellFunction() + QLatin1Char('\n') + Shell::confineRemovals(command)));
 }
 
 void GitRepos::addAgreementColumns() {

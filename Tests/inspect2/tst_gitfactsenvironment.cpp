@@ -32,7 +32,8 @@ const char* project = "print one > a.txt; head -c 2000 /dev/zero > tracked.bin; 
 void TestGitFactsEnvironment::initTestCase() {
     QVERIFY(repos.setUp());
     // Another repository: one commit, other files, nothing ignored.
-    other = repos.makeRepo(QStringLiteral("other"), QStringLiteral("print x > x.txt; git add -A; git commit -q -m x"));
+    other = repos.makeRepo(QStringLiteral("other"),
+                           QStringLiteral("print x > x.txt; git add -A; git commit -q -m x"));
 }
 
 void TestGitFactsEnvironment::ownRepositoryOnly_data() {
@@ -47,7 +48,8 @@ void TestGitFactsEnvironment::ownRepositoryOnly() {
     QFETCH(QStringList, environment);
     QFETCH(QString, setup);
     // Large files are looked up only in repositories below home.
-    const QString dir = PathUtil::home() + QStringLiteral("/code/") + QString::fromLatin1(QTest::currentDataTag());
+    const QString dir =
+        PathUtil::home() + QStringLiteral("/code/") + QString::fromLatin1(QTest::currentDataTag());
     QDir().mkpath(dir);
     QVERIFY(Fixture::zsh(dir, QStringLiteral("set -e; git init -q .; %1; OTHER=%2; %3")
                                   .arg(QString::fromLatin1(project), Shell::quote(other), setup))
@@ -66,7 +68,8 @@ void TestGitFactsEnvironment::ownRepositoryOnly() {
     tracked.path = dir + QStringLiteral("/tracked.bin");
     ignored.path = dir + QStringLiteral("/ignored.bin");
     const QList<CleanupEntry> files = Inspector::largeFiles({tracked, ignored});
-    QVERIFY2(files[0].tags.contains(QStringLiteral("Committed to git")), qPrintable(files[0].tags.join(", ")));
+    QVERIFY2(files[0].tags.contains(QStringLiteral("Committed to git")),
+             qPrintable(files[0].tags.join(", ")));
     QVERIFY2(files[1].tags.contains(QStringLiteral("Ignored by git: not source")),
              qPrintable(files[1].tags.join(", ")));
 }

@@ -72,11 +72,10 @@ void TestGitFactsPrograms::programsPerRepository() {
     const auto restore = qScopeGuard([&] { qputenv("GIT_CONFIG_GLOBAL", testConfig); });
     ProjectInfo info;
     {
-        ProcessFakes::ScopedRunner runner(
-            [](const QString& program, const QStringList& arguments, double timeout,
-               const QStringList& environment) {
-                return Shell::runProcess(program, arguments, timeout, environment);
-            });
+        ProcessFakes::ScopedRunner runner([](const QString& program, const QStringList& arguments,
+                                             double timeout, const QStringList& environment) {
+            return Shell::runProcess(program, arguments, timeout, environment);
+        });
         info = Inspector::projectInfo(dir);
         QVERIFY(info.gitKnown());
         QCOMPARE(runner.calls().size(), programs);

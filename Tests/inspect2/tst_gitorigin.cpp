@@ -117,13 +117,15 @@ void TestGitOrigin::whatTheSystemSays() {
     QFETCH(bool, elsewhere);
     GitOrigin::ThisComputer computer;
     computer.names = {QStringLiteral("mybox")};
-    computer.addresses = {QHostAddress(QStringLiteral("192.0.2.5")), QHostAddress(QStringLiteral("fe80::5%eth0"))};
+    computer.addresses = {QHostAddress(QStringLiteral("192.0.2.5")),
+                          QHostAddress(QStringLiteral("fe80::5%eth0"))};
     GitOrigin::Lookup lookup;
     lookup.sshHost = [](const QString& host) {
         return host == QLatin1String("alias") ? QStringLiteral("127.0.0.1") : host;
     };
     lookup.addresses = [](const QString& host) {
-        if (host == QLatin1String("named")) return QList<QHostAddress>{QHostAddress(QStringLiteral("::ffff:192.0.2.5"))};
+        if (host == QLatin1String("named"))
+            return QList<QHostAddress>{QHostAddress(QStringLiteral("::ffff:192.0.2.5"))};
         return QList<QHostAddress>{QHostAddress(QStringLiteral("192.0.2.6"))};
     };
     QCOMPARE(GitOrigin::isElsewhere(url, computer, lookup), elsewhere);

@@ -50,7 +50,8 @@ void TestHistoryAsks::originIsThisRepository_data() {
     QTest::addColumn<QString>("blocked"); // empty: "Fully pushed"
     QTest::addColumn<QString>("message"); // the command's refusal
     const QString here = QStringLiteral("Origin is on this computer");
-    QTest::newRow("name-no-check-knows") << "ssh://elsewhere.invalid$PWD" << ""
+    QTest::newRow("name-no-check-knows") << "ssh://elsewhere.invalid$PWD"
+                                         << ""
                                          << "Origin is this repository";
     QTest::newRow("local-name") << "ssh://$HOST.local$PWD" << here << here;
     QTest::newRow("zoned-loopback") << "ssh://[::1%25lo]$PWD" << here << here;
@@ -64,8 +65,9 @@ void TestHistoryAsks::originIsThisRepository() {
     QFETCH(QString, blocked);
     QFETCH(QString, message);
     if (address.contains(QLatin1String("$OWN")) && ownAddress.isEmpty()) QSKIP("no address but loopback");
-    const QString repository = repos.clone(QStringLiteral("git remote set-url origin \"%1\"")
-                                               .arg(QString(address).replace(QStringLiteral("$OWN"), ownAddress)));
+    const QString repository =
+        repos.clone(QStringLiteral("git remote set-url origin \"%1\"")
+                        .arg(QString(address).replace(QStringLiteral("$OWN"), ownAddress)));
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(inspected.blocked.value_or(QString()), blocked);
     const QString state = repos.kept(repository);
@@ -80,12 +82,14 @@ void TestHistoryAsks::originChangedSinceTheInspection() {
     const QString repository = repos.clone(QString());
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
-    QCOMPARE(Fixture::zsh(repository, QStringLiteral("git remote set-url origin ssh://elsewhere.invalid$PWD")).status,
+    QCOMPARE(Fixture::zsh(repository, QStringLiteral("git remote set-url origin ssh://elsewhere.invalid$PWD"))
+                 .status,
              0);
     const QString state = repos.kept(repository);
     const auto run = Fixture::zsh(repos.path(), *inspected.command);
     QVERIFY(run.status != 0);
-    QVERIFY2(run.output.contains(QLatin1String("Origin has changed since the inspection")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QLatin1String("Origin has changed since the inspection")),
+             qPrintable(run.output));
     QCOMPARE(repos.kept(repository), state);
 }
 
@@ -108,7 +112,8 @@ void TestHistoryAsks::refMovedAfterTheChecks() {
     QVERIFY2(run.output.contains(QLatin1String("A ref moved since it was checked")), qPrintable(run.output));
     QCOMPARE(repos.git(repository, QStringLiteral("log -1 --format=%s ") + ref), QStringLiteral("later"));
     QCOMPARE(repos.git(repository, QStringLiteral("rev-list --count --all")), QStringLiteral("5"));
-    QCOMPARE(repos.git(repository, QStringLiteral("rev-parse --is-shallow-repository")), QStringLiteral("false"));
+    QCOMPARE(repos.git(repository, QStringLiteral("rev-parse --is-shallow-repository")),
+             QStringLiteral("false"));
     QCOMPARE(repos.namespaceRefs(repository), QString());
 }
 
@@ -121,10 +126,12 @@ void TestHistoryAsks::originMovesDuringTheRun() {
     const QStringList history = repos.git(repository, QStringLiteral("rev-list HEAD")).split('\n');
     const auto run = repos.runPausing(
         *inspected.command, QStringLiteral("update-ref --no-deref --stdin"),
-        QStringLiteral("o=$PWD.origin.git; git -C $o update-ref refs/heads/main"
-                       " \"$(git -C $o commit-tree -p main -m ahead \"$(git -C $o rev-parse 'main^{tree}')\")\""));
+        QStringLiteral(
+            "o=$PWD.origin.git; git -C $o update-ref refs/heads/main"
+            " \"$(git -C $o commit-tree -p main -m ahead \"$(git -C $o rev-parse 'main^{tree}')\")\""));
     QVERIFY(run.status != 0);
-    QVERIFY2(run.output.contains(QLatin1String("The history was not shrunk as checked")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QLatin1String("The history was not shrunk as checked")),
+             qPrintable(run.output));
     QCOMPARE(repos.missingFrom(repository, history), QStringList());
 }
 
@@ -140,9 +147,10 @@ void TestHistoryAsks::alreadyShallow() {
 // A token in origin's address is never written into the command, which still
 // knows origin as the same.
 void TestHistoryAsks::noCredentialsInTheCommand() {
-    const QString repository = repos.clone(
-        QStringLiteral("git remote set-url origin \"$(git remote get-url origin | sed 's,//,//me:s3cret-t0ken@,')\""));
-    QVERIFY(repos.git(repository, QStringLiteral("remote get-url origin")).contains(QLatin1String("s3cret-t0ken")));
+    const QString repository = repos.clone(QStringLiteral(
+        "git remote set-url origin \"$(git remote get-url origin | sed 's,//,//me:s3cret-t0ken@,')\""));
+    QVERIFY(repos.git(repository, QStringLiteral("remote get-url origin"))
+                .contains(QLatin1String("s3cret-t0ken")));
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
     QVERIFY(!inspected.command->contains(QLatin1String("s3cret")));

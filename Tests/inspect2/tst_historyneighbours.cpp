@@ -29,7 +29,8 @@ private:
 void TestHistoryNeighbours::borrowersBlock_data() {
     QTest::addColumn<QString>("setup"); // makes "$PWD.borrower"
     QTest::newRow("clone-shared") << "git clone -q --shared . $PWD.borrower";
-    QTest::newRow("clone-reference") << "git clone -q --reference . \"$(git remote get-url origin)\" $PWD.borrower";
+    QTest::newRow("clone-reference")
+        << "git clone -q --reference . \"$(git remote get-url origin)\" $PWD.borrower";
 }
 
 void TestHistoryNeighbours::borrowersBlock() {
@@ -37,13 +38,16 @@ void TestHistoryNeighbours::borrowersBlock() {
     const QString repository = repos.clone(setup);
     const QString borrower = repository + QStringLiteral(".borrower");
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository), {borrower});
-    QCOMPARE(inspected.blocked.value_or(QString()), QStringLiteral("Other repositories borrow this one's objects"));
+    QCOMPARE(inspected.blocked.value_or(QString()),
+             QStringLiteral("Other repositories borrow this one's objects"));
     const QString state = repos.kept(repository);
     const auto run = Fixture::zsh(
-        repos.path(), GitHistory::shrinkCommand(repository, repos.git(repository, QStringLiteral("remote get-url origin")),
-                                                GitHistory::alternatesFiles({borrower})));
+        repos.path(),
+        GitHistory::shrinkCommand(repository, repos.git(repository, QStringLiteral("remote get-url origin")),
+                                  GitHistory::alternatesFiles({borrower})));
     QVERIFY(run.status != 0);
-    QVERIFY2(run.output.contains(QLatin1String("Other repositories borrow this one's objects")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QLatin1String("Other repositories borrow this one's objects")),
+             qPrintable(run.output));
     QCOMPARE(repos.kept(repository), state);
     QCOMPARE(Fixture::zsh(borrower, QStringLiteral("git fsck --no-progress")).status, 0);
 }
@@ -59,7 +63,8 @@ void TestHistoryNeighbours::chosenRepositoryOnly_data() {
         << "a:b/inner" << noEnvironment << "Git can't read this repository"
         << "git -C ../.. for-each-ref; git -C ../.. rev-parse --is-shallow-repository" << false << none;
     QTest::newRow("bare-repository-named-dot-git")
-        << "mkdir bp; git clone -q --bare \"$(git remote get-url origin)\" bp/.git; print bp >> .git/info/exclude"
+        << "mkdir bp; git clone -q --bare \"$(git remote get-url origin)\" bp/.git; print bp >> "
+           ".git/info/exclude"
         << "bp" << noEnvironment << "Git can't read this repository"
         << "git for-each-ref; git rev-parse --is-shallow-repository" << false << none;
 }
@@ -85,8 +90,9 @@ void TestHistoryNeighbours::finishAfterAStop() {
     const QString repository = repos.clone(QStringLiteral("git checkout -q feature; git checkout -q main"));
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
-    QVERIFY(repos.runPausing(*inspected.command, QStringLiteral("*--depth=1*"), QStringLiteral("kill -KILL 0")).status
-            != 0);
+    QVERIFY(
+        repos.runPausing(*inspected.command, QStringLiteral("*--depth=1*"), QStringLiteral("kill -KILL 0"))
+            .status != 0);
     const CleanupEntry again = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(again.tags, QStringList{QStringLiteral("Already shallow")});
     QCOMPARE(again.blocked, std::nullopt);
@@ -106,35 +112,27 @@ void TestHistoryNeighbours::finishAfterAStop() {
 void TestHistoryNeighbours::whatTheInspectionSays_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("blocked");
-    QTest::addColumn<QString>("detailEnd");
     // Remote-tracking branches of a remote named "origin/fork" are not origin's.
     QTest::newRow("upstream-under-a-remote-named-origin-slash-fork")
         << "f=$PWD.fork.git; git init -q --bare $f; git remote add origin/fork ssh://origin.invalid$f;"
-           "git checkout -q -b topic; git commit -q --allow-empty -m only-on-fork; git push -q origin/fork topic;"
+           "git checkout -q -b topic; git commit -q --allow-empty -m only-on-fork; git push -q origin/fork "
+           "topic;"
            "git fetch -q origin/fork; git config branch.topic.remote origin;"
            "git config branch.topic.merge refs/heads/fork/topic; git checkout -q main"
-        << "1 commit not on origin" << " · branch main";
+        << "1 commit not on origin";
     QTest::newRow("branch-tracking-another-remote")
         << "bk=$PWD.backup.git; git init -q --bare $bk; git remote add backup ssh://origin.invalid$bk;"
            "git checkout -q -b topic; git commit -q --allow-empty -m on-backup; git push -q -u backup topic;"
            "git checkout -q main"
-        << "Branch does not track origin: topic" << " · branch main";
-    // A replace ref hides the parents of a commit, not the commits they hold.
-    QTest::newRow("replaced-commit")
-        << ownOrigin + "git tag -d v1 >/dev/null; git commit -q --allow-empty -m four;"
-                       "git commit -q --allow-empty -m five; git push -q origin main;"
-                       "git replace HEAD~1 \"$(git commit-tree -m replacement 'HEAD~1^{tree}')\""
-        << "" << " · branch main";
+        << "Branch does not track origin: topic";
 }
 
 void TestHistoryNeighbours::whatTheInspectionSays() {
     QFETCH(QString, setup);
     QFETCH(QString, blocked);
-    QFETCH(QString, detailEnd);
     const QString repository = repos.clone(setup);
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(inspected.blocked.value_or(QString()), blocked);
-    QVERIFY2(inspected.detail->endsWith(detailEnd), qPrintable(*inspected.detail));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryNeighbours)

@@ -144,8 +144,8 @@ void AppModel::saveScript() {
     // never sees half a script; failures are not reported, as with the panel gone.
     // The script names the user's files and folders: only its owner reads it,
     // from the first byte written.
-    const auto ownerOnly =
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                           QFile::WriteUser | QFile::ExeUser;
     QSaveFile file(*chosen);
     if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly)) {
         file.write(script().toUtf8());

@@ -4,12 +4,13 @@
 #include <QStringList>
 
 // How every git call for a project is started: on the project's own repository
-// and no other. Git is told the repository (the project's ".git") and the work
-// tree (the project's folder) instead of searching for them, so a nested clone
-// git no longer accepts is never read as the outer one, whatever the folder's
-// path holds; and it ignores the variables that would point it at another
-// repository, another index or other objects. What git checks before it trusts
-// a repository (who owns it) still holds.
+// and no other. The first call lets git find the repository in the project's
+// folder, so that what git checks before it trusts a repository (who owns it)
+// holds, and is refused unless it found the project's own; every later call is
+// told the repository (the project's ".git") and the work tree (the project's
+// folder), so a nested clone git no longer accepts is never read as the outer
+// one, whatever the folder's path holds. Git ignores the variables that would
+// point it at another repository, another index or other objects.
 namespace GitCall {
 
 // The variables that name a repository or what git reads as its contents:

@@ -5,12 +5,12 @@
 #include "model/Shell.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <pwd.h>
@@ -57,7 +57,8 @@ bool viaSsh(const QString& url) {
     const auto match = scheme.match(url);
     if (!match.hasMatch()) return true;
     const QString name = match.captured(1).toLower();
-    return name == QLatin1String("ssh") || name == QLatin1String("git+ssh") || name == QLatin1String("ssh+git");
+    return name == QLatin1String("ssh") || name == QLatin1String("git+ssh") ||
+           name == QLatin1String("ssh+git");
 }
 
 // A host written as an address, in every form the resolver accepts ("127.1",
@@ -200,7 +201,8 @@ bool GitOrigin::isElsewhere(const QString& url, const ThisComputer& computer, co
         // A zone ("%eth0") says which link an address is on, not which machine.
         host = host.section(QLatin1Char('%'), 0, 0);
         if (host.endsWith(QLatin1Char('.'))) host.chop(1);
-        if (host.isEmpty() || host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
+        if (host.isEmpty() || host == QLatin1String("localhost") ||
+            host.endsWith(QLatin1String(".localhost")))
             return false;
         if (computer.names.contains(host)) return false;
         if (host.endsWith(QLatin1String(".local")) && computer.names.contains(host.chopped(6))) return false;

@@ -26,10 +26,12 @@ struct Outcome {
 };
 
 // Dispatch by the item's breakdown.
-Outcome inspect(const CleanupItem& item, const QSet<QString>& skip, const InspectContext& context, int idleDays);
+Outcome inspect(const CleanupItem& item, const QSet<QString>& skip, const InspectContext& context,
+                int idleDays);
 
 // Folder children.
-QList<CleanupEntry> children(const QStringList& paths, int depth, const QSet<QString>& skip, const QString& itemID);
+QList<CleanupEntry> children(const QStringList& paths, int depth, const QSet<QString>& skip,
+                             const QString& itemID);
 QList<CleanupEntry> withDates(const QList<CleanupEntry>& entries);
 std::optional<QString> claudeProjectPath(const QString& name);
 

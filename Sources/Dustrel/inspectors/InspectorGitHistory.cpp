@@ -132,7 +132,8 @@ QString sharedFunctions(const QStringList& alternates) {
     QStringList quoted;
     for (const QString& file : alternates)
         quoted << Shell::quote(file);
-    return GitCall::ownGitFolderFunction() + QStringLiteral("\nalternates=(%1)\n").arg(quoted.join(QLatin1Char(' '))) +
+    return GitCall::ownGitFolderFunction() +
+           QStringLiteral("\nalternates=(%1)\n").arg(quoted.join(QLatin1Char(' '))) +
            QStringLiteral(
                // An alternates line is a path, relative to the objects folder that has the file.
                "borrowed() { local f l; for f in $alternates; do [[ -f $f ]] || continue;"
@@ -151,9 +152,12 @@ QString GitHistory::stateScript(const QString& repository, const QStringList& al
     // value goes out on one line: a line break inside a remote address would
     // otherwise print lines that read as facts of their own.
     return QStringList{
-        GitProbe::factFunction(), QString::fromLatin1(askFunctions),
+        GitProbe::factFunction(),
+        QString::fromLatin1(askFunctions),
         GitCall::scriptStart(repository, QStringLiteral("fact E 'the folder cannot be entered'; exit 1")),
-        GitProbe::withoutOptionalLocks(), sharedFunctions(alternates), QString::fromLatin1(probe)}
+        GitProbe::withoutOptionalLocks(),
+        sharedFunctions(alternates),
+        QString::fromLatin1(probe)}
         .join(QLatin1Char('\n'));
 }
 
@@ -273,8 +277,9 @@ QStringList openingSteps(const QString& repository, const QString& origin, const
         sharedFunctions(alternates),
         QString::fromLatin1(withoutUserFunction),
         QStringLiteral("refuse() { print -r -- \"$1\" >&2; exit 1; }"),
-        QStringLiteral("clearNamespace() { setopt localoptions noerrexit;"
-                       " git for-each-ref --format='delete %(refname)' refs/dustrel/ | git update-ref --stdin; }"),
+        QStringLiteral(
+            "clearNamespace() { setopt localoptions noerrexit;"
+            " git for-each-ref --format='delete %(refname)' refs/dustrel/ | git update-ref --stdin; }"),
         QStringLiteral("trap clearNamespace EXIT"),
         QStringLiteral("trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM"),
         QStringLiteral("[[ \"$(git rev-parse --show-toplevel)\" == \"${PWD:A}\""
@@ -318,7 +323,8 @@ QStringList closingSteps() {
         QStringLiteral("git gc --quiet --prune=now"),
         QStringLiteral(
             "[[ \"$(git rev-parse --is-shallow-repository)\" == true"
-            " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags refs/dustrel/)\""
+            " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags "
+            "refs/dustrel/)\""
             " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
             " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"refs/remotes/origin/$t\")\" ]]"
             " || refuse 'The history was not shrunk as checked' )"),
@@ -327,8 +333,8 @@ QStringList closingSteps() {
 
 } // namespace
 
-QString GitHistory::shrinkCommand(const QString& repository, const QString& origin, const QStringList& alternates,
-                                  const GitOrigin::ThisComputer& computer) {
+QString GitHistory::shrinkCommand(const QString& repository, const QString& origin,
+                                  const QStringList& alternates, const GitOrigin::ThisComputer& computer) {
     const QString refuse = QStringLiteral("print -r -- %1 >&2; exit 1");
     if (!GitOrigin::isElsewhere(origin, computer, GitOrigin::Lookup::system()))
         return QStringLiteral("( %1 )").arg(refuse.arg(QStringLiteral("'Origin is on this computer'")));
@@ -357,62 +363,68 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
     // step's failure fails the command, and it ends by checking the result.
     const QString now = originNow;
     QStringList steps = openingSteps(repository, origin, alternates);
-    steps << QStringLiteral(
-                 "[[ -z \"$(git config --get extensions.partialClone)\" &&"
-                 " \"$(git config --type=bool --get-regexp '^remote\\..*\\.promisor$')\" != *' true'* ]]"
-                 " || refuse 'Partial clone'")
-          << QStringLiteral(
-                 "[[ \"$(git rev-parse --is-shallow-repository)\" == false ]] || refuse 'Already shallow'")
-          << QStringLiteral("p=refs/dustrel/probe/$(od -An -N8 -tx1 /dev/urandom | tr -d ' \\n');"
-                            " git update-ref \"$p\" HEAD")
-          << QStringLiteral("[[ -z \"$(git ls-remote origin \"$p\")\" ]] || refuse 'Origin is this repository'")
-          << QStringLiteral("git update-ref -d \"$p\"")
-          << QStringLiteral("refs=$(git for-each-ref --format='%(objectname) %(refname)' refs/heads refs/remotes"
-                            " refs/tags)")
-          << QStringLiteral("git fetch --quiet --no-tags --no-recurse-submodules --prune --refmap= origin "
-                            "'+refs/heads/*:%1/*'")
-                 .arg(now)
-          << QStringLiteral("st=$(git status --porcelain); [[ -z $st ]] || refuse 'Uncommitted changes'")
-          << QStringLiteral("st=$(git for-each-ref "
-                            "'--format=%(refname)%09%(upstream:remotename)%09%(upstream:remoteref)' refs/heads)")
-          << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
-                            " f=(\"${(@ps:\\t:)line}\"); br=${f[1]#refs/heads/};"
-                            " [[ -z ${f[2]} || ${f[2]} == origin || ${f[2]} == . ]]"
-                            " || refuse \"Branch does not track origin: $br\";"
-                            " [[ ${f[2]} == origin && ${f[3]} == refs/heads/?* ]]"
-                            " && git rev-parse -q --verify \"%1/${f[3]#refs/heads/}^{commit}\" >/dev/null"
-                            " || refuse \"Branch $br was never pushed\";"
-                            " n=$(git rev-list --count \"%1/${f[3]#refs/heads/}..${f[1]}\");"
-                            " [[ $n == 0 ]] || refuse \"Branch $br has unpushed commits\"; done")
-                 .arg(now)
-          << QStringLiteral("rt=$(git ls-remote --tags origin | while read -r id ref; do"
-                            " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)")
-          << QStringLiteral("st=$(git for-each-ref --format='%(objectname) %(refname)' refs/tags)")
-          << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
-                            " id=${line%% *}; tg=${line#* refs/tags/};"
-                            " print -r -- \"$rt\" | grep -qxF -- \"$id $tg\""
-                            " || refuse \"Tag $tg only exists locally\"; done")
-          << QStringLiteral("n=$(git rev-list --count --branches --not --glob='%1/*' --tags);"
-                            " [[ $n == 0 ]] || refuse 'Commits not on origin'")
-                 .arg(now)
-          << QStringLiteral("n=$(git rev-list --count --remotes --not --branches --tags --glob='%1/*');"
-                            " [[ $n == 0 ]] || refuse 'Commits only on remote-tracking branches'")
-                 .arg(now)
-          << QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"%1/$t\")\" ]]"
-                            " || refuse \"$b is not identical to origin/$t\"")
-                 .arg(now)
-          << QStringLiteral("{ for line in \"${(@f)refs}\"; do [[ -n $line ]] || continue; r=${line#* };"
-                            " if [[ $r == \"refs/heads/$b\" || $r == \"refs/remotes/origin/$t\" ]];"
-                            " then print -r -- \"verify $r ${line%% *}\"; else print -r -- \"delete $r ${line%% *}\"; fi;"
-                            " done; git for-each-ref --format='delete %(refname)' refs/dustrel/; }"
-                            " | git update-ref --no-deref --stdin || refuse 'A ref moved since it was checked'")
-          << QStringLiteral("git fetch --quiet --depth=1 --no-tags --no-recurse-submodules --refmap= origin "
-                            "\"+refs/heads/${t}:refs/remotes/origin/${t}\"")
-          << closingSteps();
+    steps
+        << QStringLiteral(
+               "[[ -z \"$(git config --get extensions.partialClone)\" &&"
+               " \"$(git config --type=bool --get-regexp '^remote\\..*\\.promisor$')\" != *' true'* ]]"
+               " || refuse 'Partial clone'")
+        << QStringLiteral(
+               "[[ \"$(git rev-parse --is-shallow-repository)\" == false ]] || refuse 'Already shallow'")
+        << QStringLiteral("p=refs/dustrel/probe/$(od -An -N8 -tx1 /dev/urandom | tr -d ' \\n');"
+                          " git update-ref \"$p\" HEAD")
+        << QStringLiteral("[[ -z \"$(git ls-remote origin \"$p\")\" ]] || refuse 'Origin is this repository'")
+        << QStringLiteral("git update-ref -d \"$p\"")
+        << QStringLiteral(
+               "refs=$(git for-each-ref --format='%(objectname) %(refname)' refs/heads refs/remotes"
+               " refs/tags)")
+        << QStringLiteral("git fetch --quiet --no-tags --no-recurse-submodules --prune --refmap= origin "
+                          "'+refs/heads/*:%1/*'")
+               .arg(now)
+        << QStringLiteral("st=$(git status --porcelain); [[ -z $st ]] || refuse 'Uncommitted changes'")
+        << QStringLiteral(
+               "st=$(git for-each-ref "
+               "'--format=%(refname)%09%(upstream:remotename)%09%(upstream:remoteref)' refs/heads)")
+        << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
+                          " f=(\"${(@ps:\\t:)line}\"); br=${f[1]#refs/heads/};"
+                          " [[ -z ${f[2]} || ${f[2]} == origin || ${f[2]} == . ]]"
+                          " || refuse \"Branch does not track origin: $br\";"
+                          " [[ ${f[2]} == origin && ${f[3]} == refs/heads/?* ]]"
+                          " && git rev-parse -q --verify \"%1/${f[3]#refs/heads/}^{commit}\" >/dev/null"
+                          " || refuse \"Branch $br was never pushed\";"
+                          " n=$(git rev-list --count \"%1/${f[3]#refs/heads/}..${f[1]}\");"
+                          " [[ $n == 0 ]] || refuse \"Branch $br has unpushed commits\"; done")
+               .arg(now)
+        << QStringLiteral(
+               "rt=$(git ls-remote --tags origin | while read -r id ref; do"
+               " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)")
+        << QStringLiteral("st=$(git for-each-ref --format='%(objectname) %(refname)' refs/tags)")
+        << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
+                          " id=${line%% *}; tg=${line#* refs/tags/};"
+                          " print -r -- \"$rt\" | grep -qxF -- \"$id $tg\""
+                          " || refuse \"Tag $tg only exists locally\"; done")
+        << QStringLiteral("n=$(git rev-list --count --branches --not --glob='%1/*' --tags);"
+                          " [[ $n == 0 ]] || refuse 'Commits not on origin'")
+               .arg(now)
+        << QStringLiteral("n=$(git rev-list --count --remotes --not --branches --tags --glob='%1/*');"
+                          " [[ $n == 0 ]] || refuse 'Commits only on remote-tracking branches'")
+               .arg(now)
+        << QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"%1/$t\")\" ]]"
+                          " || refuse \"$b is not identical to origin/$t\"")
+               .arg(now)
+        << QStringLiteral(
+               "{ for line in \"${(@f)refs}\"; do [[ -n $line ]] || continue; r=${line#* };"
+               " if [[ $r == \"refs/heads/$b\" || $r == \"refs/remotes/origin/$t\" ]];"
+               " then print -r -- \"verify $r ${line%% *}\"; else print -r -- \"delete $r ${line%% *}\"; fi;"
+               " done; git for-each-ref --format='delete %(refname)' refs/dustrel/; }"
+               " | git update-ref --no-deref --stdin || refuse 'A ref moved since it was checked'")
+        << QStringLiteral("git fetch --quiet --depth=1 --no-tags --no-recurse-submodules --refmap= origin "
+                          "\"+refs/heads/${t}:refs/remotes/origin/${t}\"")
+        << closingSteps();
     return steps.join(QLatin1Char('\n'));
 }
 
-QString GitHistory::finishCommand(const QString& repository, const QString& origin, const QStringList& alternates) {
+QString GitHistory::finishCommand(const QString& repository, const QString& origin,
+                                  const QStringList& alternates) {
     // Only a repository as a stopped shrink leaves it: shallow, the branch and
     // origin's branch its only refs, both on the same commit.
     QStringList steps = openingSteps(repository, origin, alternates);
@@ -420,7 +432,8 @@ QString GitHistory::finishCommand(const QString& repository, const QString& orig
                  "[[ \"$(git rev-parse --is-shallow-repository)\" == true"
                  " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags)\""
                  " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
-                 " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"refs/remotes/origin/$t\")\" ]]"
+                 " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify "
+                 "\"refs/remotes/origin/$t\")\" ]]"
                  " || refuse 'Not a stopped shrink'")
           << closingSteps();
     return steps.join(QLatin1Char('\n'));
@@ -473,7 +486,8 @@ CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList&
     QStringList others = repositories;
     others.removeAll(repository);
     const QStringList alternates = GitHistory::alternatesFiles(others);
-    const auto result = Shell::run(QStringLiteral("/bin/zsh"),
-                                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)}, 30);
+    const auto result =
+        Shell::run(QStringLiteral("/bin/zsh"),
+                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)}, 30);
     return GitHistory::judged(entry, GitHistory::parse(result.output), alternates);
 }

@@ -376,8 +376,9 @@ void gatherGitFacts(ProjectInfo& info, const QString& root) {
                          const QStringList& environment = {}) -> std::optional<QString> {
         const double left = deadline.remainingTime() / 1000.0;
         if (left <= 0) return std::nullopt;
-        const Shell::RunResult result = Shell::run(git, GitCall::arguments(root, arguments), left,
-                                                   environment.isEmpty() ? GitCall::environment(root) : environment);
+        const Shell::RunResult result =
+            Shell::run(git, GitCall::arguments(root, arguments), left,
+                       environment.isEmpty() ? GitCall::environment(root) : environment);
         if (!result.ok) return std::nullopt;
         return result.output;
     };

@@ -34,8 +34,8 @@ struct Options {
 
 // Runs `executable` (a path; not searched on PATH) with `arguments`. Standard
 // input and standard error are the null device; the working folder is the
-// caller's, and so is the environment, with the changes the options name. When `timeout` seconds pass, the child's process group is
-// sent SIGTERM and, `grace` seconds later, SIGKILL; reading stops then even if a
+// caller's, and so is the environment, with the changes the options name. When `timeout` seconds pass, the
+// child's process group is sent SIGTERM and, `grace` seconds later, SIGKILL; reading stops then even if a
 // process outside the group still holds the pipe. The child is always reaped.
 Outcome run(const QString& executable, const QStringList& arguments, double timeout, double grace = 1.0);
 Outcome run(const QString& executable, const QStringList& arguments, double timeout, const Options& options);
