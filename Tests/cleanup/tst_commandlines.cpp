@@ -599,7 +599,8 @@ private slots:
         QCOMPARE(saved.readAll(), model.script().toUtf8());
         struct stat st {};
         QVERIFY(::stat(bytes(target).constData(), &st) == 0);
-        QCOMPARE(st.st_mode & 07777, mode_t(0755));
+        // Readable by its owner only: it names the user's files.
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
     }
 
     void saveCancelledWritesNothing() {

@@ -163,7 +163,7 @@ void TestLargeFiles::outsideRepositories() {
     write(home + "/big.iso");
     write(home + "/Downloads/logs");
     bool ran = false;
-    Shell::setRunner([&](const QString&, const QStringList&, double) {
+    Shell::setRunner([&](const QString&, const QStringList&, double, const QStringList&) {
         ran = true;
         return Shell::RunResult{};
     });
@@ -197,10 +197,11 @@ void TestLargeFiles::failedOrPartialGitRun() {
     const QString repo = Fixture::home() + "/r";
     Fixture::mkdir(repo + "/.git");
     QStringList script;
-    Shell::setRunner([&](const QString& program, const QStringList& args, double timeout) {
-        script = QStringList{program} + args << QString::number(timeout);
-        return Shell::RunResult{ok, output};
-    });
+    Shell::setRunner(
+        [&](const QString& program, const QStringList& args, double timeout, const QStringList&) {
+            script = QStringList{program} + args << QString::number(timeout);
+            return Shell::RunResult{ok, output};
+        });
     const auto out = Inspector::largeFiles(entries({repo + "/a.mov", repo + "/b.mov"}));
     QCOMPARE(out[0].tags.last(), gitTags[0]);
     QCOMPARE(out[1].tags.last(), gitTags[1]);

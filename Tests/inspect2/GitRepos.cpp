@@ -4,6 +4,7 @@
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
 #include "model/Shell.h"
+#include "platform/MountTable.h"
 
 #include <QDebug>
 #include <QDir>
@@ -152,7 +153,8 @@ void GitRepos::stoppedRunLosesNothing() {
         Fixture::zsh(path(), QStringLiteral("export REAL_GIT=$(command -v git) STOP_AT=%1 STOP_SIGNAL=%2\n"
                                             "export PATH=%3:$PATH\n%4")
                                  .arg(Shell::quote(stopAt), signal, Shell::quote(bin),
-                                      Shell::confineRemovals(*inspected.command)));
+                                      MountTable::shellFunction() + QLatin1Char('\n') +
+                                          Shell::confineRemovals(*inspected.command)));
     QVERIFY(run.status != 0);
     if (asItWas) QCOMPARE(kept(repository), state);
     if (signal != QLatin1String("KILL")) QCOMPARE(namespaceRefs(repository), QString());
@@ -162,9 +164,10 @@ void GitRepos::stoppedRunLosesNothing() {
     const CleanupEntry again = Inspector::gitHistory(entryFor(repository));
     QCOMPARE(again.tags, QStringList{tag});
     QVERIFY2(!again.blocked.value_or(QString()).contains(QLatin1String("never pushed")),
-             qPrintable(*again.blocked));
+             qPrintable(again.blocked.value_or(QString())));
 
-    if (tag == QLatin1String("Fully pushed")) {
+    // A shrink stopped after its shallow fetch is offered to be finished.
+    if (again.command) {
         const auto rerun = Fixture::zsh(path(), *again.command);
         QVERIFY2(rerun.status == 0, qPrintable(rerun.output));
         QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
@@ -176,6 +179,21 @@ void GitRepos::stoppedRunLosesNothing() {
                  .status,
              0);
     QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("3"));
+}
+
+Fixture::Result GitRepos::runPausing(const QString& command, const QString& at, const QString& action) const {
+    const QString bin = path() + QStringLiteral("/pausing-bin");
+    Fixture::writeScript(
+        bin + QStringLiteral("/git"),
+        QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
+                       "[[ -n $PAUSE_AT && \"$*\" == ${~PAUSE_AT} ]] &&"
+                       " PAUSE_AT= env -u GIT_DIR -u GIT_WORK_TREE zsh -c \"$PAUSE_ACTION\"\n"
+                       "exit $s\n"));
+    return Fixture::zsh(
+        path(), QStringLiteral("export REAL_GIT=$(command -v git) PAUSE_AT=%1 PAUSE_ACTION=%2\n"
+                               "export PATH=%3:$PATH\n%4")
+                    .arg(Shell::quote(at), Shell::quote(action), Shell::quote(bin),
+                         MountTable::shellFunction() + QLatin1Char('\n') + Shell::confineRemovals(command)));
 }
 
 void GitRepos::addAgreementColumns() {

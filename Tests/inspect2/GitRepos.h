@@ -48,6 +48,11 @@ public:
     void inspectionAndCommandAgree();
     static void addStopColumns();
     void stoppedRunLosesNothing();
+    // `command` run as the runner runs it (its removals confined), with a git in
+    // front of the real one that, right after each call whose arguments match
+    // the zsh pattern `at`, runs the zsh `action` in the repository, outside the
+    // command's environment: a pause between two of its steps.
+    Fixture::Result runPausing(const QString& command, const QString& at, const QString& action) const;
     // The address of a folder as if on another machine.
     static QString remoteAddress(const QString& folder);
     QString path() const { return tmp.path(); }

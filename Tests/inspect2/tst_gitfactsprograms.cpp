@@ -72,17 +72,17 @@ void TestGitFactsPrograms::programsPerRepository() {
     const auto restore = qScopeGuard([&] { qputenv("GIT_CONFIG_GLOBAL", testConfig); });
     ProjectInfo info;
     {
-        ProcessFakes::ScopedRunner runner(
-            [](const QString& program, const QStringList& arguments, double timeout) {
-                return Shell::runProcess(program, arguments, timeout);
-            });
+        ProcessFakes::ScopedRunner runner([](const QString& program, const QStringList& arguments,
+                                             double timeout, const QStringList& environment) {
+            return Shell::runProcess(program, arguments, timeout, environment);
+        });
         info = Inspector::projectInfo(dir);
         QVERIFY(info.gitKnown());
         QCOMPARE(runner.calls().size(), programs);
         for (const auto& call : runner.calls()) {
-            // git itself, started through env without a shell in between
-            QCOMPARE(call.executable, GitCall::program());
-            QVERIFY(call.arguments.contains(GitProbe::gitProgram()));
+            // git itself, with no program in between, told its repository
+            QCOMPARE(call.executable, GitProbe::gitProgram());
+            QVERIFY(call.environment.contains(QStringLiteral("GIT_WORK_TREE=") + dir));
             QVERIFY(call.timeout > 0 && call.timeout <= 20);
         }
     }

@@ -174,6 +174,8 @@ void TestGitHistory::summaryOfRemote_data() {
                          << "on example.invalid/owner/repo · 1234 commits · branch main";
     QTest::newRow("https-with-token") << "https://me:ghp_secret@example.invalid/owner/repo.git"
                                       << "on example.invalid/owner/repo · 1234 commits · branch main";
+    QTest::newRow("ipv6-address") << "ssh://git@[2001:db8::7]/owner/repo.git"
+                                  << "on [2001:db8::7]/owner/repo · 1234 commits · branch main";
 }
 
 void TestGitHistory::summaryOfRemote() {

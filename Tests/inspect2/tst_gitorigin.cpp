@@ -8,6 +8,8 @@ class TestGitOrigin : public QObject {
 private slots:
     void whereOriginIs_data();
     void whereOriginIs();
+    void whatTheSystemSays_data();
+    void whatTheSystemSays();
 };
 
 void TestGitOrigin::whereOriginIs_data() {
@@ -91,6 +93,42 @@ void TestGitOrigin::whereOriginIs() {
     computer.addresses = {QHostAddress(QStringLiteral("192.0.2.5"))};
     QCOMPARE(GitOrigin::networkHost(url), host);
     QCOMPARE(GitOrigin::isElsewhere(url, computer), elsewhere);
+}
+
+// The host ssh connects to for an alias, a zone, ".local" and the resolver's
+// addresses (here a stand-in that knows "alias" and "named").
+void TestGitOrigin::whatTheSystemSays_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("zoned-own-link-local-address") << "ssh://[fe80::5%25eth0]/r.git" << false;
+    QTest::newRow("zoned-loopback") << "ssh://[::1%25lo]/r.git" << false;
+    QTest::newRow("zoned-other-address") << "ssh://[fe80::6%25eth0]/r.git" << true;
+    QTest::newRow("own-name-dot-local") << "ssh://MyBox.local/r.git" << false;
+    QTest::newRow("other-name-dot-local") << "ssh://otherbox.local/r.git" << true;
+    QTest::newRow("mapped-own-address") << "ssh://[::ffff:192.0.2.5]/r.git" << false;
+    QTest::newRow("ssh-alias-for-this-machine") << "alias:r.git" << false;
+    QTest::newRow("alias-means-nothing-to-https") << "https://alias/r.git" << true;
+    QTest::newRow("resolves-to-own-address") << "https://named/r.git" << false;
+    QTest::newRow("resolves-elsewhere") << "https://example.invalid/r.git" << true;
+}
+
+void TestGitOrigin::whatTheSystemSays() {
+    QFETCH(QString, url);
+    QFETCH(bool, elsewhere);
+    GitOrigin::ThisComputer computer;
+    computer.names = {QStringLiteral("mybox")};
+    computer.addresses = {QHostAddress(QStringLiteral("192.0.2.5")),
+                          QHostAddress(QStringLiteral("fe80::5%eth0"))};
+    GitOrigin::Lookup lookup;
+    lookup.sshHost = [](const QString& host) {
+        return host == QLatin1String("alias") ? QStringLiteral("127.0.0.1") : host;
+    };
+    lookup.addresses = [](const QString& host) {
+        if (host == QLatin1String("named"))
+            return QList<QHostAddress>{QHostAddress(QStringLiteral("::ffff:192.0.2.5"))};
+        return QList<QHostAddress>{QHostAddress(QStringLiteral("192.0.2.6"))};
+    };
+    QCOMPARE(GitOrigin::isElsewhere(url, computer, lookup), elsewhere);
 }
 
 QTEST_GUILESS_MAIN(TestGitOrigin)

@@ -44,7 +44,7 @@ void TestHistoryAgreement::inspectionAndCommandAgree_data() {
         << "f=$PWD.fork.git; git init -q --bare $f; git remote add origin/fork ssh://origin.invalid$f;"
            "git checkout -q -b topic; git commit -q --allow-empty -m only-on-fork;"
            "git push -q -u origin/fork topic; git checkout -q main"
-        << none << noEnvironment << "Branch never pushed: topic" << none << false << none;
+        << none << noEnvironment << "Branch does not track origin: topic" << none << false << none;
     QTest::newRow("unborn-head") << "git checkout -q --orphan fresh" << none << noEnvironment
                                  << "No commits yet" << none << false << none;
     QTest::newRow("behind-origin") << "git reset -q --hard HEAD~1" << none << noEnvironment

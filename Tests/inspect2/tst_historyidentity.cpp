@@ -40,10 +40,11 @@ void TestHistoryIdentity::inspectionAndCommandAgree_data() {
         << QStringList{"GIT_WORK_TREE=$OTHER", "GIT_INDEX_FILE=$OTHER/.git/index",
                        "GIT_OBJECT_DIRECTORY=$OTHER/.git/objects"}
         << "Unpushed commits: main:1" << origin << false << none;
+    // A bare repository has no work tree, whatever folder it stands in.
     QTest::newRow("bare-git-folder-with-a-work-tree")
         << "git config core.bare true; print new > staged.txt; git --git-dir=.git --work-tree=. add "
            "staged.txt"
-        << none << noEnvironment << "1 uncommitted change" << none << false << none;
+        << none << noEnvironment << "Git can't read this repository" << none << false << none;
     QTest::newRow("owned-by-another-user") << "chown -R nobody ." << none << noEnvironment
                                            << "Git can't read this repository" << none << true << none;
     // Neither fetch recurses into a submodule, whose own fetch would prune the

@@ -62,8 +62,8 @@ void TestHistorySurvive::commitsOnlyHereSurvive_data() {
            "git checkout -q -b topic; git commit -q --allow-empty -m only-here;"
            "git commit -q --allow-empty -m only-here-too; git push -q -u backup topic;"
            "git -C $bk branch -q -D topic; git checkout -q main"
-        << "Branch never pushed: topic"
-        << "Branch topic was never pushed";
+        << "Branch does not track origin: topic"
+        << "Branch does not track origin: topic";
 }
 
 // The command composed for the repository, run whatever the inspection said:

@@ -276,7 +276,7 @@ void TestShell::runReturnsWhenOutsiderHoldsThePipe() {
 
 void TestShell::runnerCanBeReplaced() {
     {
-        ProcessFakes::ScopedRunner runner([](const QString&, const QStringList&, double) {
+        ProcessFakes::ScopedRunner runner([](const QString&, const QStringList&, double, const QStringList&) {
             return Shell::RunResult{true, "recorded"};
         });
         QCOMPARE(Shell::run("/usr/bin/docker", {"ps"}, 5).output, QStringLiteral("recorded"));

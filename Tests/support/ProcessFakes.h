@@ -32,15 +32,17 @@ public:
         QString executable;
         QStringList arguments;
         double timeout = 0;
+        QStringList environment;
     };
     explicit ScopedRunner(Shell::Runner answer) {
         Shell::setRunner([this, answer = std::move(answer)](const QString& executable,
-                                                            const QStringList& arguments, double timeout) {
+                                                            const QStringList& arguments, double timeout,
+                                                            const QStringList& environment) {
             {
                 QMutexLocker lock(&callsLock);
-                callList.append({executable, arguments, timeout});
+                callList.append({executable, arguments, timeout, environment});
             }
-            return answer(executable, arguments, timeout);
+            return answer(executable, arguments, timeout, environment);
         });
     }
     ~ScopedRunner() { Shell::setRunner({}); }

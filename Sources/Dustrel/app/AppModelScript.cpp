@@ -142,12 +142,14 @@ void AppModel::saveScript() {
     if (!chosen || chosen->isEmpty()) return;
     // Written under a temporary name and renamed over the target, so a reader
     // never sees half a script; failures are not reported, as with the panel gone.
+    // The script names the user's files and folders: only its owner reads it,
+    // from the first byte written.
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                           QFile::WriteUser | QFile::ExeUser;
     QSaveFile file(*chosen);
-    if (file.open(QIODevice::WriteOnly)) {
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(ownerOnly)) {
         file.write(script().toUtf8());
         file.commit();
     }
-    QFile::setPermissions(*chosen, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                                       QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup |
-                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(*chosen, ownerOnly);
 }

@@ -27,25 +27,47 @@ QStringList GitCall::repositoryVariables() {
             QStringLiteral("GIT_DISCOVERY_ACROSS_FILESYSTEM")};
 }
 
-QString GitCall::program() {
-    return QStringLiteral("/usr/bin/env");
+namespace {
+
+// The project's folder as git compares it: its real path.
+QString realFolder(const QString& root) {
+    const QString real = QFileInfo(root).canonicalFilePath();
+    return real.isEmpty() ? root : real;
 }
 
-QStringList GitCall::arguments(const QString& git, const QString& root, const QStringList& command) {
-    QStringList out;
-    for (const QString& name : repositoryVariables())
-        out << QStringLiteral("-u") << name;
+} // namespace
+
+QStringList GitCall::arguments(const QString& root, const QStringList& command) {
+    return QStringList{QStringLiteral("-C"), realFolder(root)} + command;
+}
+
+QStringList GitCall::environment(const QString& root) {
+    const QString folder = realFolder(root);
+    return repositoryVariables() << QStringLiteral("GIT_DIR=") + folder + QStringLiteral("/.git")
+                                 << QStringLiteral("GIT_WORK_TREE=") + folder;
+}
+
+QStringList GitCall::searchEnvironment(const QString& root) {
     // The search stops below the folder above the project; git compares with
     // the real path of the folder it starts in.
-    const QString real = QFileInfo(root).canonicalFilePath();
-    const QString folder = real.isEmpty() ? root : real;
-    out << QStringLiteral("GIT_CEILING_DIRECTORIES=") + QFileInfo(folder).path()
-        << QStringLiteral("GIT_WORK_TREE=") + folder << git << QStringLiteral("-C") << folder << command;
-    return out;
+    const QString folder = realFolder(root);
+    return repositoryVariables() << QStringLiteral("GIT_CEILING_DIRECTORIES=") + QFileInfo(folder).path()
+                                 << QStringLiteral("GIT_WORK_TREE=") + folder;
 }
 
 QString GitCall::scriptStart(const QString& root, const QString& onFailure) {
     return QStringLiteral("cd %1 || { %2; }\nunset %3\n"
                           "export GIT_CEILING_DIRECTORIES=${PWD:A:h} GIT_WORK_TREE=${PWD:A}")
         .arg(Shell::quote(root), onFailure, repositoryVariables().join(QLatin1Char(' ')));
+}
+
+QString GitCall::nameRepository() {
+    return QStringLiteral("export GIT_DIR=${PWD:A}/.git");
+}
+
+QString GitCall::ownGitFolderFunction() {
+    // A ".git" file names the folder on its "gitdir: " line, relative to the project.
+    return QStringLiteral("ownGitFolder() { local g=${PWD:A}/.git l; if [[ -f $g ]]; then"
+                          " l=$(<$g) || return 1; l=${l#gitdir: }; [[ $l == /* ]] || l=${PWD:A}/$l;"
+                          " g=$l; fi; print -r -- ${g:A}; }");
 }

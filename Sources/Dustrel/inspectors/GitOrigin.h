@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // Where origin's address leads, read as git reads it. A shrunk history comes
 // back only from a full copy on another machine: a path, a file:// address, a
@@ -18,12 +20,33 @@ struct ThisComputer {
     static ThisComputer current();
 };
 
+// The hosts file ThisComputer::current() reads its names from ("/etc/hosts");
+// tests name another file, std::nullopt restores it.
+void setHostsFileForTesting(std::optional<QString> path);
+
+// What the system makes of a host name: the host ssh connects to for it (an
+// alias of the user's ssh config resolved), and the addresses the resolver
+// gives. Either may be empty; then nothing is looked up.
+struct Lookup {
+    std::function<QString(const QString& host)> sshHost;
+    std::function<QList<QHostAddress>(const QString& host)> addresses;
+    // ssh's own answer (`ssh -G`) and the system resolver.
+    static Lookup system();
+};
+
 // The host of an address that git reaches over the network (ssh, git, http and
 // ftp addresses, scp-like "host:path"), lower case, percent escapes decoded;
 // empty for every other address.
 QString networkHost(const QString& url);
 
-// Whether origin at `url` is on another machine, reached over the network.
-bool isElsewhere(const QString& url, const ThisComputer& computer);
+// Whether the address is one of this machine's, a loopback address, or the
+// IPv4-mapped form of either.
+bool isThisComputer(const QHostAddress& address, const ThisComputer& computer);
+
+// Whether origin at `url` is on another machine, reached over the network: its
+// host, and for ssh the host an alias stands for, is no name of this machine,
+// with ".local" or without, nor an address of it, written with a zone or not,
+// nor a name the resolver gives one of its addresses for.
+bool isElsewhere(const QString& url, const ThisComputer& computer, const Lookup& lookup = {});
 
 } // namespace GitOrigin

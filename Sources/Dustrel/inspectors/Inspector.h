@@ -26,10 +26,12 @@ struct Outcome {
 };
 
 // Dispatch by the item's breakdown.
-Outcome inspect(const CleanupItem& item, const QSet<QString>& skip, const InspectContext& context, int idleDays);
+Outcome inspect(const CleanupItem& item, const QSet<QString>& skip, const InspectContext& context,
+                int idleDays);
 
 // Folder children.
-QList<CleanupEntry> children(const QStringList& paths, int depth, const QSet<QString>& skip, const QString& itemID);
+QList<CleanupEntry> children(const QStringList& paths, int depth, const QSet<QString>& skip,
+                             const QString& itemID);
 QList<CleanupEntry> withDates(const QList<CleanupEntry>& entries);
 std::optional<QString> claudeProjectPath(const QString& name);
 
@@ -38,7 +40,8 @@ QList<CleanupEntry> largeFiles(const QList<CleanupEntry>& entries);
 
 // Git facts and history.
 ProjectInfo projectInfo(const QString& root);
-CleanupEntry gitHistory(const CleanupEntry& entry);
+// `repositories`: the folders of the other repositories the scan found.
+CleanupEntry gitHistory(const CleanupEntry& entry, const QStringList& repositories = {});
 
 // Docker.
 Outcome docker();

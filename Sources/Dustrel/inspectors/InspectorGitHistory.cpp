@@ -61,16 +61,21 @@ ask() { REPLY=$("$@" 2>$e) && return 0; fact E "$(reason)"; exit 1; })zsh";
 // origin's: they are left out wherever origin's branches are meant.
 const char* const probe = R"zsh(ask git rev-parse --show-toplevel
 [[ $REPLY == ${PWD:A} ]] || { fact E "its top level is $REPLY"; exit 1; }
+ask git rev-parse --absolute-git-dir
+[[ ${REPLY:A} == "$(ownGitFolder)" ]] || { fact E "its git folder is $REPLY"; exit 1; }
+export GIT_DIR=${PWD:A}/.git
+v=$(git config --local --type=bool --get core.bare 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
+[[ $v == true ]] && { fact E "it is a bare repository"; exit 1; }
 head=$(git symbolic-ref -q HEAD 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
 b=; [[ $head == refs/heads/?* ]] && b=${head#refs/heads/} && fact B "$b"
 ask git remote; remotes=("${(@f)REPLY}")
-x=(); for r in $remotes; do [[ $r == origin/* ]] && x+=(--exclude="refs/remotes/$r/*"); done
+x=(); for r in $remotes; do [[ $r == origin/* ]] && x+=(--exclude="$r/*"); done
 if (( ${remotes[(Ie)origin]} )); then
   ask git remote get-url origin; u=$REPLY; fact R "$u"
   ask git remote get-url --push --all origin
   for p in "${(@f)REPLY}"; do [[ $p == "$u" ]] || { fact P "$p"; break; }; done
 fi
-ask git rev-parse --is-shallow-repository; fact S "$REPLY"
+ask git rev-parse --is-shallow-repository; shallow=$REPLY; fact S "$REPLY"
 c=0
 if git rev-parse -q --verify 'HEAD^{commit}' >/dev/null 2>$e; then
   fact H 1
@@ -90,12 +95,13 @@ ask git for-each-ref '--format=%(refname)%09%(upstream:remotename)%09%(upstream:
 for line in "${(@f)REPLY}"; do
   [[ -n $line ]] || continue
   f=("${(@ps:\t:)line}"); br=${f[1]#refs/heads/}
+  [[ -n ${f[2]} && ${f[2]} != origin && ${f[2]} != . ]] && { fact Q "$br"; continue; }
   if [[ ${f[2]} != origin || ${f[3]} != refs/heads/?* || -z ${f[4]} || ${f[5]} == gone ]]; then fact N "$br"; continue; fi
   ahead=0; behind=0
   [[ ${f[5]} =~ 'ahead ([0-9]+)' ]] && ahead=$match[1]
   [[ ${f[5]} =~ 'behind ([0-9]+)' ]] && behind=$match[1]
   (( ahead )) && fact U "${br}:${ahead}"
-  [[ $br == "$b" ]] && { fact Y "${f[3]#refs/heads/}"; fact V $behind; }
+  [[ $br == "$b" ]] && { y=${f[3]#refs/heads/}; fact Y "$y"; fact V $behind; }
 done
 ask git rev-list --count --branches --not $x --remotes=origin; fact O "$REPLY"
 ask git rev-list --count --remotes --not --branches --tags $x --remotes=origin; fact K "$REPLY"
@@ -107,8 +113,33 @@ m=(); for r in "${(@f)REPLY}"; do
 done
 ask git for-each-ref --format='%(refname:short)' $m refs/tags
 for t in "${(@f)REPLY}"; do [[ -n $t ]] && fact G "$t"; done
-ask git rev-list --count --reflog --not --all; fact F "$REPLY"
+ask git --no-replace-objects rev-list --count --reflog --not --all; fact F "$REPLY"
+ask git rev-parse --path-format=absolute --git-path objects; borrowed $REPLY && fact M 1
+if [[ $shallow == true && -n $b && -n $y ]]; then
+  ask git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags
+  if [[ $REPLY == "refs/heads/$b"$'\n'"refs/remotes/origin/$y" &&
+        "$(git rev-parse -q --verify HEAD)" == "$(git rev-parse -q --verify "refs/remotes/origin/$y")" ]]; then
+    ask git rev-list --count --reflog --not HEAD; n=$REPLY
+    w=$(git config --local --get-all remote.origin.fetch 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
+    [[ $n != 0 || $w != "+refs/heads/${y}:refs/remotes/origin/${y}" ]] && fact J 1
+  fi
+fi
 fact Z 1)zsh";
+
+// The lines every script on the repository starts with: the functions the
+// checks use, `alternates` the files that may name this repository's objects.
+QString sharedFunctions(const QStringList& alternates) {
+    QStringList quoted;
+    for (const QString& file : alternates)
+        quoted << Shell::quote(file);
+    return GitCall::ownGitFolderFunction() +
+           QStringLiteral("\nalternates=(%1)\n").arg(quoted.join(QLatin1Char(' '))) +
+           QStringLiteral(
+               // An alternates line is a path, relative to the objects folder that has the file.
+               "borrowed() { local f l; for f in $alternates; do [[ -f $f ]] || continue;"
+               " while IFS= read -r l || [[ -n $l ]]; do [[ -z $l || $l == '#'* ]] && continue;"
+               " [[ $l == /* ]] || l=${f:h:h}/$l; [[ $l -ef $1 ]] && return 0; done < $f; done; return 1; }");
+}
 
 // Where the command fetches origin's branches as they are now, so that the
 // checks can compare with them before any of the user's refs changes.
@@ -116,14 +147,17 @@ const QString originNow = QStringLiteral("refs/dustrel/origin");
 
 } // namespace
 
-QString GitHistory::stateScript(const QString& repository) {
+QString GitHistory::stateScript(const QString& repository, const QStringList& alternates) {
     // Names from the repository only ever reach git as quoted variables. Every
     // value goes out on one line: a line break inside a remote address would
     // otherwise print lines that read as facts of their own.
     return QStringList{
-        GitProbe::factFunction(), QString::fromLatin1(askFunctions),
+        GitProbe::factFunction(),
+        QString::fromLatin1(askFunctions),
         GitCall::scriptStart(repository, QStringLiteral("fact E 'the folder cannot be entered'; exit 1")),
-        GitProbe::withoutOptionalLocks(), QString::fromLatin1(probe)}
+        GitProbe::withoutOptionalLocks(),
+        sharedFunctions(alternates),
+        QString::fromLatin1(probe)}
         .join(QLatin1Char('\n'));
 }
 
@@ -134,6 +168,8 @@ GitHistory::State GitHistory::parse(const QString& output) {
         if (!pair) continue;
         if (pair->first == QLatin1String("N"))
             state.neverPushed << pair->second;
+        else if (pair->first == QLatin1String("Q"))
+            state.otherRemote << pair->second;
         else if (pair->first == QLatin1String("U"))
             state.unpushed << pair->second;
         else if (pair->first == QLatin1String("G"))
@@ -153,7 +189,13 @@ QString GitHistory::summary(const State& state) {
             const qsizetype scheme = remote.indexOf(QLatin1String("://"));
             if (scheme >= 0) remote = remote.mid(scheme + 3);
             remote.remove(QStringLiteral("git@"));
-            remote.replace(QLatin1Char(':'), QLatin1Char('/'));
+            // An IPv6 address keeps its colons.
+            bool inAddress = false;
+            for (QChar& c : remote) {
+                if (c == QLatin1Char('[')) inAddress = true;
+                if (c == QLatin1Char(']')) inAddress = false;
+                if (c == QLatin1Char(':') && !inAddress) c = QLatin1Char('/');
+            }
             if (remote.endsWith(QLatin1String(".git"))) remote.chop(4);
         }
         parts << QStringLiteral("on ") + remote;
@@ -165,7 +207,8 @@ QString GitHistory::summary(const State& state) {
     return parts.join(separator);
 }
 
-QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComputer& computer) {
+QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComputer& computer,
+                                 const GitOrigin::Lookup& lookup) {
     if (!isReadable(state)) {
         const QString reason = state.facts.value(QStringLiteral("E"));
         return {translated("Git can't read this repository") +
@@ -174,8 +217,9 @@ QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComput
     QStringList list;
     const bool hasRemote = has(state, "R");
     if (!hasRemote) list << translated("No remote: this is the only copy of the history");
-    if (hasRemote && !GitOrigin::isElsewhere(state.facts.value(QStringLiteral("R")), computer))
+    if (hasRemote && !GitOrigin::isElsewhere(state.facts.value(QStringLiteral("R")), computer, lookup))
         list << translated("Origin is on this computer");
+    if (has(state, "M")) list << translated("Other repositories borrow this one's objects");
     if (has(state, "X")) list << translated("Partial clone: older file versions are only on origin");
     if (has(state, "P"))
         list << translated("Origin pushes to another address: ") +
@@ -194,6 +238,8 @@ QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComput
     if (count(state, "W") >= 2) list << translated("Has other worktrees");
     if (!state.neverPushed.isEmpty())
         list << translated("Branch never pushed: ") + firstThree(state.neverPushed);
+    if (!state.otherRemote.isEmpty())
+        list << translated("Branch does not track origin: ") + firstThree(state.otherRemote);
     if (!state.unpushed.isEmpty()) list << translated("Unpushed commits: ") + firstThree(state.unpushed);
     // The current branch must be where origin's branch is, not behind it.
     if (count(state, "V") > 0)
@@ -205,7 +251,7 @@ QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComput
         list << translated("Tags not on origin's branches: ") + firstThree(state.localTags);
     // Commits that no origin branch holds although every branch looks pushed:
     // an upstream that is a local branch, the branch itself, or another remote.
-    if (state.neverPushed.isEmpty() && state.unpushed.isEmpty() && hasRemote)
+    if (state.neverPushed.isEmpty() && state.otherRemote.isEmpty() && state.unpushed.isEmpty() && hasRemote)
         appendCommitCount(list, state, "O", "Commits not on origin", "%lld commit%@ not on origin");
     if (hasRemote)
         appendCommitCount(list, state, "K", "Commits only on remote-tracking branches",
@@ -213,10 +259,84 @@ QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComput
     return list;
 }
 
+namespace {
+
+// The address without the user name or token it may carry: what the commands
+// compare, so that no credential is ever written into one.
+const char* const withoutUserFunction =
+    "withoutUser() { local u=$1 rest auth; if [[ $u == *://* ]]; then rest=${u#*://}; auth=${rest%%/*};"
+    " [[ $auth == *@* ]] && u=${u%%://*}://${auth##*@}${rest:${#auth}}; fi; print -r -- $u; }";
+
+// How the shrink and its finish begin: on the chosen repository, the
+// command's namespace cleared now and at every end, and origin still where the
+// inspection found it. The steps after these run under set -e.
+QStringList openingSteps(const QString& repository, const QString& origin, const QStringList& alternates) {
+    return {
+        QStringLiteral("( set -e; setopt pipefail"),
+        GitCall::scriptStart(repository),
+        sharedFunctions(alternates),
+        QString::fromLatin1(withoutUserFunction),
+        QStringLiteral("refuse() { print -r -- \"$1\" >&2; exit 1; }"),
+        QStringLiteral(
+            "clearNamespace() { setopt localoptions noerrexit;"
+            " git for-each-ref --format='delete %(refname)' refs/dustrel/ | git update-ref --stdin; }"),
+        QStringLiteral("trap clearNamespace EXIT"),
+        QStringLiteral("trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM"),
+        QStringLiteral("[[ \"$(git rev-parse --show-toplevel)\" == \"${PWD:A}\""
+                       " && \"${$(git rev-parse --absolute-git-dir):A}\" == \"$(ownGitFolder)\" ]]"
+                       " || refuse \"Git can't read this repository\""),
+        GitCall::nameRepository(),
+        QStringLiteral("bare=$(git config --local --type=bool --get core.bare || :);"
+                       " [[ $bare != true ]] || refuse \"Git can't read this repository\""),
+        QStringLiteral("clearNamespace"),
+        QStringLiteral("u=$(git remote get-url origin); [[ \"$(withoutUser \"$u\")\" == %1 ]]"
+                       " || refuse 'Origin has changed since the inspection'")
+            .arg(Shell::quote(GitProbe::withoutCredentials(origin))),
+        QStringLiteral("git remote get-url --push --all origin | while IFS= read -r p; do"
+                       " [[ $p == \"$u\" ]] || refuse 'Origin pushes to another address'; done"),
+        QStringLiteral("lock=$(git rev-parse --path-format=absolute --git-path index.lock);"
+                       " [[ ! -e $lock ]] || refuse 'Another git is at work here (index.lock)'"),
+        QStringLiteral("b=$(git symbolic-ref -q HEAD) || refuse 'Detached HEAD'; b=${b#refs/heads/}"),
+        QStringLiteral("git rev-parse -q --verify 'HEAD^{commit}' >/dev/null || refuse 'No commits yet'"),
+        QStringLiteral("up=$(git for-each-ref '--format=%(upstream:remotename)%09%(upstream:remoteref)' "
+                       "\"refs/heads/$b\")"),
+        QStringLiteral("[[ ${up%%$'\\t'*} == origin && ${up#*$'\\t'} == refs/heads/?* ]]"
+                       " || refuse \"Branch $b was never pushed\"; t=${up#*$'\\t'refs/heads/}"),
+        QStringLiteral("borrowed \"$(git rev-parse --path-format=absolute --git-path objects)\""
+                       " && refuse \"Other repositories borrow this one's objects\""),
+        QStringLiteral("st=$(git stash list); [[ -z $st ]] || refuse 'Stashed changes'"),
+        QStringLiteral("st=$(git worktree list --porcelain);"
+                       " l=(${(M)${(f)st}:#worktree *}); (( ${#l} <= 1 )) || refuse 'Other worktrees exist'"),
+    };
+}
+
+// How both end: only the branch is fetched from now on, the reflogs and the
+// commit-graph files that name the cut commits go, the history is collected,
+// and the result is checked.
+QStringList closingSteps() {
+    return {
+        QStringLiteral("git config --local --replace-all remote.origin.fetch "
+                       "\"+refs/heads/${t}:refs/remotes/origin/${t}\""),
+        QStringLiteral("git reflog expire --expire=now --all"),
+        QStringLiteral("o=$(git rev-parse --path-format=absolute --git-path objects);"
+                       " rm -f -- \"$o/info/commit-graph\"; rm -rf -- \"$o/info/commit-graphs\""),
+        QStringLiteral("git gc --quiet --prune=now"),
+        QStringLiteral(
+            "[[ \"$(git rev-parse --is-shallow-repository)\" == true"
+            " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags "
+            "refs/dustrel/)\""
+            " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
+            " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"refs/remotes/origin/$t\")\" ]]"
+            " || refuse 'The history was not shrunk as checked' )"),
+    };
+}
+
+} // namespace
+
 QString GitHistory::shrinkCommand(const QString& repository, const QString& origin,
-                                  const GitOrigin::ThisComputer& computer) {
+                                  const QStringList& alternates, const GitOrigin::ThisComputer& computer) {
     const QString refuse = QStringLiteral("print -r -- %1 >&2; exit 1");
-    if (!GitOrigin::isElsewhere(origin, computer))
+    if (!GitOrigin::isElsewhere(origin, computer, GitOrigin::Lookup::system()))
         return QStringLiteral("( %1 )").arg(refuse.arg(QStringLiteral("'Origin is on this computer'")));
     // Origin's branches are fetched into a namespace of their own, with
     // --refmap= so that no fetch refspec of the user's (one that maps origin
@@ -229,106 +349,113 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
     // a local branch may be missing from origin's branches or those checked
     // tags, and neither may a commit that only remote-tracking branches hold.
     //
-    // Then the refs are cut in one transaction, and only after it is the
-    // history made shallow and the fetch refspec narrowed, each in one step: a
-    // run stopped anywhere, even killed, leaves either the repository as it was
-    // (the namespace apart, which the next run clears) or the cut made and the
-    // history still whole, never a narrowed refspec beside branches it no
-    // longer fetches. Every step's failure fails the command, and it ends by
-    // checking the result.
+    // Whatever its address says, origin must not be this repository: a ref of
+    // a random name is written here and origin is asked for it.
+    //
+    // Every ref's value is read once, before the checks, and the cut deletes
+    // each ref only at that value (HEAD's branch and origin's must still be
+    // there too), in one transaction: a ref that moved since it was checked
+    // fails the whole cut. Only after it is the history made shallow and the
+    // fetch refspec narrowed, each in one step: a run stopped anywhere, even
+    // killed, leaves either the repository as it was (the namespace apart,
+    // which the next run clears) or the cut made and the history still whole,
+    // never a narrowed refspec beside branches it no longer fetches. Every
+    // step's failure fails the command, and it ends by checking the result.
     const QString now = originNow;
-    const QStringList steps = {
-        QStringLiteral("( set -e; setopt pipefail"),
-        GitCall::scriptStart(repository),
-        QStringLiteral("refuse() { print -r -- \"$1\" >&2; exit 1; }"),
-        QStringLiteral("clearNamespace() { setopt localoptions noerrexit;"
-                       " git for-each-ref --format='delete %(refname)' %1/ | git update-ref --stdin; }")
-            .arg(now),
-        QStringLiteral("trap clearNamespace EXIT"),
-        QStringLiteral("trap 'exit 129' HUP; trap 'exit 130' INT; trap 'exit 143' TERM"),
-        QStringLiteral("[[ \"$(git rev-parse --show-toplevel)\" == \"${PWD:A}\" ]]"
-                       " || refuse \"Git can't read this repository\""),
-        QStringLiteral("clearNamespace"),
-        QStringLiteral(
-            "u=$(git remote get-url origin); [[ $u == %1 ]] || refuse 'Origin has changed since the "
-            "inspection'")
-            .arg(Shell::quote(origin)),
-        QStringLiteral("git remote get-url --push --all origin | while IFS= read -r p; do"
-                       " [[ $p == \"$u\" ]] || refuse 'Origin pushes to another address'; done"),
-        QStringLiteral(
-            "[[ -z \"$(git config --get extensions.partialClone)\" &&"
-            " \"$(git config --type=bool --get-regexp '^remote\\..*\\.promisor$')\" != *' true'* ]]"
-            " || refuse 'Partial clone'"),
-        QStringLiteral(
-            "[[ \"$(git rev-parse --is-shallow-repository)\" == false ]] || refuse 'Already shallow'"),
-        QStringLiteral("lock=$(git rev-parse --path-format=absolute --git-path index.lock);"
-                       " [[ ! -e $lock ]] || refuse 'Another git is at work here (index.lock)'"),
-        QStringLiteral("b=$(git symbolic-ref -q HEAD) || refuse 'Detached HEAD'; b=${b#refs/heads/}"),
-        QStringLiteral("git rev-parse -q --verify 'HEAD^{commit}' >/dev/null || refuse 'No commits yet'"),
-        QStringLiteral("up=$(git for-each-ref '--format=%(upstream:remotename)%09%(upstream:remoteref)' "
-                       "\"refs/heads/$b\")"),
-        QStringLiteral("[[ ${up%%$'\\t'*} == origin && ${up#*$'\\t'} == refs/heads/?* ]]"
-                       " || refuse \"Branch $b was never pushed\"; t=${up#*$'\\t'refs/heads/}"),
-        QStringLiteral("git fetch --quiet --no-tags --no-recurse-submodules --prune --refmap= origin "
-                       "'+refs/heads/*:%1/*'")
-            .arg(now),
-        QStringLiteral("st=$(git status --porcelain); [[ -z $st ]] || refuse 'Uncommitted changes'"),
-        QStringLiteral("st=$(git stash list); [[ -z $st ]] || refuse 'Stashed changes'"),
-        QStringLiteral("st=$(git worktree list --porcelain);"
-                       " l=(${(M)${(f)st}:#worktree *}); (( ${#l} <= 1 )) || refuse 'Other worktrees exist'"),
-        QStringLiteral("st=$(git for-each-ref "
-                       "'--format=%(refname)%09%(upstream:remotename)%09%(upstream:remoteref)' refs/heads)"),
-        QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
-                       " f=(\"${(@ps:\\t:)line}\"); br=${f[1]#refs/heads/};"
-                       " [[ ${f[2]} == origin && ${f[3]} == refs/heads/?* ]]"
-                       " && git rev-parse -q --verify \"%1/${f[3]#refs/heads/}^{commit}\" >/dev/null"
-                       " || refuse \"Branch $br was never pushed\";"
-                       " n=$(git rev-list --count \"%1/${f[3]#refs/heads/}..${f[1]}\");"
-                       " [[ $n == 0 ]] || refuse \"Branch $br has unpushed commits\"; done")
-            .arg(now),
-        QStringLiteral("rt=$(git ls-remote --tags origin | while read -r id ref; do"
-                       " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)"),
-        QStringLiteral("st=$(git for-each-ref --format='%(objectname) %(refname)' refs/tags)"),
-        QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
-                       " id=${line%% *}; tg=${line#* refs/tags/};"
-                       " print -r -- \"$rt\" | grep -qxF -- \"$id $tg\""
-                       " || refuse \"Tag $tg only exists locally\"; done"),
-        QStringLiteral("n=$(git rev-list --count --branches --not --glob='%1/*' --tags);"
-                       " [[ $n == 0 ]] || refuse 'Commits not on origin'")
-            .arg(now),
-        QStringLiteral("n=$(git rev-list --count --remotes --not --branches --tags --glob='%1/*');"
-                       " [[ $n == 0 ]] || refuse 'Commits only on remote-tracking branches'")
-            .arg(now),
-        QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"%1/$t\")\" ]]"
-                       " || refuse \"$b is not identical to origin/$t\"")
-            .arg(now),
-        QStringLiteral("git for-each-ref --format='delete %(refname)' refs/heads refs/remotes refs/tags %1/"
-                       " | { grep -vxF -e \"delete refs/heads/$b\" -e \"delete refs/remotes/origin/$t\""
-                       " || (( $? == 1 )); } | git update-ref --no-deref --stdin")
-            .arg(now),
-        QStringLiteral("git fetch --quiet --depth=1 --no-tags --no-recurse-submodules --refmap= origin "
-                       "\"+refs/heads/${t}:refs/remotes/origin/${t}\""),
-        QStringLiteral("git config --local --replace-all remote.origin.fetch "
-                       "\"+refs/heads/${t}:refs/remotes/origin/${t}\""),
-        QStringLiteral("git reflog expire --expire=now --all"),
-        QStringLiteral("git gc --quiet --prune=now"),
-        QStringLiteral(
-            "[[ \"$(git rev-parse --is-shallow-repository)\" == true"
-            " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags %1/)\""
-            " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
-            " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"refs/remotes/origin/$t\")\" ]]"
-            " || refuse 'The history was not shrunk as checked' )")
-            .arg(now),
-    };
+    QStringList steps = openingSteps(repository, origin, alternates);
+    steps
+        << QStringLiteral(
+               "[[ -z \"$(git config --get extensions.partialClone)\" &&"
+               " \"$(git config --type=bool --get-regexp '^remote\\..*\\.promisor$')\" != *' true'* ]]"
+               " || refuse 'Partial clone'")
+        << QStringLiteral(
+               "[[ \"$(git rev-parse --is-shallow-repository)\" == false ]] || refuse 'Already shallow'")
+        << QStringLiteral("p=refs/dustrel/probe/$(od -An -N8 -tx1 /dev/urandom | tr -d ' \\n');"
+                          " git update-ref \"$p\" HEAD")
+        << QStringLiteral("[[ -z \"$(git ls-remote origin \"$p\")\" ]] || refuse 'Origin is this repository'")
+        << QStringLiteral("git update-ref -d \"$p\"")
+        << QStringLiteral(
+               "refs=$(git for-each-ref --format='%(objectname) %(refname)' refs/heads refs/remotes"
+               " refs/tags)")
+        << QStringLiteral("git fetch --quiet --no-tags --no-recurse-submodules --prune --refmap= origin "
+                          "'+refs/heads/*:%1/*'")
+               .arg(now)
+        << QStringLiteral("st=$(git status --porcelain); [[ -z $st ]] || refuse 'Uncommitted changes'")
+        << QStringLiteral(
+               "st=$(git for-each-ref "
+               "'--format=%(refname)%09%(upstream:remotename)%09%(upstream:remoteref)' refs/heads)")
+        << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
+                          " f=(\"${(@ps:\\t:)line}\"); br=${f[1]#refs/heads/};"
+                          " [[ -z ${f[2]} || ${f[2]} == origin || ${f[2]} == . ]]"
+                          " || refuse \"Branch does not track origin: $br\";"
+                          " [[ ${f[2]} == origin && ${f[3]} == refs/heads/?* ]]"
+                          " && git rev-parse -q --verify \"%1/${f[3]#refs/heads/}^{commit}\" >/dev/null"
+                          " || refuse \"Branch $br was never pushed\";"
+                          " n=$(git rev-list --count \"%1/${f[3]#refs/heads/}..${f[1]}\");"
+                          " [[ $n == 0 ]] || refuse \"Branch $br has unpushed commits\"; done")
+               .arg(now)
+        << QStringLiteral(
+               "rt=$(git ls-remote --tags origin | while read -r id ref; do"
+               " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)")
+        << QStringLiteral("st=$(git for-each-ref --format='%(objectname) %(refname)' refs/tags)")
+        << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
+                          " id=${line%% *}; tg=${line#* refs/tags/};"
+                          " print -r -- \"$rt\" | grep -qxF -- \"$id $tg\""
+                          " || refuse \"Tag $tg only exists locally\"; done")
+        << QStringLiteral("n=$(git rev-list --count --branches --not --glob='%1/*' --tags);"
+                          " [[ $n == 0 ]] || refuse 'Commits not on origin'")
+               .arg(now)
+        << QStringLiteral("n=$(git rev-list --count --remotes --not --branches --tags --glob='%1/*');"
+                          " [[ $n == 0 ]] || refuse 'Commits only on remote-tracking branches'")
+               .arg(now)
+        << QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"%1/$t\")\" ]]"
+                          " || refuse \"$b is not identical to origin/$t\"")
+               .arg(now)
+        << QStringLiteral(
+               "{ for line in \"${(@f)refs}\"; do [[ -n $line ]] || continue; r=${line#* };"
+               " if [[ $r == \"refs/heads/$b\" || $r == \"refs/remotes/origin/$t\" ]];"
+               " then print -r -- \"verify $r ${line%% *}\"; else print -r -- \"delete $r ${line%% *}\"; fi;"
+               " done; git for-each-ref --format='delete %(refname)' refs/dustrel/; }"
+               " | git update-ref --no-deref --stdin || refuse 'A ref moved since it was checked'")
+        << QStringLiteral("git fetch --quiet --depth=1 --no-tags --no-recurse-submodules --refmap= origin "
+                          "\"+refs/heads/${t}:refs/remotes/origin/${t}\"")
+        << closingSteps();
     return steps.join(QLatin1Char('\n'));
 }
 
-CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state,
-                                const GitOrigin::ThisComputer& computer) {
+QString GitHistory::finishCommand(const QString& repository, const QString& origin,
+                                  const QStringList& alternates) {
+    // Only a repository as a stopped shrink leaves it: shallow, the branch and
+    // origin's branch its only refs, both on the same commit.
+    QStringList steps = openingSteps(repository, origin, alternates);
+    steps << QStringLiteral(
+                 "[[ \"$(git rev-parse --is-shallow-repository)\" == true"
+                 " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags)\""
+                 " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
+                 " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify "
+                 "\"refs/remotes/origin/$t\")\" ]]"
+                 " || refuse 'Not a stopped shrink'")
+          << closingSteps();
+    return steps.join(QLatin1Char('\n'));
+}
+
+QStringList GitHistory::alternatesFiles(const QStringList& folders) {
+    QStringList files;
+    for (const QString& folder : folders) {
+        const QString file = folder + QStringLiteral("/.git/objects/info/alternates");
+        if (!files.contains(file) && QFileInfo(file).isFile()) files << file;
+    }
+    return files;
+}
+
+CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state, const QStringList& alternates,
+                                const GitOrigin::ThisComputer& computer, const GitOrigin::Lookup& lookup) {
     CleanupEntry out = entry;
     out.detail = summary(state);
     out.lastUsed = GitProbe::secondsDate(state.facts.value(QStringLiteral("L")));
-    const QStringList reasons = blockers(state, computer);
+    const QStringList reasons = blockers(state, computer, lookup);
+    const QString repository = QFileInfo(entry.path).path();
+    const QString origin = state.facts.value(QStringLiteral("R"));
     if (reasons.isEmpty()) {
         // The cut drops what only the reflogs still hold.
         if (const int f = count(state, "F"); f > 0)
@@ -336,20 +463,31 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state,
                                                         {f, plural(f, "s")});
         out.blocked.reset();
         out.tags = {QStringLiteral("Fully pushed")};
-        out.command =
-            shrinkCommand(QFileInfo(entry.path).path(), state.facts.value(QStringLiteral("R")), computer);
+        out.command = shrinkCommand(repository, origin, alternates, computer);
         return out;
     }
-    out.blocked = reasons.join(separator);
     const bool onlyShallow =
         reasons.size() == 1 && state.facts.value(QStringLiteral("S")) == QLatin1String("true");
     out.tags = {onlyShallow ? QStringLiteral("Already shallow") : QStringLiteral("Not safe to shrink")};
+    if (onlyShallow && has(state, "J")) {
+        // A shrink stopped after its shallow fetch: what is left is to drop
+        // the history it already cut off.
+        *out.detail += separator + translated("a stopped shrink can be finished");
+        out.blocked.reset();
+        out.command = finishCommand(repository, origin, alternates);
+        return out;
+    }
+    out.blocked = reasons.join(separator);
     return out;
 }
 
-CleanupEntry Inspector::gitHistory(const CleanupEntry& entry) {
+CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList& repositories) {
     const QString repository = QFileInfo(entry.path).path();
-    const auto result = Shell::run(QStringLiteral("/bin/zsh"),
-                                   {QStringLiteral("-c"), GitHistory::stateScript(repository)}, 30);
-    return GitHistory::judged(entry, GitHistory::parse(result.output));
+    QStringList others = repositories;
+    others.removeAll(repository);
+    const QStringList alternates = GitHistory::alternatesFiles(others);
+    const auto result =
+        Shell::run(QStringLiteral("/bin/zsh"),
+                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)}, 30);
+    return GitHistory::judged(entry, GitHistory::parse(result.output), alternates);
 }

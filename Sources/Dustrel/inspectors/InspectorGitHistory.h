@@ -8,25 +8,37 @@
 namespace GitHistory {
 
 struct State {
-    QHash<QString, QString> facts; // B, R, P, S, H, C, L, D, T, W, I, X, Y, V, O, K, F, E, Z
+    QHash<QString, QString> facts; // B, R, P, S, H, C, L, D, T, W, I, X, Y, V, O, K, F, M, J, E, Z
     QStringList neverPushed;       // N lines, in output order
+    QStringList otherRemote;       // Q lines: branches whose upstream is on another remote
     QStringList unpushed;          // U lines ("branch:count"), in output order
     QStringList localTags;         // G lines: tags whose commit no branch of origin holds
 };
 
-QString stateScript(const QString& repository);
+// `alternates` are the objects/info/alternates files of the other repositories
+// the scan found: one that names this repository's objects borrows them.
+QString stateScript(const QString& repository, const QStringList& alternates = {});
 State parse(const QString& output);
 // "on host/owner/repo · 12 commits · branch main".
 QString summary(const State& state);
 // Why the history cannot be shrunk safely; empty when it can.
 QStringList blockers(const State& state,
-                     const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current());
+                     const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current(),
+                     const GitOrigin::Lookup& lookup = GitOrigin::Lookup::system());
 // The command that shrinks the repository whose origin is at `origin`. It
-// refuses unless origin still has that address, and so is on another machine.
-QString shrinkCommand(const QString& repository, const QString& origin,
+// refuses unless origin still has that address, is on another machine and is
+// not this repository, and no repository with one of the `alternates` files
+// borrows this one's objects.
+QString shrinkCommand(const QString& repository, const QString& origin, const QStringList& alternates = {},
                       const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current());
+// The command that finishes a shrink stopped after its shallow fetch: the
+// refspec narrowed, the reflogs dropped, the history collected.
+QString finishCommand(const QString& repository, const QString& origin, const QStringList& alternates = {});
 // The entry rewritten from the state of its repository.
-CleanupEntry judged(const CleanupEntry& entry, const State& state,
-                    const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current());
+CleanupEntry judged(const CleanupEntry& entry, const State& state, const QStringList& alternates = {},
+                    const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current(),
+                    const GitOrigin::Lookup& lookup = GitOrigin::Lookup::system());
+// The alternates files of the repositories in `folders` (project folders) that exist.
+QStringList alternatesFiles(const QStringList& folders);
 
 } // namespace GitHistory

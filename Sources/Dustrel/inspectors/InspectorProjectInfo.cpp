@@ -372,15 +372,18 @@ void gatherGitFacts(ProjectInfo& info, const QString& root) {
     }
     info.gitFacts = ProjectInfo::GitFacts::failed;
     QDeadlineTimer deadline(std::chrono::seconds(20));
-    const auto run = [&](const QStringList& arguments) -> std::optional<QString> {
+    const auto run = [&](const QStringList& arguments,
+                         const QStringList& environment = {}) -> std::optional<QString> {
         const double left = deadline.remainingTime() / 1000.0;
         if (left <= 0) return std::nullopt;
         const Shell::RunResult result =
-            Shell::run(GitCall::program(), GitCall::arguments(git, root, arguments), left);
+            Shell::run(git, GitCall::arguments(root, arguments), left,
+                       environment.isEmpty() ? GitCall::environment(root) : environment);
         if (!result.ok) return std::nullopt;
         return result.output;
     };
-    const auto status = run(GitProbe::statusArguments());
+    // The status finds the repository as git finds one, so that git checks who owns it.
+    const auto status = run(GitProbe::statusArguments(), GitCall::searchEnvironment(root));
     if (!status) return;
     const GitProbe::Status changes = GitProbe::readStatus(*status);
     auto remotes = GitProbe::configuredRemotes(root, git);

@@ -257,22 +257,25 @@ QString Shell::refusalLine(const QString& reason) {
     return QStringLiteral("print -r -- 'Skipped:' ") + quote(reason) + QStringLiteral(" >&2; false");
 }
 
-Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout) {
+Shell::RunResult Shell::runProcess(const QString& executable, const QStringList& arguments, double timeout,
+                                   const QStringList& environment) {
     ProcessRunner::Options options;
     options.endsWithProgram = true;
+    options.environment = environment;
     const ProcessRunner::Outcome outcome = ProcessRunner::run(executable, arguments, timeout, options);
     if (!outcome.started) return {false, outcome.launchError};
     return {outcome.exitedWithZero, QString::fromUtf8(outcome.output)};
 }
 
-Shell::RunResult Shell::run(const QString& executable, const QStringList& arguments, double timeout) {
+Shell::RunResult Shell::run(const QString& executable, const QStringList& arguments, double timeout,
+                            const QStringList& environment) {
     Runner runner;
     {
         QMutexLocker lock(&seamsLock);
         runner = replacementRunner;
     }
-    if (runner) return runner(executable, arguments, timeout);
-    return runProcess(executable, arguments, timeout);
+    if (runner) return runner(executable, arguments, timeout, environment);
+    return runProcess(executable, arguments, timeout, environment);
 }
 
 void Shell::setRunner(Runner runner) {

@@ -60,14 +60,18 @@ QString refusalLine(const QString& reason);
 // reading stops then even if a process outside the group still holds the
 // output pipe open, so the call never waits much beyond its time-out. The
 // child's group is also ended when the program ends (ProcessRunner::endChildren).
-RunResult run(const QString& executable, const QStringList& arguments, double timeout);
+// `environment` changes the inherited environment for the child alone
+// ("NAME=value" sets, "NAME" removes).
+RunResult run(const QString& executable, const QStringList& arguments, double timeout,
+              const QStringList& environment = {});
 
 // The real process runner behind run(), for a replacement runner that wants to
 // fall through to it for some commands.
-RunResult runProcess(const QString& executable, const QStringList& arguments, double timeout);
+RunResult runProcess(const QString& executable, const QStringList& arguments, double timeout,
+                     const QStringList& environment = {});
 
-using Runner =
-    std::function<RunResult(const QString& executable, const QStringList& arguments, double timeout)>;
+using Runner = std::function<RunResult(const QString& executable, const QStringList& arguments,
+                                       double timeout, const QStringList& environment)>;
 // Replaces the runner behind run() for every thread; an empty function restores
 // runProcess.
 void setRunner(Runner runner);

@@ -81,6 +81,21 @@ void drainAvailable(int fd, QByteArray& into) {
     }
 }
 
+// The caller's environment with `changes` made, as the strings a child is given.
+std::vector<QByteArray> childEnvironment(const QStringList& changes) {
+    std::vector<QByteArray> out;
+    for (char** entry = environ; *entry; ++entry)
+        out.emplace_back(*entry);
+    for (const QString& change : changes) {
+        const QByteArray bytes = PathUtil::encodeName(change);
+        const qsizetype eq = bytes.indexOf('=');
+        const QByteArray prefix = (eq < 0 ? bytes : bytes.left(eq)) + '=';
+        std::erase_if(out, [&](const QByteArray& e) { return e.startsWith(prefix); });
+        if (eq >= 0) out.push_back(bytes);
+    }
+    return out;
+}
+
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -230,9 +245,17 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     posix_spawnattr_setsigmask(&setup.attr, &noSignals);
     posix_spawnattr_setsigdefault(&setup.attr, &defaults);
 
+    std::vector<QByteArray> environmentStorage;
+    std::vector<char*> envp;
+    if (!options.environment.isEmpty()) {
+        environmentStorage = childEnvironment(options.environment);
+        for (QByteArray& entry : environmentStorage)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
     pid_t pid = -1;
-    const int spawnError =
-        ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attr, argv.data(), environ);
+    const int spawnError = ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attr, argv.data(),
+                                         envp.empty() ? environ : envp.data());
     writeEnd.reset();
     if (spawnError != 0) {
         outcome.launchError = executable + QStringLiteral(": ") + qt_error_string(spawnError);

@@ -27,12 +27,15 @@ struct Options {
     // The child's group is ended by endChildren() when the program ends, and no
     // such child starts after that. Without it the child runs to its end.
     bool endsWithProgram = false;
+    // Changes to the inherited environment, in order: "NAME=value" sets a
+    // variable, "NAME" removes it.
+    QStringList environment;
 };
 
 // Runs `executable` (a path; not searched on PATH) with `arguments`. Standard
-// input and standard error are the null device; environment and working folder
-// are the caller's. When `timeout` seconds pass, the child's process group is
-// sent SIGTERM and, `grace` seconds later, SIGKILL; reading stops then even if a
+// input and standard error are the null device; the working folder is the
+// caller's, and so is the environment, with the changes the options name. When `timeout` seconds pass, the
+// child's process group is sent SIGTERM and, `grace` seconds later, SIGKILL; reading stops then even if a
 // process outside the group still holds the pipe. The child is always reaped.
 Outcome run(const QString& executable, const QStringList& arguments, double timeout, double grace = 1.0);
 Outcome run(const QString& executable, const QStringList& arguments, double timeout, const Options& options);
