@@ -252,8 +252,11 @@ Shell::RunResult Cleaner::remove(const QString& path) {
     // A mount made after the table was read: rm and the second try's find still
     // stay on the volume of the path (a different one, at least).
     const QString rm = Shell::removeCommand() + q;
+    // A failure tells the removal's own reason (the first try's, the one the
+    // user's folder gave), not that of making its folders writable for a retry.
     return exec(QStringLiteral("/bin/zsh"),
-                {QStringLiteral("-c"), rm + QStringLiteral(" 2>/dev/null || { find ") + q +
-                                           QStringLiteral(" -xdev -type d -exec chmod u+w {} + && ") + rm +
-                                           QStringLiteral("; }")});
+                {QStringLiteral("-c"),
+                 QStringLiteral("reason=$(") + rm + QStringLiteral(" 2>&1) || { find ") + q +
+                     QStringLiteral(" -xdev -type d -exec chmod u+w {} + 2>/dev/null && ") + rm +
+                     QStringLiteral(" 2>/dev/null || { print -r -- \"$reason\" >&2; exit 1; } }")});
 }

@@ -18,6 +18,12 @@ public:
     void setDenied(const QStringList& denied);
     // Ends the highlight chip's fade at once.
     void finishAnimations();
+    // The bar's buttons the keyboard reaches, in the order shown.
+    QList<QWidget*> focusChain() const;
+
+signals:
+    // The bar was made anew: its buttons are new ones.
+    void rebuilt();
 
 private:
     void rebuild();
