@@ -146,3 +146,8 @@ void Metric::paintEvent(QPaintEvent*) {
     p.drawText(QPointF(place(numberW + 6, sw), baseline), shown.suffix);
     if (hasFocus()) FocusRing::paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
 }
+
+void Metric::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    FocusRing::reveal(this, rect());
+}

@@ -562,6 +562,7 @@ void TreemapView::setFocusedIndex(int index) {
     focusedId = index < 0 ? QString() : laid.at(index).id();
     for (const int at : {before, index})
         if (at >= 0) update(laid.at(at).rect.toAlignedRect().adjusted(-3, -3, 3, 3));
+    if (hasFocus() && index >= 0) FocusRing::reveal(this, laid.at(index).rect.toAlignedRect());
 }
 
 void TreemapView::focusInEvent(QFocusEvent* event) {
