@@ -209,6 +209,9 @@ void TestKeyboard::keysOpenDetailsTilesAndMenus() {
     QVERIFY(home->hasFocus());
     QTest::keyClick(home, Qt::Key_Return);
     QCOMPARE(model->trail().size(), depth);
+    // The home crumb is the folder shown now: the keyboard goes on at its tiles.
+    QVERIFY(map->hasFocus());
+    QVERIFY(!map->focusedTile().isEmpty());
 }
 
 // The wheel moves the rows under a still pointer; when the pointer then leaves

@@ -191,6 +191,8 @@ void Breadcrumb::rebuild() {
     QString focused;
     for (QWidget* w : focusChain())
         if (w->hasFocus()) focused = focusKey(w);
+    // Held by the bar meanwhile, so that it does not wander down the chain.
+    if (!focused.isEmpty()) setFocus(Qt::OtherFocusReason);
     while (QLayoutItem* item = row->takeAt(0)) {
         // A crumb may be rebuilt from its own click: it goes later, but leaves now.
         if (QWidget* w = item->widget(); w && w != chip) {
@@ -297,8 +299,8 @@ void Breadcrumb::rebuild() {
     for (int i = 0; i < row->count(); ++i)
         if (QWidget* w = row->itemAt(i)->widget(); w && w != chip) w->setVisible(true);
     showChip(highlight.has_value());
-    emit rebuilt();
     if (!focused.isEmpty())
         for (QWidget* w : focusChain())
             if (focusKey(w) == focused) w->setFocus(Qt::OtherFocusReason);
+    emit rebuilt();
 }

@@ -22,7 +22,9 @@ public:
     QList<QWidget*> focusChain() const;
 
 signals:
-    // The bar was made anew: its buttons are new ones.
+    // The bar was made anew: its buttons are new ones. The bar itself holds the
+    // keyboard focus when the button that had it is gone (a crumb that became
+    // the last one).
     void rebuilt();
 
 private:

@@ -145,4 +145,6 @@ void ExplorerCard::orderTabs() {
     chain << crumbs->focusChain() << map;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The crumb that was pressed is now the folder shown: the tiles come next.
+    if (crumbs->hasFocus()) map->setFocus(Qt::TabFocusReason);
 }
