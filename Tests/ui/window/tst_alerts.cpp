@@ -42,6 +42,13 @@ CleanupItem projectItem() {
     return project;
 }
 
+// The window an alert is asked over.
+bool showActive(QWidget& owner) {
+    owner.show();
+    owner.activateWindow();
+    return QTest::qWaitForWindowActive(&owner);
+}
+
 } // namespace
 
 void TestAlerts::init() {
@@ -162,9 +169,7 @@ void TestAlerts::returnAnswersTheFocusedButton() {
     QFETCH(int, focused);
     QFETCH(int, answer);
     QWidget owner;
-    owner.show();
-    owner.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    QVERIFY(showActive(owner));
     AlertSpec question;
     question.message = "Move “x” to the Trash?";
     question.buttons = {destructive ? "Delete" : "Move to Trash", "Cancel"};
@@ -189,9 +194,7 @@ void TestAlerts::returnAnswersTheFocusedButton() {
 // A failed removal's reason names a path: the box is wide enough for its line.
 void TestAlerts::aFailedRemovalShowsItsPathOnOneLine() {
     QWidget owner;
-    owner.show();
-    owner.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    QVERIFY(showActive(owner));
     AlertSpec failed;
     failed.message = "Couldn't delete “x”";
     const QString path = PathUtil::home() + "/.cache/tool/versions/1.2/lib";
