@@ -519,7 +519,7 @@ private slots:
         QVERIFY(card.rows().size() < 100);
     }
 
-    // Tab reaches the rows' check boxes and the footer's "…": each shows the ring,
+    // Tab reaches the rows' check boxes and chevrons and the footer's "…": each shows the ring,
     // in light and dark, and a focused row comes out from under the section
     // header pinned over the top of the list.
     void keyboardFocusIsSeen_data() {
@@ -549,8 +549,11 @@ private slots:
         QTest::keyClick(card.segment(false), Qt::Key_Tab);
         QVERIFY(rows.first()->checkBox()->hasFocus());
         const qsizetype made = rows.size();
+        // Each row's check box, then its chevron.
         rows.last()->checkBox()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(rows.last()->checkBox(), Qt::Key_Tab);
+        QVERIFY(rows.last()->detailsButton()->hasFocus());
+        QTest::keyClick(rows.last()->detailsButton(), Qt::Key_Tab);
         auto* focused = qobject_cast<RecommendationRow*>(QApplication::focusWidget()->parentWidget());
         QVERIFY(focused);
         QCOMPARE(focused->item().id, QStringLiteral("cache%1").arg(made, 2, 10, QLatin1Char('0')));
@@ -570,7 +573,9 @@ private slots:
         RecommendationRow* next = rows[4];
         QScrollBar* bar = card.scrollArea()->verticalScrollBar();
         bar->setValue(next->y() - 10);
-        QTest::keyClick(row->checkBox(), Qt::Key_Tab);
+        row->detailsButton()->setFocus(Qt::TabFocusReason);
+        bar->setValue(next->y() - 10);
+        QTest::keyClick(row->detailsButton(), Qt::Key_Tab);
         QVERIFY(next->checkBox()->hasFocus());
         const int header = card.sectionHeaders()[0]->height();
         QVERIFY2(

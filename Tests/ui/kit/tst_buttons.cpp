@@ -46,26 +46,40 @@ private slots:
                 disabled.pixel(middle) != enabled.pixel(middle));
     }
 
-    // Without a default role, Return and Enter on a focused button press nothing.
-    void returnPressesOnlyTheDefaultButton() {
+    // Return and Enter press the focused button, never the default behind it;
+    // a focused destructive button they press not at all.
+    void returnPressesTheFocusedButton() {
         QDialog dialog;
         auto* layout = new QHBoxLayout(&dialog);
         auto* danger = new StyledButton(QStringLiteral("Delete"), Style::destructive);
+        auto* cancel = new StyledButton(QStringLiteral("Cancel"), Style::outline);
         auto* safe = new StyledButton(QStringLiteral("Done"), Style::primary);
-        layout->addWidget(danger);
-        layout->addWidget(safe);
+        for (StyledButton* b : {danger, cancel, safe})
+            layout->addWidget(b);
+        safe->setDefault(true);
         QSignalSpy dangerClicks(danger, &QPushButton::clicked);
+        QSignalSpy cancelClicks(cancel, &QPushButton::clicked);
+        QSignalSpy safeClicks(safe, &QPushButton::clicked);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         danger->setFocus();
         QTest::keyClick(danger, Qt::Key_Return);
-        QTest::keyClick(danger, Qt::Key_Enter);
+        QTest::keyClick(danger, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(dangerClicks.count(), 0);
+        QCOMPARE(safeClicks.count(), 0);
 
-        safe->setDefault(true);
-        QSignalSpy safeClicks(safe, &QPushButton::clicked);
-        QTest::keyClick(danger, Qt::Key_Return);
-        QCOMPARE(dangerClicks.count(), 0);
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QTest::keyClick(cancel, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(cancelClicks.count(), 2);
+        QCOMPARE(safeClicks.count(), 0);
+
+        cancel->setEnabled(false);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QCOMPARE(cancelClicks.count(), 2);
+        QCOMPARE(safeClicks.count(), 0);
+
+        QTest::keyClick(&dialog, Qt::Key_Return);
         QCOMPARE(safeClicks.count(), 1);
     }
 

@@ -153,7 +153,7 @@ private slots:
     }
 
     // Return in the name field sends the request (the bound default) and never
-    // closes the form; Escape is Cancel.
+    // closes the form; Escape is Cancel, and so is Return on a focused Cancel.
     void keys() {
         AppModel model(quietServices());
         model.setSuggestionDraft(draft(true));
@@ -175,13 +175,17 @@ private slots:
         QCOMPARE(service.attempts.size(), 1);
         service.answer(false);
 
-        host.sheet->cancelButton()->setFocus();
-        QTest::keyClick(host.sheet->cancelButton(), Qt::Key_Return);
-        QCOMPARE(service.attempts.size(), 2); // Return is Send Request, never Cancel
-        service.answer(false);
-        QVERIFY(model.suggestionDraft());
-
         QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!model.suggestionDraft());
+
+        // Return on the Cancel a user tabbed to is Cancel: nothing is sent.
+        model.setSuggestionDraft(draft(true));
+        Host again(model, service);
+        QVERIFY(QTest::qWaitForWindowExposed(&again.dialog));
+        QTest::keyClicks(again.sheet->nameField(), QStringLiteral("Figma"));
+        again.sheet->cancelButton()->setFocus();
+        QTest::keyClick(again.sheet->cancelButton(), Qt::Key_Return);
+        QCOMPARE(service.attempts.size(), 1);
         QVERIFY(!model.suggestionDraft());
     }
 

@@ -207,8 +207,8 @@ private slots:
         QTRY_COMPARE(scans.load(), 1);
     }
 
-    // No key cleans anything: Return presses no button in the confirm phase,
-    // Escape cancels; while running Escape closes nothing; when finished Return is Done.
+    // No key cleans anything: Return in the confirm phase presses only a focused
+    // Cancel, Escape cancels; while running Escape closes nothing; when finished Return is Done.
     void keys() {
         AppModel model(quietServices());
         model.setSession(threeTasks(Phase::confirm));
@@ -218,10 +218,10 @@ private slots:
         StyledButton* remove = host.sheet->button(Action::remove);
         QSignalSpy removeClicks(remove, &QPushButton::clicked);
         QSignalSpy cancelClicks(cancel, &QPushButton::clicked);
-        // Focus starts on Cancel; Return and Enter press nothing wherever focus is.
+        // Focus starts on Cancel; Return and Enter press nothing on Delete or a task.
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel));
-        for (QWidget* focus : {static_cast<QWidget*>(cancel), static_cast<QWidget*>(remove),
-                               static_cast<QWidget*>(host.sheet->rows().first())}) {
+        for (QWidget* focus :
+             {static_cast<QWidget*>(remove), static_cast<QWidget*>(host.sheet->rows().first())}) {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key_Return);
             QTest::keyClick(focus, Qt::Key_Enter);
@@ -245,6 +245,11 @@ private slots:
         model.setSession(running);
         host.sheet->button(Action::cancel)->setFocus();
         QTest::keyClick(host.sheet->button(Action::cancel), Qt::Key_Escape);
+        QVERIFY(!model.session());
+        model.setSession(running);
+        QTRY_VERIFY(host.sheet->button(Action::cancel) && host.sheet->button(Action::cancel)->isVisible());
+        host.sheet->button(Action::cancel)->setFocus();
+        QTest::keyClick(host.sheet->button(Action::cancel), Qt::Key_Return);
         QVERIFY(!model.session());
 
         model.setSession(threeTasks(Phase::finished));

@@ -248,27 +248,39 @@ private slots:
                  metrics.elidedText(text, Qt::ElideRight, room));
     }
 
-    // A header row never shows its name as a bare "…": the name takes the size's
-    // room first, and is left out when not even a letter fits.
+    // A header row never shows its name as a bare "…", nor a hidden folder's as
+    // ".…": the name takes the size's room first, and is left out when not even
+    // a letter fits.
     void headerFit_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("room");  // the name's room is this text's width, besides the size's 60
         QTest::addColumn<QString>("shown"); // whole, cut (ends in "…"), readable (either) or none
         QTest::addColumn<bool>("size");
-        QTest::newRow("whole, with the size") << "Library"
+        const QString library = QStringLiteral("Library");
+        QTest::newRow("whole, with the size") << library << "Library"
                                               << "whole" << true;
-        QTest::newRow("cut beside the size") << "Lib…"
+        QTest::newRow("cut beside the size") << library << "Lib…"
                                              << "cut" << true;
-        QTest::newRow("no letter beside the size: the size goes") << ""
+        QTest::newRow("no letter beside the size: the size goes") << library << ""
                                                                   << "readable" << false;
-        QTest::newRow("not a letter at all") << "-"
+        QTest::newRow("not a letter at all") << library << "-"
                                              << "none" << false;
+        QTest::newRow("hidden folder: a dot is no letter") << ".cache"
+                                                           << ".…"
+                                                           << "readable" << false;
+        QTest::newRow("hidden folder cut beside the size") << ".gradle"
+                                                           << ".gr…"
+                                                           << "cut" << true;
+        QTest::newRow("hidden folder, not a letter at all") << ".cache"
+                                                            << "-"
+                                                            << "none" << false;
     }
     void headerFit() {
+        QFETCH(QString, name);
         QFETCH(QString, room);
         QFETCH(QString, shown);
         QFETCH(bool, size);
         const QFontMetricsF metrics(ViewTheme::font(12.5, QFont::DemiBold));
-        const QString name = QStringLiteral("Library");
         const qreal sizeRoom = 60;
         const qreal whole = room == "-" ? metrics.horizontalAdvance(QStringLiteral("…")) / 2
                                         : metrics.horizontalAdvance(room) + 0.5 + sizeRoom;
@@ -277,10 +289,11 @@ private slots:
         QCOMPARE(fit.size, size);
         const QString kept = fit.name.endsWith(QStringLiteral("…")) ? fit.name.chopped(1) : fit.name;
         QVERIFY2(name.startsWith(kept), qPrintable(fit.name));
+        if (shown != "none")
+            QVERIFY2(std::any_of(kept.begin(), kept.end(), [](QChar c) { return c.isLetter(); }),
+                     qPrintable(fit.name));
         if (shown == "whole") QCOMPARE(fit.name, name);
-        if (shown == "cut")
-            QVERIFY2(fit.name.endsWith(QStringLiteral("…")) && !kept.isEmpty(), qPrintable(fit.name));
-        if (shown == "readable") QVERIFY2(!kept.isEmpty(), qPrintable(fit.name));
+        if (shown == "cut") QVERIFY2(fit.name.endsWith(QStringLiteral("…")), qPrintable(fit.name));
         if (shown == "none") QCOMPARE(fit.name, QString());
     }
 

@@ -7,6 +7,7 @@
 #include "ui/window/WindowServices.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -21,6 +22,9 @@ private slots:
 
     void questionOutlivesTheSheetThatAskedIt();
     void alertsBelongToTheWindowUnderTheSheets();
+    void returnAnswersTheFocusedButton_data();
+    void returnAnswersTheFocusedButton();
+    void aFailedRemovalShowsItsPathOnOneLine();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -36,6 +40,13 @@ CleanupItem projectItem() {
     project.projectSize = 50'000'000;
     project.project = ProjectInfo{};
     return project;
+}
+
+// The window an alert is asked over.
+bool showActive(QWidget& owner) {
+    owner.show();
+    owner.activateWindow();
+    return QTest::qWaitForWindowActive(&owner);
 }
 
 } // namespace
@@ -139,6 +150,72 @@ void TestAlerts::alertsBelongToTheWindowUnderTheSheets() {
     });
     QCOMPARE(WindowServices::runAlert(question), 1);
     QVERIFY(!window.findChild<QMessageBox*>());
+}
+
+void TestAlerts::returnAnswersTheFocusedButton_data() {
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("answer"); // -2: Return presses nothing, the box stays
+    QTest::newRow("trash question, Cancel focused") << false << 1 << 1;
+    QTest::newRow("trash question, Move to Trash focused") << false << 0 << 0;
+    QTest::newRow("delete question, Cancel focused") << true << 1 << 1;
+    QTest::newRow("delete question, Delete focused: no key deletes") << true << 0 << -2;
+}
+
+// Return answers with the button a user tabbed to, never with the default
+// behind it; on a button that deletes it answers nothing.
+void TestAlerts::returnAnswersTheFocusedButton() {
+    QFETCH(bool, destructive);
+    QFETCH(int, focused);
+    QFETCH(int, answer);
+    QWidget owner;
+    QVERIFY(showActive(owner));
+    AlertSpec question;
+    question.message = "Move “x” to the Trash?";
+    question.buttons = {destructive ? "Delete" : "Move to Trash", "Cancel"};
+    question.firstIsDestructive = destructive;
+    bool stayed = false;
+    QTimer::singleShot(0, &owner, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QAbstractButton* button = box->buttons().value(0);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == question.buttons[focused]) button = b;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        stayed = box->isVisible();
+        if (stayed) QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const int got = WindowServices::runAlert(question);
+    QCOMPARE(stayed, answer == -2);
+    QCOMPARE(got, answer == -2 ? 1 : answer);
+}
+
+// A failed removal's reason names a path: the box is wide enough for its line.
+void TestAlerts::aFailedRemovalShowsItsPathOnOneLine() {
+    QWidget owner;
+    QVERIFY(showActive(owner));
+    AlertSpec failed;
+    failed.message = "Couldn't delete “x”";
+    const QString path = PathUtil::home() + "/.cache/tool/versions/1.2/lib";
+    failed.informative = "rm: cannot remove '" + path + "': Operation not permitted";
+    int width = 0;
+    int needed = 0;
+    bool onScreen = false;
+    QTimer::singleShot(0, &owner, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+        QVERIFY(label);
+        width = label->width();
+        needed = label->fontMetrics().horizontalAdvance(path);
+        onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+        box->buttons().first()->click();
+    });
+    WindowServices::runAlert(failed);
+    QVERIFY2(needed > 300, qPrintable(QString::number(needed)));
+    QVERIFY(onScreen);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 wide for a line of %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestAlerts)

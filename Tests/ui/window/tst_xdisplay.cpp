@@ -21,6 +21,7 @@ private slots:
     void windowShows();
     void dashboardShowsTheScannedFigures();
     void closingTheWindowEndsTheProgram();
+    void missingPlatformPluginIsNamed();
 
 private:
     struct Window {
@@ -199,6 +200,26 @@ x.XFlush(display)
     QVERIFY(program.waitForFinished(30'000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+// A platform Qt has no plugin for (Wayland without Qt's Wayland plugin) is
+// named, not taken for a display that cannot be opened.
+void TestXDisplay::missingPlatformPluginIsNamed() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    program.setProcessEnvironment(env);
+    program.start(DUSTREL_BINARY, {});
+    QVERIFY(program.waitForFinished(60'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    static const QRegularExpression line(
+        "^dustrel: could not find the Qt platform plugin \"no-such-platform\" "
+        "\\(installed: [^)]*xcb[^)]*\\); --dump and --check-rules work "
+        "without one\n$");
+    QVERIFY2(line.match(err).hasMatch(), qPrintable(err));
 }
 
 QTEST_MAIN(TestXDisplay)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QList>
+#include <QRegularExpression>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -60,12 +61,30 @@ private:
             heldBack.append({type, QByteArray(context.category), message});
             return;
         }
-        const QString name = qEnvironmentVariableIsEmpty("DISPLAY") ? qEnvironmentVariable("WAYLAND_DISPLAY")
-                                                                    : qEnvironmentVariable("DISPLAY");
-        printError(QStringLiteral("cannot open the display %1; --dump and --check-rules work without one")
-                       .arg(name.isEmpty() ? QStringLiteral("(none is set)") : name));
+        printError(failure(message) + QStringLiteral("; --dump and --check-rules work without one"));
         std::fflush(nullptr);
         std::_Exit(1);
+    }
+
+    // What kept the platform from starting, from Qt's fatal message and those before it.
+    static QString failure(const QString& fatal) {
+        // A platform that is not installed (QT_QPA_PLATFORM=wayland without Qt's
+        // Wayland plugin) is named as Qt names it, with the ones there are.
+        static const QRegularExpression notFound(
+            QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+        static const QRegularExpression installed(
+            QStringLiteral(R"(Available platform plugins are: ([^\n]*?)\.?\s*$)"));
+        for (const Held& held : std::as_const(heldBack))
+            if (const auto plugin = notFound.match(held.message); plugin.hasMatch()) {
+                const QString there = installed.match(fatal).captured(1);
+                return QStringLiteral("could not find the Qt platform plugin \"%1\"%2")
+                    .arg(plugin.captured(1),
+                         there.isEmpty() ? QString() : QStringLiteral(" (installed: %1)").arg(there));
+            }
+        const QString name = qEnvironmentVariableIsEmpty("DISPLAY") ? qEnvironmentVariable("WAYLAND_DISPLAY")
+                                                                    : qEnvironmentVariable("DISPLAY");
+        return QStringLiteral("cannot open the display %1")
+            .arg(name.isEmpty() ? QStringLiteral("(none is set)") : name);
     }
 };
 

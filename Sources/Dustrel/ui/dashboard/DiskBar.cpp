@@ -1,8 +1,9 @@
 #include "ui/dashboard/DiskBar.h"
 
-#include "ui/kit/ViewTheme.h"
 #include "ui/dashboard/DiskBarParts.h"
 #include "ui/dashboard/DiskLegend.h"
+#include "ui/kit/Popover.h"
+#include "ui/kit/ViewTheme.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,52 +15,17 @@
 
 namespace {
 
-constexpr qreal arrowHeight = 8;
-constexpr qreal arrowHalf = 9;
-constexpr qreal panelRadius = 10;
-
-// The popover around the legend: a card-coloured panel whose arrow points up at the bar.
-class LegendPopover : public QWidget {
+// The popover around the legend, whose arrow points up at the bar.
+class LegendPopover : public Popover {
 public:
-    explicit LegendPopover(DiskLegend* legend)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), legend(legend) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+    explicit LegendPopover(DiskLegend* legend) : Popover(9), legend(legend) {
         legend->setParent(this);
         legend->move(0, int(arrowHeight));
         fit();
     }
     void fit() { resize(legend->sizeHint() + QSize(0, int(arrowHeight))); }
-    void setArrowX(qreal x) {
-        arrowX = x;
-        // Without a compositor the translucent corners would show black: cut the window to its shape.
-        setMask(QRegion(outline().toFillPolygon().toPolygon()));
-    }
-    qreal arrowX = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath path = outline();
-        p.fillPath(path, ViewTheme::color(Theme::card()));
-        p.strokePath(path, QPen(ViewTheme::color(Theme::border()), 1));
-    }
 
 private:
-    QPainterPath outline() const {
-        const QRectF panel = QRectF(rect()).adjusted(0.5, arrowHeight + 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(panel, panelRadius, panelRadius);
-        QPainterPath arrow;
-        const qreal x = std::clamp(arrowX, panelRadius + arrowHalf, width() - panelRadius - arrowHalf);
-        arrow.moveTo(x - arrowHalf, panel.top() + 1);
-        arrow.lineTo(x, 0.5);
-        arrow.lineTo(x + arrowHalf, panel.top() + 1);
-        arrow.closeSubpath();
-        return path.united(arrow);
-    }
-
     DiskLegend* legend;
 };
 

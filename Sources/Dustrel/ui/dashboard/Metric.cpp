@@ -2,6 +2,7 @@
 
 #include "model/Bytes.h"
 #include "model/Localization.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/ViewTheme.h"
 
 #include <QFontMetricsF>
@@ -28,6 +29,8 @@ QFont suffixFont() {
 } // namespace
 
 Metric::Metric(const MetricFigure& figure, QWidget* parent) : QWidget(parent), shown(figure) {
+    // Reached with Tab, which shows what the figure counts as the pointer does.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(figure.tooltip);
     previousNumber = numberText(figure.bytes);
@@ -141,4 +144,10 @@ void Metric::paintEvent(QPaintEvent*) {
     p.setFont(suffixFont());
     p.setPen(shown.suffixColor);
     p.drawText(QPointF(place(numberW + 6, sw), baseline), shown.suffix);
+    if (hasFocus()) FocusRing::paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
+}
+
+void Metric::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    FocusRing::reveal(this, rect());
 }

@@ -21,6 +21,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
 
 private:
     MetricFigure shown;

@@ -11,6 +11,9 @@
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
+
+#include <QAbstractButton>
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -20,6 +23,17 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// A focus stop over the chevron, drawn by the row.
+class ChevronStop : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+} // namespace
 
 namespace {
 
@@ -174,6 +188,15 @@ RecommendationRow::RecommendationRow(AppModel* m, const CleanupItem& item, QWidg
     connect(check, &CheckBox::clicked, this, [this] {
         if (model && RowFacts::hasSize(shown)) model->toggle(shown);
     });
+    // The chevron is the keyboard's way into the details: Return or Space on it
+    // does what a click on the row does.
+    opener = new ChevronStop(this);
+    opener->setFocusPolicy(Qt::TabFocus);
+    opener->setAccessibleName(item.title);
+    opener->setAttribute(Qt::WA_TransparentForMouseEvents);
+    opener->installEventFilter(this);
+    WindowKeys::returnPressesFocused(opener);
+    connect(opener, &QAbstractButton::clicked, this, &RecommendationRow::openDetails);
     spinner = new Spinner(spinnerSide, this);
     spinner->hide();
     if (model) {
@@ -212,6 +235,7 @@ void RecommendationRow::sync() {
     }
     const Geometry g = rowGeometry();
     check->setGeometry(g.check.toRect());
+    opener->setGeometry(g.chevron.adjusted(-4, -4, 4, 4).toAlignedRect());
     const qreal top = g.sizeColumn.top() + QFontMetricsF(sizeFont()).height() + columnGap;
     spinner->setGeometry(QRectF(g.sizeColumn.right() - spinnerSide, top, spinnerSide, spinnerSide).toRect());
     update();
@@ -386,11 +410,16 @@ void RecommendationRow::paintEvent(QPaintEvent*) {
         p.translate(-g.chevron.center());
     }
     Symbols::paint(p, g.chevron, QStringLiteral("chevron.right"), ViewTheme::tertiaryLabel(), chevronPoints);
+    if (opener->hasFocus()) {
+        p.resetTransform();
+        FocusRing::paint(p, QRectF(opener->geometry()).adjusted(1, 1, -1, -1), 5);
+    }
 }
 
 bool RecommendationRow::eventFilter(QObject* watched, QEvent* e) {
-    // The ring lies around the check box, on the row.
-    if (watched == check && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+    // The rings lie around the check box and the chevron, on the row.
+    if ((watched == check || watched == opener) &&
+        (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
         update();
         if (e->type() == QEvent::FocusIn) emit checkFocused();
     }
@@ -477,7 +506,11 @@ void RecommendationRow::mousePressEvent(QMouseEvent* e) {
 void RecommendationRow::mouseReleaseEvent(QMouseEvent* e) {
     const bool click = pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     pressed = false;
-    if (!click || !model) return;
+    if (click) openDetails();
+}
+
+void RecommendationRow::openDetails() {
+    if (!model) return;
     const CleanupItem item = shown;
     model->inspect(item, false);
     model->setDetailID(item.id);

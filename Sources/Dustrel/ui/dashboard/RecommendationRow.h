@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CheckBox;
+class QAbstractButton;
 class Spinner;
 
 // One row of the recommendations list: check box, brand icon, title with the
@@ -22,10 +23,14 @@ public:
     void setItem(const CleanupItem& item);
     const CleanupItem& item() const { return shown; }
     CheckBox* checkBox() const { return check; }
+    // The chevron's focus stop: Return or Space on it opens the item's details.
+    QAbstractButton* detailsButton() const { return opener; }
     bool isHovering() const { return hovering; }
     // Takes the hover state from where the pointer is now (after the row moved under it):
     // `global` is the pointer's position and `under` the widget there, asked once for all rows.
     void followPointer(const QPoint& global, const QWidget* under);
+    // The pointer left the list the row is in.
+    void endHover() { setHovering(false); }
     bool showsSpinner() const;
 
     // The width a row is laid out at before it has one: the recommendations card's.
@@ -46,7 +51,7 @@ public:
     QString shownHint() const;
 
 signals:
-    // The check box took the keyboard focus: the list brings the row into view.
+    // The check box or the chevron took the keyboard focus: the list brings the row into view.
     void checkFocused();
 
 protected:
@@ -71,6 +76,7 @@ private:
     QList<PlacedChip> placedChips(const Geometry& g, qreal y) const;
     QRectF idleTextArea(const Geometry& g, qreal y) const;
     void sync();
+    void openDetails();
     void setHovering(bool on);
     void releaseHighlight();
 
@@ -79,5 +85,6 @@ private:
     bool hovering = false;
     bool pressed = false;
     CheckBox* check = nullptr;
+    QAbstractButton* opener = nullptr;
     Spinner* spinner = nullptr;
 };

@@ -484,7 +484,8 @@ private:
         // would hand the focus on to another row, which would scroll back to it.
         QString focused;
         for (RecommendationRow* row : std::as_const(rows))
-            if (window()->focusWidget() == row->checkBox()) focused = row->item().id;
+            if (window()->focusWidget() == row->checkBox() || window()->focusWidget() == row->detailsButton())
+                focused = row->item().id;
         QHash<QString, RecommendationRow*> keep;
         for (const auto& b : blocks) {
             if (b.kind != Block::rowBlock) continue;
@@ -530,6 +531,16 @@ private:
             if (b.kind == Block::rowBlock && b.item.id == row->item().id && b.header < headers.size())
                 inset = headers[b.header]->height();
         FocusRing::reveal(row, row->rect(), inset, 0);
+    }
+
+protected:
+    // Qt tells a row that the pointer left only if it also delivered the enter:
+    // a row that the wheel moved under a still pointer hears nothing when the
+    // pointer then leaves the list. The list hears it, whichever row Qt knew.
+    void leaveEvent(QEvent* event) override {
+        QWidget::leaveEvent(event);
+        for (RecommendationRow* row : std::as_const(rows))
+            row->endHover();
     }
 
 public:
@@ -734,7 +745,7 @@ void RecommendationsCard::orderTabs() {
             chain << b;
     if (list->headers.contains(list->projectsHeader)) chain << list->projectsHeader->button;
     for (RecommendationRow* row : list->orderedRows())
-        chain << row->checkBox();
+        chain << row->checkBox() << row->detailsButton();
     chain << selectSafe << clear << scriptMenu << cleanUp;
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);

@@ -181,8 +181,8 @@ DetailSheet::DetailSheet(AppModel* m, const CleanupItem& item, QWidget* parent) 
     addButton(ButtonKind::cleanPicked, StyledButton::Style::destructive);
     root->addWidget(footer);
 
-    // Escape is the sheet's cancel action; Return is bound to nothing, so no
-    // key press starts a cleanup.
+    // Escape is the sheet's cancel action; Return is bound to no default, so
+    // no key press starts a cleanup.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &DetailSheet::closeSheet);

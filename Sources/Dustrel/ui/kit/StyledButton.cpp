@@ -3,6 +3,7 @@
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,6 +30,7 @@ StyledButton::StyledButton(const QString& text, Style style, QWidget* parent)
     : QPushButton(text, parent), kind(style) {
     setAutoDefault(false);
     setDefault(false);
+    WindowKeys::returnPressesFocused(this, style != Style::destructive);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(ViewTheme::font(lookOf(style).points, lookOf(style).weight));

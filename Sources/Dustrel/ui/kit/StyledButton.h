@@ -6,7 +6,8 @@
 class Spinner;
 
 // A push button drawn in one of the three styles of the interface. autoDefault
-// is off: Return presses a button only where a dialog gives it the default role.
+// is off: Return presses the focused button, or else the one a dialog gives the
+// default role; on a focused destructive button it presses nothing.
 class StyledButton : public QPushButton {
     Q_OBJECT
 public:

@@ -3,10 +3,12 @@
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/treemap/BreadcrumbText.h"
 
 #include <QAbstractButton>
@@ -27,7 +29,8 @@ public:
         : QAbstractButton(parent), symbol(symbol), font(font), color(color) {
         setText(text);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
+        WindowKeys::returnPressesFocused(this);
     }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(font);
@@ -50,6 +53,7 @@ protected:
             p.setPen(c);
             p.drawText(QPointF(symbolRoom(), (height() - metrics.height()) / 2 + metrics.ascent()), text());
         }
+        if (hasFocus()) FocusRing::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), 3);
     }
 
 public:
@@ -166,7 +170,29 @@ void Breadcrumb::showChip(bool shown) {
     chipFade->start();
 }
 
+QList<QWidget*> Breadcrumb::focusChain() const {
+    QList<QWidget*> chain;
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget(); w && w->focusPolicy() != Qt::NoFocus && w->isEnabled())
+            chain << w;
+    return chain;
+}
+
+namespace {
+// What a button of the bar stands for, the same in the bar made anew.
+QString focusKey(const QWidget* w) {
+    return w->objectName() + QLatin1Char(':') + w->property("crumbIndex").toString();
+}
+} // namespace
+
 void Breadcrumb::rebuild() {
+    // The bar is made anew on each change (a highlight, a deletion): the button
+    // with the keyboard focus hands it to the same button of the new bar.
+    QString focused;
+    for (QWidget* w : focusChain())
+        if (w->hasFocus()) focused = focusKey(w);
+    // Held by the bar meanwhile, so that it does not wander down the chain.
+    if (!focused.isEmpty()) setFocus(Qt::OtherFocusReason);
     while (QLayoutItem* item = row->takeAt(0)) {
         // A crumb may be rebuilt from its own click: it goes later, but leaves now.
         if (QWidget* w = item->widget(); w && w != chip) {
@@ -215,6 +241,7 @@ void Breadcrumb::rebuild() {
             QString(), crumb.title, ViewTheme::font(13, crumb.isLast ? QFont::Medium : QFont::Normal),
             crumb.isLast ? ViewTheme::primaryLabel() : ViewTheme::secondaryLabel(), this);
         button->setObjectName(QStringLiteral("crumb"));
+        button->setProperty("crumbIndex", crumb.index);
         button->setEnabled(!crumb.isLast);
         button->keepsColourWhenDisabled = true;
         const int index = crumb.index;
@@ -272,4 +299,8 @@ void Breadcrumb::rebuild() {
     for (int i = 0; i < row->count(); ++i)
         if (QWidget* w = row->itemAt(i)->widget(); w && w != chip) w->setVisible(true);
     showChip(highlight.has_value());
+    if (!focused.isEmpty())
+        for (QWidget* w : focusChain())
+            if (focusKey(w) == focused) w->setFocus(Qt::OtherFocusReason);
+    emit rebuilt();
 }

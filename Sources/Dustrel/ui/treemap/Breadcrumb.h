@@ -18,6 +18,14 @@ public:
     void setDenied(const QStringList& denied);
     // Ends the highlight chip's fade at once.
     void finishAnimations();
+    // The bar's buttons the keyboard reaches, in the order shown.
+    QList<QWidget*> focusChain() const;
+
+signals:
+    // The bar was made anew: its buttons are new ones. The bar itself holds the
+    // keyboard focus when the button that had it is gone (a crumb that became
+    // the last one).
+    void rebuilt();
 
 private:
     void rebuild();

@@ -1,13 +1,16 @@
 #include "ui/treemap/ExplorerCard.h"
 
 #include "model/Localization.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/SheetParts.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/treemap/Breadcrumb.h"
 #include "ui/treemap/Legend.h"
 #include "ui/treemap/TreemapView.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +24,7 @@ public:
     ModeSwitch(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
         setFixedSize(170, 24);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         connect(model, &AppModel::colorModeChanged, this, qOverload<>(&QWidget::update));
     }
 
@@ -46,7 +50,24 @@ protected:
             }
             p.setPen(selected ? ViewTheme::primaryLabel() : ViewTheme::secondaryLabel());
             p.drawText(cell, Qt::AlignCenter, translated(ColorModeInfo::rawValue(modes[i])));
+            if (selected && hasFocus()) FocusRing::paint(p, cell.adjusted(3, 3, -3, -3), 4);
         }
+    }
+    // The arrow keys choose the segment beside the chosen one; Space and Return the next one.
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto& modes = ColorModeInfo::allCases();
+        const qsizetype at = modes.indexOf(model->colorMode());
+        qsizetype to = at;
+        const bool rtl = isRightToLeft();
+        if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down)
+            to = rtl ? at - 1 : at + 1;
+        else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up)
+            to = rtl ? at + 1 : at - 1;
+        else if (event->key() == Qt::Key_Space || WindowKeys::isReturn(event))
+            to = (at + 1) % modes.size();
+        else
+            return QWidget::keyPressEvent(event);
+        if (to >= 0 && to < modes.size() && to != at) model->setColorMode(modes[to]);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
@@ -104,6 +125,8 @@ ExplorerCard::ExplorerCard(AppModel* model, QWidget* parent) : Card(parent), mod
     column->addLayout(keyRow);
 
     connect(model, &AppModel::colorModeChanged, this, [this] { key->setMode(this->model->colorMode()); });
+    connect(crumbs, &Breadcrumb::rebuilt, this, &ExplorerCard::orderTabs);
+    orderTabs();
     connect(model, &AppModel::resultChanged, this, [this] { refresh(); });
     connect(model, &AppModel::trailChanged, this, [this] { refresh(); });
     refresh();
@@ -113,4 +136,15 @@ void ExplorerCard::refresh() {
     const auto& result = model->result();
     crumbs->setDenied(result ? result->deniedPaths : QStringList());
     map->setVisible(model->currentNode() != nullptr);
+}
+
+void ExplorerCard::orderTabs() {
+    // The bar's buttons are made anew, each at the end of the window's Tab
+    // chain: they are put back between the colour switch and the tiles.
+    QList<QWidget*> chain{modes};
+    chain << crumbs->focusChain() << map;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The crumb that was pressed is now the folder shown: the tiles come next.
+    if (crumbs->hasFocus()) map->setFocus(Qt::TabFocusReason);
 }

@@ -22,6 +22,7 @@ public:
 
 private:
     void refresh();
+    void orderTabs();
 
     AppModel* model;
     QWidget* modes = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/treemap/HoverPreview.h"
 
+#include "ui/kit/Popover.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/treemap/PreviewList.h"
 
@@ -11,41 +12,17 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal arrow = 8; // the height of the popover's arrow
-constexpr qreal corner = 10;
-
 Color opaque(const QColor& color) {
     return Color{quint32(color.rgb() & 0xFFFFFF)};
 }
 
 // The floating panel around the list, with an arrow pointing up at the figure.
-class Popover : public QWidget {
+class ListPopover : public Popover {
 public:
-    explicit Popover(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+    explicit ListPopover(QWidget* parent) : Popover(8, parent) {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, int(arrow), 0, 0);
+        layout->setContentsMargins(0, int(arrowHeight), 0, 0);
         layout->setSpacing(0);
-    }
-    qreal arrowX = 0; // in the popover's coordinates
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = QRectF(rect()).adjusted(0.5, arrow + 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(body, corner, corner);
-        QPainterPath tip;
-        tip.moveTo(arrowX - arrow, body.top() + 1);
-        tip.lineTo(arrowX, 0.5);
-        tip.lineTo(arrowX + arrow, body.top() + 1);
-        tip.closeSubpath();
-        shape = shape.united(tip);
-        p.setBrush(ViewTheme::color(Theme::card()));
-        p.setPen(QPen(ViewTheme::color(Theme::border()), 1));
-        p.drawPath(shape);
     }
 };
 } // namespace
@@ -145,7 +122,7 @@ void HoverPreview::setShowPopover(bool value) {
 
 void HoverPreview::openPopover() {
     if (!figure) return;
-    auto* panel = new Popover(figure);
+    auto* panel = new ListPopover(figure);
     auto* list = new PreviewList(model, title, items, color, panel);
     panel->layout()->addWidget(list);
     panel->adjustSize();
@@ -157,7 +134,7 @@ void HoverPreview::openPopover() {
         topLeft.setX(
             std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - panel->width())));
     }
-    panel->arrowX = anchor.x() - topLeft.x();
+    panel->setArrowX(anchor.x() - topLeft.x());
     panel->move(topLeft);
     panel->installEventFilter(this);
     window = panel;
@@ -179,9 +156,11 @@ bool HoverPreview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == figure) {
         switch (event->type()) {
         case QEvent::Enter:
+        case QEvent::FocusIn:
             enterFigure();
             break;
         case QEvent::Leave:
+        case QEvent::FocusOut:
             leaveFigure();
             break;
         case QEvent::Paint:

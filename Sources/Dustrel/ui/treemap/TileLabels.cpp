@@ -50,7 +50,12 @@ QString TileLabels::fitted(const QFontMetricsF& metrics, const QString& text, qr
 
 TileLabels::Header TileLabels::fitHeader(const QFontMetricsF& metrics, const QString& name, qreal width,
                                          qreal room, qreal sizeRoom) {
-    const auto readable = [](const QString& text) { return !text.isEmpty() && text != QStringLiteral("…"); };
+    // A cut name shows at least a letter or digit before its "…": ".…" of a
+    // hidden folder reads as nothing.
+    const auto readable = [&name](const QString& text) {
+        if (text == name) return !text.isEmpty();
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
     const bool sizeFits = sizeRoom <= room;
     if (sizeFits)
         if (QString cut = fitted(metrics, name, width, std::max(0.0, room - sizeRoom)); readable(cut))

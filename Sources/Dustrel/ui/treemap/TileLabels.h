@@ -39,8 +39,9 @@ struct TileLabels {
     static QString fitted(const QFontMetricsF& metrics, const QString& text, qreal width, qreal room);
     // A header row's name, `width` wide at full length, in `room`, and whether the
     // size (taking `sizeRoom` of it) stays beside it. The name is cut before the
-    // size goes; a name that would shrink to a bare "…" takes the size's room
-    // instead, and one that cannot show a letter even then is left out.
+    // size goes; a name that would shrink to no letter or digit before its "…"
+    // (a bare "…", ".…") takes the size's room instead, and one that cannot show
+    // a letter even then is left out.
     struct Header {
         QString name;
         bool size = true;

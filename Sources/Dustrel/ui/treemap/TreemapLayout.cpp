@@ -166,3 +166,10 @@ int TreemapLayout::tileAt(const QList<Tile>& tiles, const QPointF& point) {
         if (shapeContains(tiles[i], point)) return int(i);
     return -1;
 }
+
+QList<int> TreemapLayout::keyStops(const QList<Tile>& tiles) {
+    QList<int> stops;
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        if (tiles[i].depth == 0 && !tiles[i].node->isSynthetic) stops.append(int(i));
+    return stops;
+}

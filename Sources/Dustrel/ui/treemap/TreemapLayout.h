@@ -35,4 +35,9 @@ bool shapeContains(const Tile& tile, const QPointF& point);
 // The index of the top-most tile (the last drawn) whose shape holds `point`, or -1.
 int tileAt(const QList<Tile>& tiles, const QPointF& point);
 
+// The tiles the keyboard focus stops at, in drawing order: the opened folder's
+// own children, remainder tiles excepted (they neither open nor have a menu);
+// a child's inner tiles are reached by opening it.
+QList<int> keyStops(const QList<Tile>& tiles);
+
 } // namespace TreemapLayout

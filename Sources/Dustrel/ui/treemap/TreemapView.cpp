@@ -5,7 +5,9 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "ui/kit/AncestorWatch.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/ViewTheme.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/treemap/BandPainter.h"
 #include "ui/treemap/TilePainter.h"
 #include "ui/treemap/TileStyle.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPaintEngine>
 #include <QPainter>
@@ -35,6 +38,7 @@ QString emptyText() {
 
 TreemapView::TreemapView(AppModel* model, QWidget* parent) : QWidget(parent), model(model) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(leastHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     fade = new QVariantAnimation(this);
@@ -338,6 +342,11 @@ void TreemapView::paintEvent(QPaintEvent* event) {
         p.setRenderHint(QPainter::Antialiasing);
         paintTile(p, hoveredIndex, true);
     }
+    if (const int focused = hasFocus() ? focusedIndex() : -1; focused >= 0) {
+        const Tile& tile = laid.at(focused);
+        FocusRing::paint(p, tile.rect.adjusted(2, 2, -2, -2),
+                         std::max(0.0, TreemapLayout::cornerRadius(0) - 2));
+    }
     if (node && node->children.isEmpty()) {
         p.setOpacity(t);
         p.setFont(ViewTheme::font(13));
@@ -515,12 +524,90 @@ void TreemapView::run(TileActions::Command command, const FolderNodePtr& node) {
 }
 
 void TreemapView::contextMenuEvent(QContextMenuEvent* event) {
-    const int index = tileAt(event->pos());
+    // The Menu key asks for the focused tile's menu, wherever the pointer is.
+    if (event->reason() == QContextMenuEvent::Keyboard && hasFocus() && focusedIndex() >= 0)
+        return openMenu(focusedIndex());
+    openMenu(tileAt(event->pos()), event->globalPos());
+}
+
+void TreemapView::openMenu(int index, std::optional<QPoint> global) {
     if (index < 0) return;
     QMenu* menu = menuFor(laid.at(index).node, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    // From the keyboard: at the tile's top-left corner, over its header.
+    const QPointF corner = laid.at(index).rect.topLeft() + QPointF(12, 12);
+    menu->popup(global.value_or(mapToGlobal(corner.toPoint())));
+}
+
+QString TreemapView::focusedTile() const {
+    const int index = focusedIndex();
+    return index < 0 ? QString() : laid.at(index).id();
+}
+
+int TreemapView::focusedIndex() const {
+    ensureLayout();
+    if (focusedId.isEmpty()) return -1;
+    const QList<int> stops = TreemapLayout::keyStops(laid);
+    for (const int stop : stops)
+        if (laid.at(stop).id() == focusedId) return stop;
+    // The tile went (its folder was opened, or it was deleted): the focus goes to the first one.
+    if (stops.isEmpty()) return -1;
+    focusedId = laid.at(stops.first()).id();
+    return stops.first();
+}
+
+void TreemapView::setFocusedIndex(int index) {
+    const int before = focusedIndex();
+    focusedId = index < 0 ? QString() : laid.at(index).id();
+    for (const int at : {before, index})
+        if (at >= 0) update(laid.at(at).rect.toAlignedRect().adjusted(-3, -3, 3, 3));
+    if (hasFocus() && index >= 0) FocusRing::reveal(this, laid.at(index).rect.toAlignedRect());
+}
+
+void TreemapView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const QList<int> stops = TreemapLayout::keyStops(tiles());
+    if (stops.isEmpty()) return;
+    if (event->reason() == Qt::BacktabFocusReason)
+        setFocusedIndex(stops.last());
+    else if (event->reason() == Qt::TabFocusReason || focusedIndex() < 0)
+        setFocusedIndex(stops.first());
+    else
+        setFocusedIndex(focusedIndex());
+}
+
+void TreemapView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (const int index = focusedIndex(); index >= 0)
+        update(laid.at(index).rect.toAlignedRect().adjusted(-3, -3, 3, 3));
+}
+
+bool TreemapView::focusNextPrevChild(bool next) {
+    // Tab goes from tile to tile of the opened folder, and on past the last one.
+    if (hasFocus()) {
+        const QList<int> stops = TreemapLayout::keyStops(tiles());
+        const qsizetype at = stops.indexOf(focusedIndex());
+        const qsizetype to = at < 0 ? -1 : at + (next ? 1 : -1);
+        if (to >= 0 && to < stops.size()) {
+            setFocusedIndex(stops[to]);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TreemapView::keyPressEvent(QKeyEvent* event) {
+    const int index = focusedIndex();
+    const bool menuKey = (event->key() == Qt::Key_Menu && !(event->modifiers() & ~Qt::KeypadModifier)) ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (index >= 0 && menuKey) return openMenu(index);
+    if (index >= 0 &&
+        (WindowKeys::isReturn(event) || (event->key() == Qt::Key_Space && !event->modifiers()))) {
+        click(laid.at(index).node);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TreemapView::event(QEvent* event) {

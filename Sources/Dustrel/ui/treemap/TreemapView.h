@@ -31,6 +31,8 @@ public:
     int tileAt(const QPointF& point) const;
     // The id of the tile under the pointer (empty when none).
     QString hoveredTile() const;
+    // The id of the tile with the keyboard focus (empty when none).
+    QString focusedTile() const;
 
     // The context menu of a node, not yet shown; nullptr for a remainder tile.
     QMenu* menuFor(const FolderNodePtr& node, QWidget* parent);
@@ -53,6 +55,10 @@ protected:
     void moveEvent(QMoveEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
     bool event(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // What is drawn on a tile, measured once per layout when the tiles are
@@ -94,6 +100,11 @@ private:
     bool hoverUnderPointer() const; // the content under a still pointer moved
     void followPointer();           // … and draws the hover where it now is
     void click(const FolderNodePtr& node);
+    // The keyboard focus moves to the tile at `index` of the layout (-1: none).
+    void setFocusedIndex(int index);
+    int focusedIndex() const; // in the current layout, or -1
+    // The menu of the tile at `index`, at `global`, or at the tile for the keyboard.
+    void openMenu(int index, std::optional<QPoint> global = std::nullopt);
 
     AppModel* model;
 
@@ -121,4 +132,6 @@ private:
     // that the hover follows the tiles that a new layout or a move puts under it.
     std::optional<QPointF> pointer;
     int pressed = -1;
+    // The tile with the keyboard focus, by id, so that it stays across layouts.
+    mutable QString focusedId;
 };
