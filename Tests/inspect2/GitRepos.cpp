@@ -10,8 +10,10 @@
 #include <QtTest>
 #include <unistd.h>
 
+// A copy of the shared remote's folder: what a mirror clone holds, without
+// the processes of a fetch.
 const QString ownOrigin =
-    QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
+    QStringLiteral("o=$PWD.origin.git; cp -a \"${$(git remote get-url origin)#ssh://origin.invalid}\" $o;"
                    "git remote set-url origin ssh://origin.invalid$o;");
 
 QString GitRepos::remoteAddress(const QString& folder) {
@@ -21,6 +23,7 @@ QString GitRepos::remoteAddress(const QString& folder) {
 bool GitRepos::setUp() {
     if (!tmp.isValid()) return false;
     Fixture::useTestGitConfig(tmp.path());
+    Fixture::liftTimeLimits();
     remote = tmp.path() + QStringLiteral("/remote.git");
     const auto r = Fixture::zsh(tmp.path(), QStringLiteral(R"(set -e
 git init -q --bare remote.git
@@ -258,11 +261,15 @@ CleanupEntry GitRepos::entryFor(const QString& repository) {
 }
 
 QString manyCommits(int count) {
+    // Two processes in all, whatever the count: `message` prints into the
+    // stream itself, its end marked by a line of its own.
     return QStringLiteral(
                "(( $+functions[message] )) || message() { print -r -- \"c$1\"; }\n"
-               "for i in {1..%1}; do m=$(message $i); print -r -- \"commit $(git symbolic-ref HEAD)\";"
+               "h=$(git symbolic-ref HEAD)\n"
+               "for i in {1..%1}; do print -r -- \"commit $h\";"
                " print -r -- \"committer Test Person <person@example.invalid> $((1700000000 + i)) +0000\";"
-               " print -r -- \"data ${#m}\"; print -r -- \"$m\"; done | git fast-import --quiet\n")
+               " print -r -- 'data <<END-OF-MESSAGE'; message $i; print -r -- END-OF-MESSAGE;"
+               " done | git fast-import --quiet\n")
         .arg(count);
 }
 

@@ -1,3 +1,4 @@
+#include "BlockedGitProbe.h"
 #include "Fixture.h"
 #include "GitRepos.h"
 #include "ProcessFakes.h"
@@ -30,6 +31,7 @@ private slots:
     void readRemote_data();
     void readRemote();
     void onlyTheAgentHistoryIsSearched();
+    void aGitThatNeverAnswersRunsOutOfTime();
 
 private:
     QTemporaryDir tmp;
@@ -324,6 +326,25 @@ void TestGitFacts::onlyTheAgentHistoryIsSearched() {
     QCOMPARE(info.lastCommit, QDateTime::fromSecsSinceEpoch(1700000302, Qt::UTC));
     const ProjectInfo expected = commandLineFacts(dir);
     QCOMPARE(info.aiCommits, expected.aiCommits);
+}
+
+// The calls of one project share one limit: a git that never answers is
+// ended when it runs out, and the facts are unknown.
+void TestGitFacts::aGitThatNeverAnswersRunsOutOfTime() {
+    const QString root = tmp.path() + QStringLiteral("/never-answers");
+    BlockedGitProbe::Project project(root, BlockedGitProbe::Kind::configFifo, tmp.path());
+    QVERIFY(project.ready);
+    GitProbe::timeLimit.setForTesting(2);
+    const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
+    QElapsedTimer clock;
+    clock.start();
+    const ProjectInfo info = Inspector::projectInfo(root);
+    // It waited for git rather than failing at once.
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(info.isGit);
+    QCOMPARE(info.gitFacts, ProjectInfo::GitFacts::failed);
+    QVERIFY(!info.commits);
+    QVERIFY(!info.remote);
 }
 
 QTEST_GUILESS_MAIN(TestGitFacts)

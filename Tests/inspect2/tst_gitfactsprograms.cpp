@@ -83,7 +83,7 @@ void TestGitFactsPrograms::programsPerRepository() {
             // git itself, started through env without a shell in between
             QCOMPARE(call.executable, GitCall::program());
             QVERIFY(call.arguments.contains(GitProbe::gitProgram()));
-            QVERIFY(call.timeout > 0 && call.timeout <= 20);
+            QVERIFY(call.timeout > 0 && call.timeout <= GitProbe::timeLimit.seconds());
         }
     }
     // The same remote as git's own listing gives, whichever way it was read.

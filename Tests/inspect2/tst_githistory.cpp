@@ -1,3 +1,4 @@
+#include "BlockedGitProbe.h"
 #include "GitRepos.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
@@ -17,6 +18,7 @@ private slots:
     void unknownFactsBlock_data();
     void unknownFactsBlock();
     void lineBreakInRemote();
+    void aGitThatNeverAnswersRunsOutOfTime();
 
 private:
     GitRepos repos;
@@ -231,6 +233,24 @@ void TestGitHistory::lineBreakInRemote() {
     const CleanupEntry after = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(*after.detail, QStringLiteral("on xB=mainW=1 · 3 commits"));
     QVERIFY2(after.blocked->contains(QLatin1String("Detached HEAD")), qPrintable(*after.blocked));
+    QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
+}
+
+// The state script has a time limit: a git that never answers is ended when
+// it runs out, and what it did not tell blocks the shrink.
+void TestGitHistory::aGitThatNeverAnswersRunsOutOfTime() {
+    const QString root = repos.path() + QStringLiteral("/never-answers");
+    BlockedGitProbe::Project project(root, BlockedGitProbe::Kind::configFifo, repos.path());
+    QVERIFY(project.ready);
+    GitHistory::timeLimit.setForTesting(2);
+    const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
+    QElapsedTimer clock;
+    clock.start();
+    const CleanupEntry after = Inspector::gitHistory(GitRepos::entryFor(root));
+    // It waited for git rather than failing at once.
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY2(after.blocked->startsWith(QLatin1String("Git can't read this repository")),
+             qPrintable(*after.blocked));
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
 }
 

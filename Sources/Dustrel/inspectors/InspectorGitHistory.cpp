@@ -347,9 +347,12 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state,
     return out;
 }
 
+constinit TimeLimit GitHistory::timeLimit(30);
+
 CleanupEntry Inspector::gitHistory(const CleanupEntry& entry) {
     const QString repository = QFileInfo(entry.path).path();
-    const auto result = Shell::run(QStringLiteral("/bin/zsh"),
-                                   {QStringLiteral("-c"), GitHistory::stateScript(repository)}, 30);
+    const auto result =
+        Shell::run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), GitHistory::stateScript(repository)},
+                   GitHistory::timeLimit.seconds());
     return GitHistory::judged(entry, GitHistory::parse(result.output));
 }
