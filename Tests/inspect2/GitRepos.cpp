@@ -1,5 +1,6 @@
 #include "GitRepos.h"
 
+#include "BlockedGitProbe.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
@@ -249,6 +250,18 @@ void GitRepos::inspectionAndCommandAgree() {
     QVERIFY2(run.output.contains(commandWords.value(words, words)), qPrintable(run.output));
     QVERIFY2(!run.output.contains(QLatin1String("ambiguous")), qPrintable(run.output));
     QCOMPARE(git(clone, QStringLiteral("rev-parse --is-shallow-repository")), QStringLiteral("false"));
+}
+
+bool GitRepos::whileGitNeverAnswers(const QString& root, TimeLimit& limit,
+                                    const std::function<void()>& inspect) {
+    BlockedGitProbe::Project project(root, BlockedGitProbe::Kind::configFifo, QFileInfo(root).path());
+    if (!project.ready) return false;
+    limit.setForTesting(2);
+    const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
+    QElapsedTimer clock;
+    clock.start();
+    inspect();
+    return clock.elapsed() >= 1000;
 }
 
 CleanupEntry GitRepos::entryFor(const QString& repository) {

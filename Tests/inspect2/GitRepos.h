@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Fixture.h"
+#include "inspectors/TimeLimit.h"
 #include "model/Models.h"
 
 #include <QList>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 // Real repositories for the history tests: a bare "remote" with history on two
@@ -48,6 +50,12 @@ public:
     void inspectionAndCommandAgree();
     static void addStopColumns();
     void stoppedRunLosesNothing();
+    // Runs `inspect` on a new repository at `root` whose git never answers (its
+    // config a FIFO nobody writes), with `limit` set to two seconds and lifted
+    // again afterwards. False when the repository could not be made, or when
+    // `inspect` returned within a second: it did not wait for git.
+    static bool whileGitNeverAnswers(const QString& root, TimeLimit& limit,
+                                     const std::function<void()>& inspect);
     // The address of a folder as if on another machine.
     static QString remoteAddress(const QString& folder);
     QString path() const { return tmp.path(); }

@@ -1,4 +1,3 @@
-#include "BlockedGitProbe.h"
 #include "Fixture.h"
 #include "GitRepos.h"
 #include "ProcessFakes.h"
@@ -332,15 +331,9 @@ void TestGitFacts::onlyTheAgentHistoryIsSearched() {
 // ended when it runs out, and the facts are unknown.
 void TestGitFacts::aGitThatNeverAnswersRunsOutOfTime() {
     const QString root = tmp.path() + QStringLiteral("/never-answers");
-    BlockedGitProbe::Project project(root, BlockedGitProbe::Kind::configFifo, tmp.path());
-    QVERIFY(project.ready);
-    GitProbe::timeLimit.setForTesting(2);
-    const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
-    QElapsedTimer clock;
-    clock.start();
-    const ProjectInfo info = Inspector::projectInfo(root);
-    // It waited for git rather than failing at once.
-    QVERIFY(clock.elapsed() >= 1000);
+    ProjectInfo info;
+    QVERIFY(GitRepos::whileGitNeverAnswers(root, GitProbe::timeLimit,
+                                           [&] { info = Inspector::projectInfo(root); }));
     QVERIFY(info.isGit);
     QCOMPARE(info.gitFacts, ProjectInfo::GitFacts::failed);
     QVERIFY(!info.commits);

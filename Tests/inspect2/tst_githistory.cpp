@@ -1,4 +1,3 @@
-#include "BlockedGitProbe.h"
 #include "GitRepos.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
@@ -240,15 +239,9 @@ void TestGitHistory::lineBreakInRemote() {
 // it runs out, and what it did not tell blocks the shrink.
 void TestGitHistory::aGitThatNeverAnswersRunsOutOfTime() {
     const QString root = repos.path() + QStringLiteral("/never-answers");
-    BlockedGitProbe::Project project(root, BlockedGitProbe::Kind::configFifo, repos.path());
-    QVERIFY(project.ready);
-    GitHistory::timeLimit.setForTesting(2);
-    const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
-    QElapsedTimer clock;
-    clock.start();
-    const CleanupEntry after = Inspector::gitHistory(GitRepos::entryFor(root));
-    // It waited for git rather than failing at once.
-    QVERIFY(clock.elapsed() >= 1000);
+    CleanupEntry after;
+    QVERIFY(GitRepos::whileGitNeverAnswers(root, GitHistory::timeLimit,
+                                           [&] { after = Inspector::gitHistory(GitRepos::entryFor(root)); }));
     QVERIFY2(after.blocked->startsWith(QLatin1String("Git can't read this repository")),
              qPrintable(*after.blocked));
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
