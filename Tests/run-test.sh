@@ -3,6 +3,8 @@
 # locale and the offscreen platform, and removes them afterwards.
 #   run-test.sh <test> [<function>...]        those test functions (all without any)
 #   run-test.sh --except "<function>..." <test>   the test functions not named
+# A function may be named with one row of its data, "<function>:<row>": then
+# --except runs the rows of that function not named, one by one.
 set -e
 except=
 if [ "$1" = --except ]; then
@@ -23,6 +25,14 @@ if [ -n "$except" ]; then
   for function in $(printf '%s\n' "$listed" | sed -n 's/^\([A-Za-z0-9_]*\)()$/\1/p'); do
     case "$except" in
     *" $function "*) ;;
+    *" $function:"*)
+      for row in $(run "$1" -datatags | sed -n "s/^[^ ]* $function \(.*\)$/\1/p"); do
+        case "$except" in
+        *" $function:$row "*) ;;
+        *) rest="$rest $function:$row" ;;
+        esac
+      done
+      ;;
     *) rest="$rest $function" ;;
     esac
   done

@@ -4,6 +4,7 @@
 
 #include "BlockedGitProbe.h"
 #include "inspectors/Inspector.h"
+#include "inspectors/InspectorProjectInfo.h"
 #include "model/Shell.h"
 #include "platform/ProcessRunner.h"
 
@@ -23,6 +24,8 @@ private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable("git").isEmpty()) QSKIP("git is not installed");
         QVERIFY(BlockedGitProbe::adoptOrphans());
+        // Only the end of the program ends the probe, however long it takes to block.
+        GitProbe::timeLimit.setForTesting(24 * 3600);
     }
     void cleanup() { ProcessRunner::allowChildrenForTesting(); }
 

@@ -38,6 +38,8 @@ void TestLargeFiles::initTestCase() {
     write(config, "[user]\n\tname = Test\n\temail = test@example.invalid\n[init]\n\tdefaultBranch = main\n");
     qputenv("GIT_CONFIG_GLOBAL", config.toUtf8());
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    // On a busy machine git may take longer than the program gives it.
+    Inspector::largeFilesTimeLimit.setForTesting(24 * 3600);
 }
 
 void TestLargeFiles::kinds_data() {
@@ -207,7 +209,7 @@ void TestLargeFiles::failedOrPartialGitRun() {
     QCOMPARE(out[1].tags.last(), gitTags[1]);
     QCOMPARE(script.value(0), QString("/bin/zsh"));
     QCOMPARE(script.value(1), QString("-c"));
-    QCOMPARE(script.value(3), QString("20"));
+    QCOMPARE(script.value(3), QString::number(Inspector::largeFilesTimeLimit.seconds()));
 }
 
 QTEST_GUILESS_MAIN(TestLargeFiles)

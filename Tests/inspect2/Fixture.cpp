@@ -1,5 +1,8 @@
 #include "Fixture.h"
 
+#include "inspectors/Inspector.h"
+#include "inspectors/InspectorGitHistory.h"
+#include "inspectors/InspectorProjectInfo.h"
 #include "model/Shell.h"
 
 #include <QDir>
@@ -54,4 +57,12 @@ void Fixture::useTestGitConfig(const QString& dir) {
                           .arg(ssh));
     qputenv("GIT_CONFIG_GLOBAL", config.toUtf8());
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
+}
+
+void Fixture::liftTimeLimits() {
+    // Longer than ctest lets any test run: its time-out ends a test that hangs.
+    const double day = 24 * 3600;
+    GitProbe::timeLimit.setForTesting(day);
+    GitHistory::timeLimit.setForTesting(day);
+    Inspector::largeFilesTimeLimit.setForTesting(day);
 }

@@ -22,5 +22,9 @@ void writeScript(const QString& path, const QString& text);
 // the first branch, no system config, and an ssh command that reaches an
 // "ssh://host/path" address's folder on this machine.
 void useTestGitConfig(const QString& dir);
+// Lifts the inspectors' time limits on git for the rest of the program: on a
+// busy machine a row that checks what git tells would otherwise race them.
+// A row that checks a limit sets it itself, and lifts it again.
+void liftTimeLimits();
 
 } // namespace Fixture

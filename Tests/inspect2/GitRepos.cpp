@@ -1,5 +1,6 @@
 #include "GitRepos.h"
 
+#include "BlockedGitProbe.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
@@ -11,8 +12,10 @@
 #include <QtTest>
 #include <unistd.h>
 
+// A copy of the shared remote's folder: what a mirror clone holds, without
+// the processes of a fetch.
 const QString ownOrigin =
-    QStringLiteral("o=$PWD.origin.git; git clone -q --mirror \"$(git remote get-url origin)\" $o;"
+    QStringLiteral("o=$PWD.origin.git; cp -a \"${$(git remote get-url origin)#ssh://origin.invalid}\" $o;"
                    "git remote set-url origin ssh://origin.invalid$o;");
 
 QString GitRepos::remoteAddress(const QString& folder) {
@@ -22,6 +25,7 @@ QString GitRepos::remoteAddress(const QString& folder) {
 bool GitRepos::setUp() {
     if (!tmp.isValid()) return false;
     Fixture::useTestGitConfig(tmp.path());
+    Fixture::liftTimeLimits();
     remote = tmp.path() + QStringLiteral("/remote.git");
     const auto r = Fixture::zsh(tmp.path(), QStringLiteral(R"(set -e
 git init -q --bare remote.git
@@ -266,6 +270,18 @@ void GitRepos::inspectionAndCommandAgree() {
     QCOMPARE(git(clone, QStringLiteral("rev-parse --is-shallow-repository")), QStringLiteral("false"));
 }
 
+bool GitRepos::whileGitNeverAnswers(const QString& root, TimeLimit& limit,
+                                    const std::function<void()>& inspect) {
+    BlockedGitProbe::Project project(root, BlockedGitProbe::Kind::configFifo, QFileInfo(root).path());
+    if (!project.ready) return false;
+    limit.setForTesting(2);
+    const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
+    QElapsedTimer clock;
+    clock.start();
+    inspect();
+    return clock.elapsed() >= 1000;
+}
+
 CleanupEntry GitRepos::entryFor(const QString& repository) {
     CleanupEntry entry;
     entry.path = repository + QStringLiteral("/.git");
@@ -276,11 +292,15 @@ CleanupEntry GitRepos::entryFor(const QString& repository) {
 }
 
 QString manyCommits(int count) {
+    // Two processes in all, whatever the count: `message` prints into the
+    // stream itself, its end marked by a line of its own.
     return QStringLiteral(
                "(( $+functions[message] )) || message() { print -r -- \"c$1\"; }\n"
-               "for i in {1..%1}; do m=$(message $i); print -r -- \"commit $(git symbolic-ref HEAD)\";"
+               "h=$(git symbolic-ref HEAD)\n"
+               "for i in {1..%1}; do print -r -- \"commit $h\";"
                " print -r -- \"committer Test Person <person@example.invalid> $((1700000000 + i)) +0000\";"
-               " print -r -- \"data ${#m}\"; print -r -- \"$m\"; done | git fast-import --quiet\n")
+               " print -r -- 'data <<END-OF-MESSAGE'; message $i; print -r -- END-OF-MESSAGE;"
+               " done | git fast-import --quiet\n")
         .arg(count);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Fixture.h"
+#include "inspectors/TimeLimit.h"
 #include "model/Models.h"
 
 #include <QList>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 // Real repositories for the history tests: a bare "remote" with history on two
@@ -53,6 +55,12 @@ public:
     // the zsh pattern `at`, runs the zsh `action` in the repository, outside the
     // command's environment: a pause between two of its steps.
     Fixture::Result runPausing(const QString& command, const QString& at, const QString& action) const;
+    // Runs `inspect` on a new repository at `root` whose git never answers (its
+    // config a FIFO nobody writes), with `limit` set to two seconds and lifted
+    // again afterwards. False when the repository could not be made, or when
+    // `inspect` returned within a second: it did not wait for git.
+    static bool whileGitNeverAnswers(const QString& root, TimeLimit& limit,
+                                     const std::function<void()>& inspect);
     // The address of a folder as if on another machine.
     static QString remoteAddress(const QString& folder);
     QString path() const { return tmp.path(); }

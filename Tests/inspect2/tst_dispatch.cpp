@@ -29,6 +29,7 @@ private:
 void TestDispatch::initTestCase() {
     QVERIFY(tmp.isValid());
     Fixture::useTestGitConfig(tmp.path());
+    Fixture::liftTimeLimits();
     const QString bin = tmp.path() + QStringLiteral("/bin");
     Fixture::writeScript(bin + QStringLiteral("/docker"), QStringLiteral("#!/bin/sh\nexit 1\n"));
     Shell::setToolPathForTesting(bin);

@@ -30,6 +30,7 @@ private slots:
     void readRemote_data();
     void readRemote();
     void onlyTheAgentHistoryIsSearched();
+    void aGitThatNeverAnswersRunsOutOfTime();
 
 private:
     QTemporaryDir tmp;
@@ -324,6 +325,19 @@ void TestGitFacts::onlyTheAgentHistoryIsSearched() {
     QCOMPARE(info.lastCommit, QDateTime::fromSecsSinceEpoch(1700000302, Qt::UTC));
     const ProjectInfo expected = commandLineFacts(dir);
     QCOMPARE(info.aiCommits, expected.aiCommits);
+}
+
+// The calls of one project share one limit: a git that never answers is
+// ended when it runs out, and the facts are unknown.
+void TestGitFacts::aGitThatNeverAnswersRunsOutOfTime() {
+    const QString root = tmp.path() + QStringLiteral("/never-answers");
+    ProjectInfo info;
+    QVERIFY(GitRepos::whileGitNeverAnswers(root, GitProbe::timeLimit,
+                                           [&] { info = Inspector::projectInfo(root); }));
+    QVERIFY(info.isGit);
+    QCOMPARE(info.gitFacts, ProjectInfo::GitFacts::failed);
+    QVERIFY(!info.commits);
+    QVERIFY(!info.remote);
 }
 
 QTEST_GUILESS_MAIN(TestGitFacts)

@@ -83,7 +83,7 @@ void TestGitFactsPrograms::programsPerRepository() {
             // git itself, with no program in between, told its repository
             QCOMPARE(call.executable, GitProbe::gitProgram());
             QVERIFY(call.environment.contains(QStringLiteral("GIT_WORK_TREE=") + dir));
-            QVERIFY(call.timeout > 0 && call.timeout <= 20);
+            QVERIFY(call.timeout > 0 && call.timeout <= GitProbe::timeLimit.seconds());
         }
     }
     // The same remote as git's own listing gives, whichever way it was read.

@@ -17,6 +17,7 @@ private slots:
     void unknownFactsBlock_data();
     void unknownFactsBlock();
     void lineBreakInRemote();
+    void aGitThatNeverAnswersRunsOutOfTime();
 
 private:
     GitRepos repos;
@@ -233,6 +234,18 @@ void TestGitHistory::lineBreakInRemote() {
     const CleanupEntry after = Inspector::gitHistory(GitRepos::entryFor(repository));
     QCOMPARE(*after.detail, QStringLiteral("on xB=mainW=1 · 3 commits"));
     QVERIFY2(after.blocked->contains(QLatin1String("Detached HEAD")), qPrintable(*after.blocked));
+    QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
+}
+
+// The state script has a time limit: a git that never answers is ended when
+// it runs out, and what it did not tell blocks the shrink.
+void TestGitHistory::aGitThatNeverAnswersRunsOutOfTime() {
+    const QString root = repos.path() + QStringLiteral("/never-answers");
+    CleanupEntry after;
+    QVERIFY(GitRepos::whileGitNeverAnswers(root, GitHistory::timeLimit,
+                                           [&] { after = Inspector::gitHistory(GitRepos::entryFor(root)); }));
+    QVERIFY2(after.blocked->startsWith(QLatin1String("Git can't read this repository")),
+             qPrintable(*after.blocked));
     QCOMPARE(after.tags, QStringList{QStringLiteral("Not safe to shrink")});
 }
 

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+// test-part cut: stoppedRunPutsEverythingBack:int-after-cut stoppedRunPutsEverythingBack:kill-after-cut stoppedRunPutsEverythingBack:hup-after-shallow-fetch
+
 // A shrink stopped after it cut the refs, even killed, loses nothing and
 // leaves nothing half done.
 class TestHistoryStopsAfterCut : public QObject {

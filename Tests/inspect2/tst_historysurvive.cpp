@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+// test-part tags: commitsOnlyHereSurvive:fetch-prune-tags commitsOnlyHereSurvive:remote-prune-tags commitsOnlyHereSurvive:tag-fetch-refspec commitsOnlyHereSurvive:tag-moved-locally
+
 // The shrink command never loses a commit that exists only here.
 class TestHistorySurvive : public QObject {
     Q_OBJECT

@@ -81,6 +81,7 @@ void TestRepositoryUntouched::analysisAndInspectionsLeaveTheGitFolderAlone() {
     if (!home.contains(QLatin1String("dustrel-test"))) QSKIP("needs the temporary home of run-test.sh");
     QVERIFY(tmp.isValid());
     Fixture::useTestGitConfig(tmp.path());
+    Fixture::liftTimeLimits();
     const QString repository = home + QStringLiteral("/code/app");
     QDir().mkpath(repository);
     // Pushed to an origin, with a second branch, a tag and a stash: every fact

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspectors/TimeLimit.h"
 #include "model/Models.h"
 
 #include <QHash>
@@ -37,6 +38,8 @@ std::optional<QString> claudeProjectPath(const QString& name);
 
 // Large files.
 QList<CleanupEntry> largeFiles(const QList<CleanupEntry>& entries);
+// How long git may take to tell the large files of one repository apart.
+extern constinit TimeLimit largeFilesTimeLimit;
 
 // Git facts and history.
 ProjectInfo projectInfo(const QString& root);

@@ -481,6 +481,8 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state, c
     return out;
 }
 
+constinit TimeLimit GitHistory::timeLimit(30);
+
 CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList& repositories) {
     const QString repository = QFileInfo(entry.path).path();
     QStringList others = repositories;
@@ -488,6 +490,7 @@ CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList&
     const QStringList alternates = GitHistory::alternatesFiles(others);
     const auto result =
         Shell::run(QStringLiteral("/bin/zsh"),
-                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)}, 30);
+                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)},
+                   GitHistory::timeLimit.seconds());
     return GitHistory::judged(entry, GitHistory::parse(result.output), alternates);
 }

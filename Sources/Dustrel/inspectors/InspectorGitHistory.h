@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspectors/GitOrigin.h"
+#include "inspectors/TimeLimit.h"
 #include "model/Models.h"
 
 // The history-shrink inspection of one repository: the state script, what its
@@ -18,6 +19,8 @@ struct State {
 // `alternates` are the objects/info/alternates files of the other repositories
 // the scan found: one that names this repository's objects borrows them.
 QString stateScript(const QString& repository, const QStringList& alternates = {});
+// How long the state script may run; cut off, the facts it did not print are unknown.
+extern constinit TimeLimit timeLimit;
 State parse(const QString& output);
 // "on host/owner/repo · 12 commits · branch main".
 QString summary(const State& state);

@@ -86,6 +86,8 @@ GitStatus parseGitStatus(const QString& output, const QString& repository) {
 
 } // namespace
 
+constinit TimeLimit Inspector::largeFilesTimeLimit(20);
+
 QList<CleanupEntry> Inspector::largeFiles(const QList<CleanupEntry>& entries) {
     const QString home = PathUtil::home();
     QList<CleanupEntry> out = entries;
@@ -109,8 +111,9 @@ QList<CleanupEntry> Inspector::largeFiles(const QList<CleanupEntry>& entries) {
         QStringList rels;
         for (qsizetype n : it.value())
             rels.append(out[n].path.mid(repository.size() + 1));
-        const Shell::RunResult run = Shell::run(
-            QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), gitStatusScript(repository, rels)}, 20);
+        const Shell::RunResult run =
+            Shell::run(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), gitStatusScript(repository, rels)},
+                       Inspector::largeFilesTimeLimit.seconds());
         // Read whatever happened: a partial answer still tags the files it names.
         const GitStatus status = parseGitStatus(run.output, repository);
         for (qsizetype n : it.value()) {

@@ -308,6 +308,8 @@ std::optional<QString> GitProbe::configuredRemotes(const QString& root, const QS
     return GitConfigRemotes::listing(*remotes);
 }
 
+constinit TimeLimit GitProbe::timeLimit(20);
+
 QString GitProbe::agentPattern() {
     return QString::fromLatin1(aiPattern);
 }
@@ -371,7 +373,7 @@ void gatherGitFacts(ProjectInfo& info, const QString& root) {
         return;
     }
     info.gitFacts = ProjectInfo::GitFacts::failed;
-    QDeadlineTimer deadline(std::chrono::seconds(20));
+    QDeadlineTimer deadline(qint64(GitProbe::timeLimit.seconds() * 1000));
     const auto run = [&](const QStringList& arguments,
                          const QStringList& environment = {}) -> std::optional<QString> {
         const double left = deadline.remainingTime() / 1000.0;

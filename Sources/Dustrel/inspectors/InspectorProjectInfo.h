@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspectors/TimeLimit.h"
 #include "model/Models.h"
 
 #include <QHash>
@@ -36,6 +37,9 @@ int projectsAtOnce();
 constexpr int changeLimit = 500;
 // The newest this many commits are searched for coding agents' marks.
 constexpr int agentHistory = 300;
+
+// Shared by the git calls of one project's facts; when it runs out the facts are unknown.
+extern constinit TimeLimit timeLimit;
 
 // The git program on the search path the application inherited; empty when there is none.
 QString gitProgram();
