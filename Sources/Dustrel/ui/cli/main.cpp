@@ -1,5 +1,6 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/cli/CommandLineSignals.h"
 #include "ui/cli/DustrelApp.h"
 #include "ui/cli/RenderModes.h"
 #include "ui/window/WindowedApp.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[]) {
         printError(*refusal);
         return 2;
     }
+    if (launch.mode != DustrelApp::Mode::window) CommandLineSignals::endChildrenOnSignals();
 
     if (!DustrelApp::needsWindowSystem(launch.mode)) {
         QCoreApplication app(argc, argv);
@@ -107,6 +109,7 @@ int main(int argc, char* argv[]) {
     AppLocalization::installTranslator();
 
     const QString operand = launch.operand.value_or(QString());
+    if (launch.mode != DustrelApp::Mode::window) RenderModes::keepStandardErrorOwn();
     switch (launch.mode) {
     case DustrelApp::Mode::diskLegend:
         return RenderModes::snapshotDiskLegend(operand);
