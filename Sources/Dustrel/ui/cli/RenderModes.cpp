@@ -77,12 +77,16 @@ int finished() {
     return writeFailed ? 1 : 0;
 }
 
-// The offscreen platform warns that it cannot pass a window's size hints on,
-// each time a view's least size changes; no window is ever shown here.
 QtMessageHandler otherMessages = nullptr;
 
+// Notes of the offscreen platform that say nothing about the pictures: it
+// cannot pass a window's size hints on (each time a view's least size
+// changes; no window is ever shown here), and the session has no runtime
+// folder (it needs none).
 void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support propagateSizeHints()"))) return;
+    if (message.startsWith(QLatin1String("This plugin does not support propagateSizeHints()")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
     if (otherMessages) otherMessages(type, context, message);
 }
 

@@ -18,8 +18,9 @@ int snapshotDiskLegend(const QString& picture);
 // --export-icons D: one 128 × 128 PNG per built-in brand.
 int exportIcons(const QString& folder);
 
-// Keeps the offscreen platform's notes about window size hints off standard
-// error (call once the application object exists).
+// Keeps the offscreen platform's notes about window size hints and the
+// session's runtime folder off standard error (call before the application
+// object is made).
 void keepStandardErrorOwn();
 
 // Lets `view` settle at `size` for `settleSeconds` without ever showing it,

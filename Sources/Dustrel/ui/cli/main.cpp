@@ -102,6 +102,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    if (launch.mode != DustrelApp::Mode::window) RenderModes::keepStandardErrorOwn();
     auto opening = std::make_unique<DisplayOpening>();
     QApplication app(argc, argv);
     opening.reset();
@@ -109,7 +110,6 @@ int main(int argc, char* argv[]) {
     AppLocalization::installTranslator();
 
     const QString operand = launch.operand.value_or(QString());
-    if (launch.mode != DustrelApp::Mode::window) RenderModes::keepStandardErrorOwn();
     switch (launch.mode) {
     case DustrelApp::Mode::diskLegend:
         return RenderModes::snapshotDiskLegend(operand);
