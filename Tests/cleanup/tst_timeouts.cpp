@@ -5,10 +5,15 @@
 #include "CleanupFixture.h"
 
 #include "ProcessFakes.h"
+#include "BlockedGitProbe.h"
 #include "app/Cleaner.h"
+#include "platform/ProcessRunner.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <memory>
+#include <thread>
 
 using namespace CleanupFixture;
 
@@ -61,6 +66,37 @@ private slots:
         QCOMPARE(result.output, QString("waiting\nStopped: still running after 3 seconds."));
         // The helper's own trap ran: it got SIGTERM, not only the SIGKILL after the grace.
         QCOMPARE(readFile(bytes(note)), QByteArray("stopped politely\n"));
+    }
+
+    // A child that ignores SIGTERM is killed once the grace has passed, at its
+    // time-out and when the program ends alike; the call returns.
+    void aChildThatIgnoresTermIsKilled_data() {
+        QTest::addColumn<bool>("atProgramEnd");
+        QTest::newRow("at-the-time-out") << false;
+        QTest::newRow("at-the-program-end") << true;
+    }
+    void aChildThatIgnoresTermIsKilled() {
+        QFETCH(bool, atProgramEnd);
+        QTemporaryDir dir;
+        const QString ready = dir.filePath("ready");
+        ProcessRunner::Options options;
+        options.grace = 0.2;
+        options.endsWithProgram = atProgramEnd;
+        // Not joined when it never returns: the test fails instead of hanging.
+        auto returned = std::make_shared<std::promise<ProcessRunner::Outcome>>();
+        std::future<ProcessRunner::Outcome> outcome = returned->get_future();
+        std::thread([=] {
+            returned->set_value(ProcessRunner::run(
+                "/bin/sh", {"-c", "trap '' TERM; : > \"$1\"; while :; do sleep 1; done", "sh", ready},
+                atProgramEnd ? 600 : 5, options));
+        }).detach();
+        const bool trapped = BlockedGitProbe::waitFor([&] { return QFileInfo::exists(ready); });
+        if (atProgramEnd && trapped) ProcessRunner::endChildren(0.2);
+        const bool ended = outcome.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        ProcessRunner::allowChildrenForTesting();
+        QVERIFY2(trapped, "the child never set its trap");
+        QVERIFY2(ended, "the child that ignores SIGTERM was never killed");
+        QVERIFY(!outcome.get().exitedWithZero);
     }
 };
 

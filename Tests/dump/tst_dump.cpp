@@ -234,6 +234,52 @@ private slots:
         const QStringList kube = lines.filter("  Kube  ");
         QCOMPARE(kube, QStringList{"review        25 MB  Kube  (~/.kube/cache)"});
     }
+
+    // HOME written another way names the same folder: every location is found.
+    void homeInAnySpelling_data() {
+        QTest::addColumn<QString>("spelling"); // "T" stands for the folder that holds the home folder h
+        QTest::newRow("doubled-slash") << "T//h";
+        QTest::newRow("dot-component") << "T/./h/";
+        QTest::newRow("trailing-dot") << "T/h/.";
+        QTest::newRow("up-from-a-sibling") << "T/x/../h";
+    }
+    void homeInAnySpelling() {
+        QFETCH(QString, spelling);
+        QTemporaryDir tmp;
+        const QString home = tmp.path() + "/h";
+        QVERIFY(QDir().mkpath(tmp.path() + "/x"));
+        write(home + "/.cache/tool/blob", 25'000'000);
+        const QString rules = tmp.path() + "/rules.json";
+        QFile file(rules);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"schema": 1, "version": 7, "locations": [{"id": "tool-cache", "title": "Tool\u0000cache",
+                       "brand": "npm", "category": "packages", "safety": "safe", "paths": ["~/.cache/tool"],
+                       "hint": "~/.cache/tool\u0000x", "note": "Cache."}]})");
+        file.close();
+
+        int code = 0;
+        const QStringList lines =
+            runDump(QString(spelling).replace("T", tmp.path()), {"--dump", "--rules", rules}, &code).split('\n');
+        QCOMPARE(code, 0);
+        // A NUL in a title or hint is shown, escaped, with what follows it.
+        QVERIFY2(lines.contains("review        25 MB  Tool\\0cache  (~/.cache/tool\\0x)"), qPrintable(lines.join('\n')));
+    }
+
+    // A report that cannot be written is said, and the exit code says so.
+    void fullDiskIsSaid() {
+        QTemporaryDir tmp;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", tmp.path());
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile("/dev/full");
+        process.start(DUSTREL_BINARY, {"--dump"});
+        QVERIFY(process.waitForFinished(120'000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.startsWith("dustrel: cannot write to standard output: "), qPrintable(err));
+    }
 };
 
 QTEST_GUILESS_MAIN(DumpTest)

@@ -22,6 +22,8 @@ private slots:
     void packagesAgainstPins();
     void packagesWithoutAndroidProjects();
     void onlyReleaseCandidates();
+    void rootThroughALink_data();
+    void rootThroughALink();
 
 private:
     QTemporaryDir tmp;
@@ -252,6 +254,40 @@ void TestAndroidSDK::onlyReleaseCandidates() {
              QStringLiteral("Runs your 2 virtual devices. Delete them first if you don't need any."));
     // A missing root gives nothing.
     QVERIFY(AndroidSDK::packages(tmp.path() + QStringLiteral("/none"), ProjectNeeds(), 0).isEmpty());
+}
+
+void TestAndroidSDK::rootThroughALink_data() {
+    QTest::addColumn<bool>("inHome"); // the SDK is the item's own folder in the home
+    QTest::newRow("to-the-items-place-in-home") << true;
+    QTest::newRow("to-a-folder-outside-home") << false;
+}
+
+// ANDROID_HOME names a link: the packages are listed from the SDK's own place,
+// the item's when the link leads there, never through the link, whose path
+// would measure nothing and name another place than the one removed.
+void TestAndroidSDK::rootThroughALink() {
+    QFETCH(bool, inHome);
+    const QString itemPlace = QDir::homePath() + QStringLiteral("/Android/Sdk");
+    const QString target = inHome ? itemPlace : sdk;
+    if (inHome) Fixture::write(itemPlace + QStringLiteral("/ndk/25.1.8937393/data.bin"), 900'000);
+    const QString link = (inHome ? QDir::homePath() : tmp.path()) + QStringLiteral("/sdk-link");
+    QFile::remove(link);
+    QVERIFY(QFile::link(target, link));
+    qputenv("ANDROID_HOME", link.toUtf8());
+    CleanupItem item;
+    for (const QString& place : {QDir::homePath() + QStringLiteral("/Library/Android/sdk"), itemPlace}) {
+        CleanupEntry entry;
+        entry.path = place;
+        item.entries << entry;
+    }
+    const auto entries = Inspector::androidSDK(item, InspectContext{{project}});
+    qputenv("ANDROID_HOME", (tmp.path() + QStringLiteral("/missing")).toUtf8());
+    QFile::remove(link);
+    QDir(QDir::homePath() + QStringLiteral("/Android")).removeRecursively();
+
+    QVERIFY(!entries.isEmpty());
+    for (const CleanupEntry& entry : entries)
+        QVERIFY2(entry.path.startsWith(target + '/'), qPrintable(entry.path));
 }
 
 QTEST_GUILESS_MAIN(TestAndroidSDK)

@@ -10,6 +10,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -296,7 +297,28 @@ QHash<QString, QString> Inspector::parseIniFile(const QString& path) {
     return AndroidSDK::parseIni(text);
 }
 
-QList<CleanupEntry> Inspector::androidSDK(const CleanupItem&, const InspectContext& context) {
-    return AndroidSDK::measured(AndroidSDK::packages(
-        androidSDKRoot(), ProjectNeeds::shared(context.projectRoots), virtualDeviceCount()));
+QString AndroidSDK::place(const QString& root, const QStringList& itemPlaces) {
+    const auto real = [](const QString& path) -> std::optional<QString> {
+        char* resolved = ::realpath(PathUtil::encodeName(path).constData(), nullptr);
+        if (!resolved) return std::nullopt;
+        const QString out = PathUtil::decodeName(QByteArrayView(resolved));
+        std::free(resolved);
+        return out;
+    };
+    const auto resolved = real(root);
+    if (!resolved) return root;
+    for (const QString& path : itemPlaces)
+        if (real(path) == resolved) return path;
+    return *resolved;
+}
+
+QList<CleanupEntry> Inspector::androidSDK(const CleanupItem& item, const InspectContext& context) {
+    // Sizes and removals never follow a link, so the packages are named from
+    // the SDK's own place: the item's when the root leads there.
+    QStringList places;
+    for (const CleanupEntry& entry : item.entries)
+        places << entry.path;
+    return AndroidSDK::measured(AndroidSDK::packages(AndroidSDK::place(androidSDKRoot(), places),
+                                                     ProjectNeeds::shared(context.projectRoots),
+                                                     virtualDeviceCount()));
 }

@@ -20,6 +20,11 @@ QList<CleanupEntry> packages(const QString& root, const ProjectNeeds& needs, int
 QList<CleanupEntry> sized(QList<CleanupEntry> entries, const QList<qint64>& sizes);
 // Measures every entry in one batch, then `sized`.
 QList<CleanupEntry> measured(const QList<CleanupEntry>& entries);
+// Where the packages of the SDK at `root` are named: the root resolved once,
+// written as one of the item's own places (its entries' paths) when it resolves
+// to the same folder, else the resolved folder; `root` itself when it does not
+// resolve.
+QString place(const QString& root, const QStringList& itemPlaces);
 // A file or folder exists at the path (a dangling link does not count).
 bool exists(const QString& path);
 

@@ -21,7 +21,9 @@ QString languageOnly(const QString& code) {
 } // namespace
 
 QString translated(const QString& key) {
-    if (key.isEmpty()) return key;
+    // The lookup reads the key up to its first NUL. No text of ours holds one,
+    // so a catalogue's text that does stays whole, untranslated.
+    if (key.isEmpty() || key.contains(QChar(0))) return key;
     const QByteArray utf8 = key.toUtf8();
     return QCoreApplication::translate(kContext, utf8.constData());
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -15,9 +16,7 @@ QString homeFromEnvironment() {
     if (home.isEmpty()) {
         if (const passwd* entry = ::getpwuid(::getuid())) home = PathUtil::decodeName(entry->pw_dir);
     }
-    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
-        home.chop(1);
-    return home;
+    return PathUtil::plainForm(home);
 }
 
 QStringList components(const QString& path) {
@@ -127,6 +126,34 @@ bool PathUtil::hasRawBytes(const QString& path) {
 QString PathUtil::home() {
     static const QString value = homeFromEnvironment();
     return value;
+}
+
+QString PathUtil::plainForm(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/'))) {
+        QString out = path;
+        while (out.size() > 1 && out.endsWith(QLatin1Char('/')))
+            out.chop(1);
+        return out;
+    }
+    QStringList kept;
+    qsizetype lastUp = -1;
+    for (const QString& piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String(".")) continue;
+        if (piece == QLatin1String("..")) lastUp = kept.size();
+        kept.append(piece);
+    }
+    QString out = QLatin1Char('/') + kept.join(QLatin1Char('/'));
+    if (lastUp < 0) return out;
+    // ".." is the parent of what the folder before it is on disk, which a link
+    // makes another place than the text says: that part is resolved.
+    const QString upTo = QLatin1Char('/') + kept.mid(0, lastUp + 1).join(QLatin1Char('/'));
+    char* real = ::realpath(encodeName(upTo).constData(), nullptr);
+    if (!real) return out;
+    out = decodeName(QByteArrayView(real));
+    std::free(real);
+    for (const QString& piece : kept.mid(lastUp + 1))
+        out += (out.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + piece;
+    return out;
 }
 
 QString PathUtil::abbreviate(const QString& path) {

@@ -22,8 +22,13 @@ bool hasRawBytes(const QString& path);
 // The byte kept by decodeName at index `i` of the text, -1 when there is none.
 int rawByteAt(const QString& path, qsizetype i);
 
-// The user's home folder ($HOME), without a trailing slash; read once.
+// The user's home folder ($HOME) in its plain form; read once.
 QString home();
+// An absolute path as the kernel reads it, written plainly: no empty or "."
+// components and no trailing "/"; up to its last ".." the path is resolved on
+// disk (a link before a ".." leads elsewhere than the text says). A relative
+// text only loses its trailing slashes.
+QString plainForm(const QString& path);
 // The path with the home folder written "~".
 QString abbreviate(const QString& path);
 // The deepest folder that holds every path.

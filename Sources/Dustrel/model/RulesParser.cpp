@@ -40,6 +40,22 @@ namespace {
 
 using LocationEntry = RulesFile::LocationSpec;
 
+// A catalogue's text as a warning shows it: a control character would run as
+// an escape sequence or split the line.
+QString shown(const QString& text) {
+    return RulesPolicy::visibleControls(text);
+}
+
+// Why the paths under "~" have no place of their own, if so.
+std::optional<QString> homeProblem(const QString& home) {
+    const QString leftOut = QStringLiteral(": the locations in the home folder are left out");
+    if (!home.startsWith(QLatin1Char('/')))
+        return QStringLiteral("HOME must be an absolute path, not \"%1\"").arg(shown(home)) + leftOut;
+    // The whole system would count as the user's own folder.
+    if (home == QLatin1String("/")) return QStringLiteral("HOME is \"/\", which is no home folder") + leftOut;
+    return std::nullopt;
+}
+
 QString loginName() {
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
@@ -86,9 +102,13 @@ QHash<QString, Brand> brandTable(const RulesFile& file, QStringList& warnings) {
     if (!file.brands) return table;
     for (auto it = file.brands->cbegin(); it != file.brands->cend(); ++it) {
         const RulesFile::BrandSpec& entry = it.value();
+        if (RulesPolicy::hasControlCharacter(it.key())) {
+            warnings.append(QStringLiteral("brand %1: control character in the key").arg(shown(it.key())));
+            continue;
+        }
         const auto rgb = readColor(entry.color);
         if (!rgb) {
-            warnings.append(QStringLiteral("brand %1: bad color %2").arg(it.key(), entry.color));
+            warnings.append(QStringLiteral("brand %1: bad color %2").arg(shown(it.key()), shown(entry.color)));
             continue;
         }
         table.insert(it.key(), Brand{entry.name, firstCharacters(entry.monogram, 3), Color{*rgb & 0xFFFFFF},
@@ -127,9 +147,9 @@ struct Validation {
     bool downloaded;
     QString user;
     QSet<QString> seenIds;
-    // A relative HOME gives every path under "~" no place on disk: that is said
+    // A HOME that gives the paths under "~" no place of their own is said
     // once, in place of the same refusal for each such location.
-    bool homeIsAbsolute;
+    std::optional<QString> homeProblem;
     bool homeReported = false;
 };
 
@@ -139,7 +159,7 @@ bool isUnderHome(const QString& written) {
 
 // The accepted location, or nothing with the reason appended to `warnings`.
 std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v, QStringList& warnings) {
-    const QString prefix = QStringLiteral("location ") + entry.id;
+    const QString prefix = QStringLiteral("location ") + shown(entry.id);
     auto reject = [&](const QString& why) {
         warnings.append(prefix + QStringLiteral(": ") + why);
         return std::nullopt;
@@ -148,21 +168,20 @@ std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v,
     const bool repeated = v.seenIds.contains(entry.id);
     if (!entry.id.isEmpty()) v.seenIds.insert(entry.id);
     if (entry.id.isEmpty() || repeated) return reject(QStringLiteral("duplicate or empty id"));
+    // Ids name pictures and settings and are printed: refused as paths are.
+    if (RulesPolicy::hasControlCharacter(entry.id)) return reject(QStringLiteral("control character in the id"));
 
     const auto brand = v.brands.constFind(entry.brand);
-    if (brand == v.brands.cend()) return reject(QStringLiteral("unknown brand ") + entry.brand);
+    if (brand == v.brands.cend()) return reject(QStringLiteral("unknown brand ") + shown(entry.brand));
     const auto category = CategoryInfo::fromRaw(entry.category);
-    if (!category) return reject(QStringLiteral("unknown category ") + entry.category);
+    if (!category) return reject(QStringLiteral("unknown category ") + shown(entry.category));
     const auto safety = SafetyInfo::fromRaw(entry.safety);
-    if (!safety) return reject(QStringLiteral("unknown safety ") + entry.safety);
+    if (!safety) return reject(QStringLiteral("unknown safety ") + shown(entry.safety));
     const auto breakdown = Rules::parseBreakdown(entry.breakdown);
-    if (!breakdown) return reject(QStringLiteral("unknown breakdown ") + entry.breakdown.value_or(QString()));
+    if (!breakdown) return reject(QStringLiteral("unknown breakdown ") + shown(entry.breakdown.value_or(QString())));
 
-    if (!v.homeIsAbsolute && std::any_of(entry.paths.begin(), entry.paths.end(), isUnderHome)) {
-        if (!std::exchange(v.homeReported, true))
-            warnings.append(QStringLiteral("HOME must be an absolute path, not \"%1\": the locations in the "
-                                           "home folder are left out")
-                                .arg(PathUtil::home()));
+    if (v.homeProblem && std::any_of(entry.paths.begin(), entry.paths.end(), isUnderHome)) {
+        if (!std::exchange(v.homeReported, true)) warnings.append(*v.homeProblem);
         return std::nullopt;
     }
 
@@ -197,7 +216,7 @@ std::optional<KnownLocation> validate(const LocationEntry& entry, Validation& v,
     if (entry.command) {
         const ToolCommand command{entry.command->tool, entry.command->run, entry.command->fallback};
         if (const auto reason = RulesPolicy::checkCommand(command))
-            warnings.append(prefix + QStringLiteral(": command dropped (") + *reason + u')');
+            warnings.append(prefix + QStringLiteral(": command dropped (") + shown(*reason) + u')');
         else if (!restricted)
             location.command = command;
     }
@@ -248,14 +267,14 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
                           source.kind == Source::downloaded,
                           loginName(),
                           {},
-                          PathUtil::home().startsWith(QLatin1Char('/'))};
+                          homeProblem(PathUtil::home())};
     for (const LocationEntry& entry : file.locations)
         if (auto location = validate(entry, validation, rules.warnings)) rules.locations.append(*location);
 
     for (const auto& marker : file.aiMarkers.value_or(QList<RulesFile::Marker>())) {
         if (marker.file.isEmpty() || marker.file.startsWith(QLatin1Char('/')) ||
             marker.file.contains(QLatin1String(".."))) {
-            rules.warnings.append(QStringLiteral("aiMarker %1: rejected").arg(marker.file));
+            rules.warnings.append(QStringLiteral("aiMarker %1: rejected").arg(shown(marker.file)));
             continue;
         }
         rules.aiMarkers.append(AIMarker{marker.file, marker.tool});
@@ -268,7 +287,7 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
         const auto brand = brands.constFind(it.value());
         if (brand == brands.cend())
             rules.warnings.append(
-                QStringLiteral("folderBrands %1: unknown brand %2").arg(it.key(), it.value()));
+                QStringLiteral("folderBrands %1: unknown brand %2").arg(shown(it.key()), shown(it.value())));
         else
             rules.folderBrands.insert(it.key(), *brand);
     }
@@ -278,7 +297,7 @@ Rules Rules::parse(const QByteArray& data, const Source& source, bool trusted,
             rules.categoryRoots.insert(it.key(), *category);
         else
             rules.warnings.append(
-                QStringLiteral("categoryRoots %1: unknown category %2").arg(it.key(), it.value()));
+                QStringLiteral("categoryRoots %1: unknown category %2").arg(shown(it.key()), shown(it.value())));
     }
     return rules;
 }

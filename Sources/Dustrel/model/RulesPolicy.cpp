@@ -194,9 +194,11 @@ bool RulesPolicy::isControlCharacter(QChar c) {
 
 QString RulesPolicy::visibleControls(const QString& text) {
     QString out;
-    for (const QChar c : text)
-        out += isControlCharacter(c) ? QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'))
-                                     : QString(c);
+    for (const QChar c : text) {
+        // The two Unicode separators end a line too.
+        const bool shownAsCode = isControlCharacter(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        out += shownAsCode ? QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')) : QString(c);
+    }
     return out;
 }
 

@@ -30,7 +30,8 @@ const QList<QRegularExpression>& compiled();
 // an escape sequence makes a line read as something else.
 bool hasControlCharacter(const QString& text);
 bool isControlCharacter(QChar c);
-// The text with each control character written \uXXXX, for a message to show.
+// The text with each control character and line or paragraph separator
+// written \uXXXX, for a message to show.
 QString visibleControls(const QString& text);
 
 // `path` is "~", "~/…" or absolute, "$USER" already replaced.

@@ -12,7 +12,8 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,18 +97,85 @@ std::vector<QByteArray> childEnvironment(const QStringList& changes) {
     return out;
 }
 
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
+// Puts `fd` at `target` for the child, without close-on-exec there.
+bool placeAt(int fd, int target) {
+    if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+struct Spawn {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    int output;       // the pipe's write end
+    bool mergeErrors;
+    bool newSession;
+    bool endsWithProgram;
 };
+
+// Starts the child in a process group of its own (a new session when asked),
+// standard input and, unless merged, standard error the null device, the
+// signals the program may catch or block back at their defaults. A child that
+// ends with the program is also sent SIGTERM by the kernel when the program
+// dies without ending it (killed outright). Returns 0 or the errno of the
+// failed start; the child is reaped when exec failed.
+int spawn(const Spawn& s, pid_t& pid) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = ::getpid();
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    // No handler of the program runs in the child before exec.
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        sigemptyset(&defaults.sa_mask);
+        for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+            ::sigaction(sig, &defaults, nullptr);
+        bool ready = s.newSession ? ::setsid() >= 0 : ::setpgid(0, 0) == 0;
+        if (ready && s.endsWithProgram)
+            ready = ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent;
+        const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ready = ready && input >= 0 && placeAt(input, 0) && placeAt(s.output, 1);
+        if (s.mergeErrors) {
+            ready = ready && placeAt(s.output, 2);
+        } else {
+            const int errors = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            ready = ready && errors >= 0 && placeAt(errors, 2);
+        }
+        int error = ready ? 0 : (errno != 0 ? errno : ESRCH);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (ready) {
+            ::execve(s.program, s.argv, s.envp);
+            error = errno;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = pid < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(report[1]);
+    if (forkError != 0) {
+        ::close(report[0]);
+        return forkError;
+    }
+    int error = 0;
+    ssize_t n;
+    do
+        n = ::read(report[0], &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n != ssize_t(sizeof error)) return 0; // exec closed the report pipe: the child runs
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error;
+}
 
 // The process groups of the children whose run has not returned yet.
 struct Registry {
@@ -224,27 +292,6 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
     Fd readEnd(pipeFds[0]);
     Fd writeEnd(pipeFds[1]);
 
-    SpawnSetup setup;
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, 1);
-    if (options.mergeErrors)
-        posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, 2);
-    else
-        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-        sigaddset(&defaults, sig);
-    // Either way the child leads a new process group; a new session also leaves
-    // the terminal behind.
-    const short group = options.newSession ? short(POSIX_SPAWN_SETSID) : short(POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setflags(&setup.attr, group | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    posix_spawnattr_setsigmask(&setup.attr, &noSignals);
-    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-
     std::vector<QByteArray> environmentStorage;
     std::vector<char*> envp;
     if (!options.environment.isEmpty()) {
@@ -254,8 +301,9 @@ ProcessRunner::Outcome ProcessRunner::run(const QString& executable, const QStri
         envp.push_back(nullptr);
     }
     pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attr, argv.data(),
-                                         envp.empty() ? environ : envp.data());
+    const int spawnError = spawn({program.constData(), argv.data(), envp.empty() ? environ : envp.data(),
+                                  writeEnd.fd, options.mergeErrors, options.newSession, options.endsWithProgram},
+                                 pid);
     writeEnd.reset();
     if (spawnError != 0) {
         outcome.launchError = executable + QStringLiteral(": ") + qt_error_string(spawnError);

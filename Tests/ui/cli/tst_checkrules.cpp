@@ -82,6 +82,16 @@ void TestCheckRules::initTestCase() {
     QByteArray raw = catalogue(1, 3, {location("a", "npm")});
     raw.replace("Downloaded again", "Downloaded\tagain");
     write("raw-tab.json", raw);
+    // Control characters in every text of a catalogue that a warning names.
+    write("controls.json",
+          R"({"schema": 1, "version": 5, "brands": {"k\u001by": {"name": "K", "monogram": "K", "color": "#123456"}},
+              "locations": [
+                {"id": "a\u001b[2J", "title": "A", "brand": "npm", "category": "packages", "safety": "safe",
+                 "paths": ["~/.cache/a"], "note": "-"},
+                {"id": "b", "title": "B", "brand": "np\nm", "category": "packages", "safety": "safe",
+                 "paths": ["~/.cache/b"], "note": "-"},
+                {"id": "c", "title": "C", "brand": "npm", "category": "pack\u2028ages", "safety": "safe",
+                 "paths": ["~/.cache/c"], "note": "-"}]})");
     write("home-paths.json", catalogue(1, 4,
                                        {location("a", "npm"), location("b", "npm"),
                                         QJsonObject{{"id", "c"},
@@ -110,6 +120,20 @@ void TestCheckRules::report_data() {
                               << "Rules v7 \\(warnings.json\\): 1 locations, 0 AI markers\n"
                                  "  warning: location b: unknown brand nobody\n"
                               << "";
+    // Each warning is one line, its catalogue texts shown escaped; an id or a
+    // brand key with a control character is refused.
+    const QStringList controlWarnings = {
+        "brand k\\u001by: control character in the key", "location a\\u001b[2J: control character in the id",
+        "location b: unknown brand np\\u000am", "location c: unknown category pack\\u2028ages"};
+    const QString controlSummary = "Rules v5 \\(controls.json\\): 0 locations, 0 AI markers\n";
+    QTest::newRow("control-characters")
+        << QStringList{"--check-rules", "controls.json"} << 1
+        << controlSummary + QRegularExpression::escape("  warning: " + controlWarnings.join("\n  warning: ") + "\n")
+        << "";
+    QTest::newRow("control-characters-active")
+        << QStringList{"--rules", "controls.json", "--check-rules"} << 1
+        << controlSummary + QRegularExpression::escape("  warning: " + controlWarnings.join("\n  warning: ") + "\n")
+        << QRegularExpression::escape("rules: " + controlWarnings.join("\nrules: ") + "\n");
     QTest::newRow("unreadable") << QStringList{"--check-rules", "missing.json"} << 2
                                 << "Invalid rules: .*missing.json.*No such file or directory\n"
                                 << "";
@@ -241,27 +265,38 @@ void TestCheckRules::relativeHomeIsSaidOnce_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("home");
     const QString said = QStringLiteral("HOME must be an absolute path, not \"home\": the locations in the "
                                         "home folder are left out\n");
     QTest::newRow("active-catalogue")
         << QStringList{"--check-rules"}
         << "Rules v1 \\(bundled\\): \\d+ locations, \\d+ AI markers\n  warning: " +
                QRegularExpression::escape(said)
-        << "rules: " + QRegularExpression::escape(said);
+        << "rules: " + QRegularExpression::escape(said) << "home/";
     QTest::newRow("file") << QStringList{"--check-rules", "home-paths.json"}
                           << "Rules v4 \\(home-paths.json\\): 1 locations, 0 AI markers\n  warning: " +
                                  QRegularExpression::escape(said)
-                          << "";
+                          << ""
+                          << "home/";
+    // Containers often set it: the whole system would count as the home folder.
+    QTest::newRow("root-folder")
+        << QStringList{"--check-rules", "home-paths.json"}
+        << "Rules v4 \\(home-paths.json\\): 1 locations, 0 AI markers\n  warning: " +
+               QRegularExpression::escape("HOME is \"/\", which is no home folder: the locations in the home "
+                                          "folder are left out\n")
+        << ""
+        << "/";
 }
 
-// A relative HOME leaves every location in the home folder without a place:
+// A relative HOME, or "/", leaves every location in the home folder without a place:
 // that is said once, not once for each location.
 void TestCheckRules::relativeHomeIsSaidOnce() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QFETCH(QString, home);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", "home/");
+    environment.insert("HOME", home);
     const Run run = dustrel(arguments, environment, dir.path());
     QVERIFY2(QRegularExpression("\\A(?:" + out + ")\\z").match(run.out).hasMatch(), qPrintable(run.out));
     QVERIFY2(QRegularExpression("\\A(?:" + err + ")\\z").match(run.err).hasMatch(), qPrintable(run.err));

@@ -42,6 +42,8 @@ private slots:
     void emptyOperandIsRefused();
     void operandsKeepTheirBytes_data();
     void operandsKeepTheirBytes();
+    void failedWritesAreSaid_data();
+    void failedWritesAreSaid();
 
 private:
     struct Run {
@@ -151,6 +153,8 @@ void TestRenderModes::plainSnapshotWritesPictureAndScript() {
     const Run run = dustrel({"--snapshot", "shot.png"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString());
+    // Nothing on standard error that is not the program's own.
+    QCOMPARE(run.err, QString());
     QCOMPARE(written(), (QStringList{"shot.png", "shot.png.sh"}));
     const QImage picture(out + "/shot.png");
     QCOMPARE(picture.size(), QSize(1320, 900));
@@ -250,6 +254,7 @@ void TestRenderModes::diskLegend() {
     const Run run = dustrel({"--snapshot-disk-legend", "legend.png"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QString());
     QCOMPARE(written(), QStringList{"legend.png"});
     const QImage legend(out + "/legend.png");
     QVERIFY(legend.width() > 100 && legend.height() > 100);
@@ -421,6 +426,42 @@ void TestRenderModes::operandsKeepTheirBytes() {
                      info.st_size > 0,
                  "the file is not where its name says");
     }
+}
+
+// A picture, script or printed line that does not reach its place is said,
+// and the exit code says so too.
+void TestRenderModes::failedWritesAreSaid_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    // "file" is a plain file, so nothing can be written below it.
+    QTest::newRow("snapshot") << QStringList{"--snapshot", "file/shot.png"} << "cannot write file/shot.png:";
+    QTest::newRow("snapshot-script") << QStringList{"--snapshot", "file/shot.png"}
+                                     << "cannot write file/shot.png.sh:";
+    QTest::newRow("disk-legend") << QStringList{"--snapshot-disk-legend", "file/legend.png"}
+                                 << "cannot write file/legend.png:";
+    QTest::newRow("icons") << QStringList{"--export-icons", "file/icons"} << "cannot write file/icons/";
+    QTest::newRow("details-to-a-full-disk")
+        << QStringList{"--snapshot", "shot.png", "--details", "cocoapods-cache", ">/dev/full"}
+        << "cannot write to standard output:";
+}
+void TestRenderModes::failedWritesAreSaid() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    writeFixture(out + "/file", 10);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(out);
+    if (arguments.last() == ">/dev/full") process.setStandardOutputFile(arguments.takeLast().mid(1));
+    process.start(DUSTREL_BINARY, QStringList{"--rules", rules} + arguments);
+    QVERIFY(process.waitForFinished(120'000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains("dustrel: " + said), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestRenderModes)

@@ -109,6 +109,10 @@ private slots:
         QCOMPARE(SnapshotPlan::projectsFile("/t/shot.png"), QString("/t/shot.png-projects.png"));
         QCOMPARE(SnapshotPlan::popoverFile("/t/shot.png"), QString("/t/shot.png.popover.png"));
         QCOMPARE(SnapshotPlan::iconFile("/t/icons", "npm"), QString("/t/icons/npm.png"));
+        // Nothing in a name runs in a terminal that lists it or leaves the folder.
+        QCOMPARE(SnapshotPlan::detailFile("/t/shot.png", QString("a\x1b[2J\nb\u0085")),
+                 QString("/t/shot.png-a%1B[2J%0Ab%C2%85.png"));
+        QCOMPARE(SnapshotPlan::iconFile("/t/icons", "../x\u2028"), QString("/t/icons/..%2Fx%E2%80%A8.png"));
     }
 
     void idleDays_data() {
@@ -168,6 +172,14 @@ private slots:
         CleanupEntry bare;
         bare.path = "/h/b";
         QCOMPARE(SnapshotPlan::entryLine(bare), QString("   0 bytes  /h/b  [] [] ?:  used:-"));
+        // A folder's name, detail and reason are one piece of the line each.
+        CleanupEntry named;
+        named.path = "/h/a\nsafe  forged\x1b[2J";
+        named.detail = "x\ry";
+        named.reason = "a\tb";
+        QCOMPARE(SnapshotPlan::entryLine(named),
+                 QString("   0 bytes  /h/a\\nsafe  forged\\u{1b}[2J  [x\\ry] [] ?: a\\tb used:-"));
+        QCOMPARE(SnapshotPlan::detailsLine("a\nb", 0, 0), QString("a\\nb: 0 entries, idle 0 bytes"));
     }
 
     void iconKinds() {

@@ -2,6 +2,7 @@
 #include "model/PathUtil.h"
 #include "model/RulesSelection.h"
 #include "ui/cli/DustrelApp.h"
+#include "ui/cli/OutputFile.h"
 
 #include <cstdio>
 
@@ -15,8 +16,7 @@ void printLine(const QString& line) {
 
 int invalid(const QString& description) {
     printLine(QStringLiteral("Invalid rules: ") + description);
-    std::fflush(stdout);
-    return 2;
+    return OutputFile::flushStandardOutput() ? 2 : 1;
 }
 
 } // namespace
@@ -42,6 +42,6 @@ int DustrelApp::checkRules(const std::optional<QString>& file) {
                        QString::number(rules.locations.size()), QString::number(rules.aiMarkers.size())));
     for (const QString& warning : rules.warnings)
         printLine(QStringLiteral("  warning: ") + warning);
-    std::fflush(stdout);
+    if (!OutputFile::flushStandardOutput()) return 1;
     return rules.warnings.isEmpty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "scanner/Access.h"
 #include "scanner/DiskScanner.h"
 #include "ui/cli/DustrelApp.h"
+#include "ui/cli/OutputFile.h"
 
 #include <charconv>
 #include <cstdio>
@@ -148,6 +149,5 @@ int DustrelApp::dump() {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fputc('\n', stdout);
     }
-    std::fflush(stdout);
-    return 0;
+    return OutputFile::flushStandardOutput() ? 0 : 1;
 }

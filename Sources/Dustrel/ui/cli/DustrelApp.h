@@ -38,11 +38,13 @@ std::optional<int> dispatch(const QStringList& arguments);
 // absent or the last argument.
 std::optional<QString> operandOf(const QStringList& arguments, const QString& flag);
 
-// `--dump`: scans the home folder and prints the report. Exit code 0.
+// `--dump`: scans the home folder and prints the report. Exit code 0, or 1
+// when the report could not be written.
 int dump();
 
 // `--check-rules [file]`: validates a catalogue file or the active catalogue.
-// Exit code 0, 1 (warnings) or 2 (unreadable or undecodable).
+// Exit code 0, 1 (warnings, or the report could not be written) or 2
+// (unreadable or undecodable).
 int checkRules(const std::optional<QString>& file);
 
 } // namespace DustrelApp

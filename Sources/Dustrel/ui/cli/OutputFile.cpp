@@ -2,9 +2,9 @@
 
 #include "model/PathUtil.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,10 @@
 bool OutputFile::write(const QString& path, const QByteArray& bytes) {
     static std::atomic<int> serial{0};
     const QByteArray target = PathUtil::encodeName(path);
-    if (target.isEmpty()) return false;
+    if (target.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
     // A name of our own beside the target; the mode 0666 is narrowed by the umask as for any new file.
     QByteArray temporary;
     int fd = -1;
@@ -22,12 +25,27 @@ bool OutputFile::write(const QString& path, const QByteArray& bytes) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
-    const bool written = file.isOpen() && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
+    bool written = true;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            written = false;
+    }
+    if (::close(fd) != 0 && errno != EINTR) written = false;
     if (written && ::rename(temporary.constData(), target.constData()) == 0) return true;
+    const int error = errno;
     ::unlink(temporary.constData());
+    errno = error;
+    return false;
+}
+
+bool OutputFile::flushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const QByteArray message =
+        "dustrel: cannot write to standard output: " + qt_error_string(errno).toUtf8() + '\n';
+    std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "ui/cli/OutputFile.h"
+#include "ui/cli/DumpReport.h"
 #include "ui/cli/SnapshotPlan.h"
 #include "ui/dashboard/DiskLegend.h"
 #include "ui/dashboard/MainView.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -50,12 +52,42 @@ private:
     DynamicColor color;
 };
 
-// A failed write is passed over: these modes report no errors.
+// Whether a file or a line could not be written; the mode then exits with 1.
+bool writeFailed = false;
+
+void saveFile(const QString& path, const QByteArray& bytes) {
+    if (OutputFile::write(path, bytes)) return;
+    const QString reason = qt_error_string(errno);
+    writeFailed = true;
+    const QByteArray message = "dustrel: cannot write " + PathUtil::encodeName(path) + ": " + reason.toUtf8() + '\n';
+    std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
+}
+
 void savePicture(const QImage& picture, const QString& path) {
-    if (picture.isNull()) return;
     QByteArray png;
     QBuffer buffer(&png);
-    if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG")) OutputFile::write(path, png);
+    if (!picture.isNull() && buffer.open(QIODevice::WriteOnly)) picture.save(&buffer, "PNG");
+    saveFile(path, png);
+}
+
+// The exit code of a mode: 1 when something it writes, its printed lines
+// included, did not reach its place.
+int finished() {
+    if (!OutputFile::flushStandardOutput()) writeFailed = true;
+    return writeFailed ? 1 : 0;
+}
+
+QtMessageHandler otherMessages = nullptr;
+
+// Notes of the offscreen platform that say nothing about the pictures: it
+// cannot pass a window's size hints on (each time a view's least size
+// changes; no window is ever shown here), and the session has no runtime
+// folder (it needs none).
+void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support propagateSizeHints()")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (otherMessages) otherMessages(type, context, message);
 }
 
 void capture(QWidget* view, const QString& path) {
@@ -70,6 +102,10 @@ QSize fittingSize(QWidget* view) {
 }
 
 } // namespace
+
+void RenderModes::keepStandardErrorOwn() {
+    otherMessages = qInstallMessageHandler(dropPlatformNotes);
+}
 
 void RenderModes::settle(double seconds) {
     QEventLoop loop;
@@ -113,7 +149,7 @@ int RenderModes::snapshotDiskLegend(const QString& picture) {
     auto view = std::make_unique<Backdrop>(new DiskLegend(parts, 994'000'000'000, 2), Theme::card());
     const QSize size = fittingSize(view.get());
     if (!size.isEmpty()) render(view.get(), size, 0.4, picture);
-    return 0;
+    return finished();
 }
 
 int RenderModes::exportIcons(const QString& folder) {
@@ -129,11 +165,10 @@ int RenderModes::exportIcons(const QString& folder) {
         BrandIcon::paint(painter, QRectF(0, 0, 64, 64), brand);
         painter.end();
         savePicture(image, SnapshotPlan::iconFile(folder, key));
-        printLine(key + QLatin1Char(' ') +
+        printLine(DumpReport::escaped(key) + QLatin1Char(' ') +
                   SnapshotPlan::iconKind(brand, IconCache::shared().appIcon(brand).has_value()));
     }
-    std::fflush(stdout);
-    return 0;
+    return finished();
 }
 
 int RenderModes::snapshot(const QString& picture, const QStringList& arguments) {
@@ -143,7 +178,7 @@ int RenderModes::snapshot(const QString& picture, const QStringList& arguments) 
     if (options.access) {
         Backdrop view(new AccessView(&model), Theme::window());
         render(&view, QSize(1100, 760), 1.0, picture);
-        return 0;
+        return finished();
     }
 
     SnapshotPlan::scanInto(model);
@@ -174,7 +209,7 @@ int RenderModes::snapshot(const QString& picture, const QStringList& arguments) 
     auto dashboard = std::make_unique<Backdrop>(new MainView(&model), Theme::window());
     render(dashboard.get(), QSize(1320, 900), 1.0, picture);
 
-    OutputFile::write(SnapshotPlan::scriptFile(picture), model.script().toUtf8());
+    saveFile(SnapshotPlan::scriptFile(picture), model.script().toUtf8());
 
     if (options.both) {
         SnapshotPlan::gatherProjectFacts(model);
@@ -191,6 +226,5 @@ int RenderModes::snapshot(const QString& picture, const QStringList& arguments) 
                          Theme::card());
         render(&popover, QSize(440, 540), 0.5, SnapshotPlan::popoverFile(picture));
     }
-    std::fflush(stdout);
-    return 0;
+    return finished();
 }

@@ -37,12 +37,24 @@ QString SnapshotPlan::scriptFile(const QString& picture) {
     return picture + QStringLiteral(".sh");
 }
 
+QString SnapshotPlan::fileNamePiece(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool encoded = u == '%' || u == '/' || u < 0x20 || (u >= 0x7F && u <= 0x9F) ||
+                             c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        if (!encoded) {
+            out += c;
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8())
+            out += QStringLiteral("%%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
 QString SnapshotPlan::detailFile(const QString& picture, const QString& requestedID) {
-    // Item ids of projects are paths ("proj:/home/…"); written as they are, their
-    // slashes would name folders that do not exist and the picture would be lost.
-    QString name = requestedID;
-    name.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char('/'), QStringLiteral("%2F"));
-    return picture + QLatin1Char('-') + name + QStringLiteral(".png");
+    return picture + QLatin1Char('-') + fileNamePiece(requestedID) + QStringLiteral(".png");
 }
 
 QString SnapshotPlan::projectsFile(const QString& picture) {
@@ -54,7 +66,7 @@ QString SnapshotPlan::popoverFile(const QString& picture) {
 }
 
 QString SnapshotPlan::iconFile(const QString& folder, const QString& key) {
-    return folder + QLatin1Char('/') + key + QStringLiteral(".png");
+    return folder + QLatin1Char('/') + fileNamePiece(key) + QStringLiteral(".png");
 }
 
 qint64 SnapshotPlan::idleDays(const OptDate& touched) {
@@ -73,7 +85,7 @@ std::optional<CleanupItem> SnapshotPlan::longestUntouched(const QList<CleanupIte
 }
 
 QString SnapshotPlan::detailsLine(const QString& requestedID, qsizetype entries, qint64 idleBytes) {
-    return requestedID + QStringLiteral(": ") + QString::number(entries) + QStringLiteral(" entries, idle ") +
+    return DumpReport::escaped(requestedID) + QStringLiteral(": ") + QString::number(entries) + QStringLiteral(" entries, idle ") +
            Bytes::format(idleBytes);
 }
 
@@ -84,10 +96,11 @@ QString SnapshotPlan::entryLine(const CleanupEntry& e) {
     static const char* verdictWords[] = {"safe", "review", "keep"};
     const QString verdict = e.verdict ? QString::fromLatin1(verdictWords[VerdictInfo::rawValue(*e.verdict)])
                                       : QStringLiteral("?");
-    return QStringLiteral("   ") + Bytes::format(e.size) + QStringLiteral("  ") + e.label.value_or(e.path) +
-           QStringLiteral("  [") + e.detail.value_or(QString()) + QStringLiteral("] [") +
+    return QStringLiteral("   ") + Bytes::format(e.size) + QStringLiteral("  ") +
+           DumpReport::escaped(e.label.value_or(e.path)) + QStringLiteral("  [") +
+           DumpReport::escaped(e.detail.value_or(QString())) + QStringLiteral("] [") +
            tags.join(QStringLiteral(", ")) + QStringLiteral("] ") + verdict + QStringLiteral(": ") +
-           e.reason.value_or(QString()) + QStringLiteral(" used:") +
+           DumpReport::escaped(e.reason.value_or(QString())) + QStringLiteral(" used:") +
            (e.lastUsed ? AgeLabel::text(*e.lastUsed) : QStringLiteral("-"));
 }
 
@@ -135,7 +148,7 @@ std::optional<CleanupItem> SnapshotPlan::inspectForDetails(AppModel& model, cons
             }
     }
     if (!found) {
-        lines << QStringLiteral("missing ") + requestedID;
+        lines << QStringLiteral("missing ") + DumpReport::escaped(requestedID);
         return std::nullopt;
     }
     CleanupItem item = *found;

@@ -32,11 +32,14 @@ QStringList detailIDs(const QString& list);
 
 // The files written next to the picture P (suffixes appended whatever P ends in).
 QString scriptFile(const QString& picture);
-// The detail picture of a requested id; a "/" or "%" in the id is written %2F or %25.
+// A text as part of a file name: "%", "/" and the characters that end or split
+// a line are written as the %XX of their UTF-8 bytes ("/" gives %2F).
+QString fileNamePiece(const QString& text);
+// The detail picture of a requested id, the id written by fileNamePiece.
 QString detailFile(const QString& picture, const QString& requestedID);
 QString projectsFile(const QString& picture);
 QString popoverFile(const QString& picture);
-// The icon of a brand in the export folder.
+// The icon of a brand in the export folder, the key written by fileNamePiece.
 QString iconFile(const QString& folder, const QString& key);
 
 // Whole days from `touched` to now, the fraction cut off; 0 without a date.
@@ -48,7 +51,7 @@ std::optional<CleanupItem> longestUntouched(const QList<CleanupItem>& items);
 
 // "<id>: <n> entries, idle <bytes>"
 QString detailsLine(const QString& requestedID, qsizetype entries, qint64 idleBytes);
-// One entry as --details prints it.
+// One entry as --details prints it, its texts escaped as --dump escapes names.
 QString entryLine(const CleanupEntry& entry);
 
 // What --export-icons prints after a brand's key.

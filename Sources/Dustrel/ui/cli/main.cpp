@@ -1,5 +1,6 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
+#include "ui/cli/CommandLineSignals.h"
 #include "ui/cli/DustrelApp.h"
 #include "ui/cli/RenderModes.h"
 #include "ui/window/WindowedApp.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
         printError(*refusal);
         return 2;
     }
+    if (launch.mode != DustrelApp::Mode::window) CommandLineSignals::endChildrenOnSignals();
 
     if (!DustrelApp::needsWindowSystem(launch.mode)) {
         QCoreApplication app(argc, argv);
@@ -119,6 +121,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    if (launch.mode != DustrelApp::Mode::window) RenderModes::keepStandardErrorOwn();
     auto opening = std::make_unique<DisplayOpening>();
     QApplication app(argc, argv);
     opening.reset();

@@ -1,6 +1,7 @@
 #include "ui/window/AppMenus.h"
 
 #include "model/Localization.h"
+#include "ui/window/WindowedApp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +72,8 @@ QMap<Command, QAction*> AppMenus::install(QMainWindow* window, AppModel* model, 
         if (hooks.showSettings) hooks.showSettings();
     });
     QObject::connect(actions[Command::closeWindow], &QAction::triggered, window, &QWidget::close);
-    QObject::connect(actions[Command::quit], &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    QObject::connect(actions[Command::quit], &QAction::triggered, qApp,
+                     [model] { WindowedApp::requestEnd(model); });
     actions[Command::fullScreen]->setCheckable(true);
     QObject::connect(actions[Command::fullScreen], &QAction::toggled, window, [window](bool on) {
         window->setWindowState(on ? window->windowState() | Qt::WindowFullScreen

@@ -31,26 +31,41 @@ void requestQuit(int) {
 }
 
 // A request to end from outside (SIGTERM when the session ends, SIGHUP when
-// the terminal goes, Ctrl+C) closes the windows as Quit does, so the program
-// ends its usual way: its children are ended, a removal under way finishes.
-void quitOnRequestsToEnd() {
+// the terminal goes, Ctrl+C) is taken as Quit, so the program ends its usual
+// way: its children are ended, a removal under way finishes. A signal that
+// was ignored when the program started (nohup) stays ignored.
+void quitOnRequestsToEnd(AppModel* model) {
     if (::pipe2(quitRequests, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(quitRequests[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [model] {
         char drained[16];
         while (::read(quitRequests[0], drained, sizeof drained) > 0) {
         }
-        QApplication::closeAllWindows();
+        WindowedApp::requestEnd(model);
     });
     struct sigaction action {};
     action.sa_handler = requestQuit;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction before {};
+        if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         ::sigaction(sig, &action, nullptr);
+    }
 }
 
 } // namespace
+
+bool WindowedApp::removing(const AppModel& model) {
+    return model.deleting() || (model.session() && model.session()->phase == CleanupSession::Phase::running);
+}
+
+void WindowedApp::requestEnd(AppModel* model) {
+    if (model && removing(*model))
+        QCoreApplication::quit();
+    else
+        QApplication::closeAllWindows();
+}
 
 int WindowedApp::run() {
     QApplication::setApplicationDisplayName(translated(QStringLiteral("Dustrel")));
@@ -68,7 +83,7 @@ int WindowedApp::run() {
     WindowServices::install(services);
     auto* model = new AppModel(services);
     (new MainWindow(model))->show();
-    quitOnRequestsToEnd();
+    quitOnRequestsToEnd(model);
     const int code = QApplication::exec();
 
     // Views go before the model they read.
@@ -84,9 +99,7 @@ int WindowedApp::run() {
     // closing the window ends the program at once, and the model stays alive
     // until the process is gone, so no late result is written into a destroyed
     // one. A removal under way is let finish (the normal exit waits for it).
-    const bool removing =
-        model->deleting() || (model->session() && model->session()->phase == CleanupSession::Phase::running);
-    if (!removing && BackgroundTask::pool().activeThreadCount() > 0) {
+    if (!removing(*model) && BackgroundTask::pool().activeThreadCount() > 0) {
         std::fflush(nullptr);
         std::_Exit(code);
     }
