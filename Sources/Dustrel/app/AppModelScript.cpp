@@ -43,11 +43,7 @@ QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
     // Nor does a path that is something else on disk than its text says.
     if (const auto reason = RulesPolicy::checkEntryOnDisk(entry, PathUtil::home()))
         return Shell::refusalLine(*reason);
-    if (entry.command) {
-        const QString command = Shell::confineRemovals(*entry.command);
-        const QString check = placesCheck({entry.path});
-        return command.trimmed().isEmpty() || check.isEmpty() ? command : check + QStringLiteral(" && ") + command;
-    }
+    if (entry.command) return Shell::confineRemovals(*entry.command);
     // The desktop Trash, with its records, and never over anything already there.
     const QString guard = MountTable::shellGuard();
     if (item.moveToTrash) {
