@@ -18,8 +18,9 @@ namespace {
 
 const QDateTime pinned = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 const QString rmRf = QStringLiteral("rm -rf --one-file-system --preserve-root=all ");
-// Every removal runs behind the guard that reads the mount table first.
-const QString guard = QStringLiteral("unless_mounted ");
+// Every removal runs behind the guard that reads the mount table and looks for
+// links on the way first.
+const QString guard = QStringLiteral("unless_linked unless_mounted ");
 
 QString home() {
     return PathUtil::home();
@@ -118,7 +119,8 @@ private slots:
         QTest::newRow("tool without fallback: the entry lines indented")
             << withTool({entry(h + "/a"), blocked(h + "/b"), entry("/opt/c")}, QStringLiteral("npm"),
                         QStringLiteral("npm cache clean --force"))
-            << QStringList{"if command -v npm >/dev/null 2>&1; then",
+            << QStringList{guard + ": \"$HOME/a\" \"/opt/c\" || exit 1",
+                           "if command -v npm >/dev/null 2>&1; then",
                            "  npm cache clean --force",
                            "else",
                            "  " + guard + rmRf + "\"$HOME/a\"",
@@ -127,11 +129,12 @@ private slots:
         QTest::newRow("tool with fallback")
             << withTool({entry(h + "/a")}, QStringLiteral("go"), QStringLiteral("go clean -modcache"),
                         QStringLiteral("rm -rf \"$HOME/go/pkg/mod\""))
-            << QStringList{"if command -v go >/dev/null 2>&1; then", "  go clean -modcache", "else",
+            << QStringList{guard + ": \"$HOME/a\" || exit 1", "if command -v go >/dev/null 2>&1; then",
+                           "  go clean -modcache", "else",
                            "  " + guard + rmRf + "\"$HOME/go/pkg/mod\"", "fi"};
         QTest::newRow("command without tool: its run alone")
             << withTool({entry(h + "/a")}, std::nullopt, QStringLiteral("echo 'Open the app and clear it'"))
-            << QStringList{"echo 'Open the app and clear it'"};
+            << QStringList{guard + ": \"$HOME/a\" || exit 1", "echo 'Open the app and clear it'"};
         QTest::newRow("empty run counts as no command")
             << withTool({entry(h + "/a")}, QStringLiteral("brew"), QString())
             << QStringList{guard + rmRf + "\"$HOME/a\""};
@@ -252,10 +255,12 @@ private slots:
                                  "# 4 items, up to " +
                                  Bytes::format(10'000'000) +
                                  ". Read it before running it.\n"
+                                 "emulate -R zsh\n"
+                                 "IFS=$' \\t\\n\\0'\n"
                                  "set -u\n"
                                  "setopt null_glob\n"
-                                 "free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }\n" +
-                                 MountTable::shellFunction() +
+                                 "free_space() { emulate -L zsh; df -h \"$HOME\" | awk 'NR==2 {print $4}' }\n" +
+                                 Cleaner::shellFunctions() +
                                  "\n"
                                  "echo \"Free before: $(free_space)\"\n"
                                  "# Some paths live outside your home folder and use sudo.\n"

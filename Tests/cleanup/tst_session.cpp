@@ -431,11 +431,11 @@ private slots:
         QVERIFY(Cleaner::run(admin, AppModel::commandLines(admin)).ok);
         QCOMPARE(texts.size(), 1);
         const QString text = texts.first();
-        QVERIFY(text.startsWith("export HOME='" + h() + "'\n"));
+        QVERIFY(text.startsWith(Cleaner::shellDefaults() + "\nexport HOME='" + h() + "'\n"));
         // Only the prefix goes; "sudo " inside a path stays.
         QVERIFY(text.contains(
-            "\n  unless_mounted rm -rf --one-file-system --preserve-root=all \"/opt/sudo tools/x\"\n"));
-        QVERIFY(!text.contains("\n  sudo ") && !text.contains("unless_mounted sudo "));
+            "\n  unless_linked unless_mounted rm -rf --one-file-system --preserve-root=all \"/opt/sudo tools/x\"\n"));
+        QVERIFY(!text.contains("\n  sudo ") && !text.contains("unless_mounted sudo ") && !text.contains("unless_linked sudo "));
         QVERIFY(text.contains("\n  brew cleanup\n"));
 
         // Run as administrator, HOME is someone else's: the lines still mean the user's.

@@ -89,7 +89,8 @@ const Place places[] = {
     {".cache/mesa_shader_cache/4d/4d1e2f3a4b5c", 60, Kind::cache},
     {".var/app/org.mozilla.firefox/cache/mozilla/firefox/x1y2z3.default/cache2/entries/9F8E7D", 200, Kind::cache},
     {".var/app/com.spotify.Client/cache/spotify/Data/3a/3a4b5c6d.file", 300, Kind::cache},
-    {".local/share/Trash/files/ubuntu-22.04-desktop-amd64.iso", 400, Kind::cache},
+    // The Trash lists its files as measured, not scaled: one above the floor.
+    {".local/share/Trash/files/ubuntu-22.04-desktop-amd64.iso", 21'000, Kind::cache},
     // Test tools' browser and app downloads: the tool fetches them again.
     {".cache/puppeteer/chrome/linux-121.0.6167.85/chrome-linux64/chrome", 300, Kind::cache},
     {".cache/Cypress/13.6.6/Cypress/Cypress", 200, Kind::cache},

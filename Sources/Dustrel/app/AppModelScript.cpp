@@ -9,11 +9,24 @@
 #include "model/RulesPolicyOnDisk.h"
 #include "platform/Clock.h"
 #include "platform/MountTable.h"
+#include "platform/Trash.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
+
+// A tool empties its places as it sees fit, across any mount below them: it
+// runs only when the guard passes them all (no mount point at or below any, no
+// link on the way), as the disk is when the line runs. Empty when no place is
+// a path.
+QString placesCheck(const QStringList& places) {
+    QStringList words;
+    for (const QString& place : places)
+        if (place.startsWith(QLatin1Char('/'))) words.append(Shell::quote(place));
+    if (words.isEmpty()) return QString();
+    return MountTable::shellGuard() + QStringLiteral(": ") + words.join(QLatin1Char(' '));
+}
 
 // rm never leaves the volume of its argument, and a path with a mount point at
 // or below it is not touched at all (the guard reads the mount table when the
@@ -39,6 +52,11 @@ QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
                    QStringLiteral(" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +");
         return guard + QStringLiteral("gio trash -- ") + q;
     }
+    // A file measured in the Trash goes with its record, and only while that
+    // record is the one the scan read.
+    if (entry.trashed)
+        return Trash::shellCheck(*entry.trashed) + guard + Shell::removeCommand() + q +
+               (entry.trashed->info.isEmpty() ? QString() : QLatin1Char(' ') + Shell::quote(entry.trashed->info));
     const QString home = PathUtil::home();
     const QString sudo = entry.path.startsWith(home + QLatin1Char('/')) ? QString() : QStringLiteral("sudo ");
     if (item.contentsOnly)
@@ -71,11 +89,18 @@ QStringList AppModel::commandLines(const CleanupItem& item) {
     if (const auto reason = RulesPolicy::checkCommandOnDisk(command, PathUtil::home()))
         return {Shell::refusalLine(*reason)};
     const QString run = Shell::confineRemovals(command.run);
-    if (!command.tool) return {run};
+    QStringList places;
+    for (const CleanupEntry& entry : item.entries)
+        if (!entry.blocked) places.append(entry.path);
+    // Nothing of the item's runs when a place of it is mounted on: the rest of
+    // its lines end with this one.
+    QStringList lines;
+    if (const QString check = placesCheck(places); !check.isEmpty())
+        lines.append(check + QStringLiteral(" || exit 1"));
+    if (!command.tool) return lines << run;
 
-    QStringList lines{QStringLiteral("if command -v ") + *command.tool +
-                          QStringLiteral(" >/dev/null 2>&1; then"),
-                      QStringLiteral("  ") + run, QStringLiteral("else")};
+    lines << QStringLiteral("if command -v ") + *command.tool + QStringLiteral(" >/dev/null 2>&1; then")
+          << QStringLiteral("  ") + run << QStringLiteral("else");
     const QStringList fallback =
         command.fallback ? QStringList{Shell::confineRemovals(*command.fallback)} : entryLines;
     for (const QString& line : fallback)
@@ -94,12 +119,14 @@ QString AppModel::script() const {
         QStringLiteral("# ") + QString::number(count) + QStringLiteral(" item") +
             (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(", up to ") +
             Bytes::format(selectedBytes()) + QStringLiteral(". Read it before running it."),
+        // Nothing of the user's shell settings reaches the lines below.
+        Cleaner::shellDefaults(),
         QStringLiteral("set -u"),
         QStringLiteral("setopt null_glob"),
-        QStringLiteral("free_space() { df -h \"$HOME\" | awk 'NR==2 {print $4}' }"),
+        QStringLiteral("free_space() { emulate -L zsh; df -h \"$HOME\" | awk 'NR==2 {print $4}' }"),
     };
     // Defined once, read when the script runs, which may be long after it was written.
-    lines.append(MountTable::shellFunction());
+    lines.append(Cleaner::shellFunctions());
     lines.append(QStringLiteral("echo \"Free before: $(free_space)\""));
     for (const CleanupItem& item : items) {
         if (item.needsAdmin) {

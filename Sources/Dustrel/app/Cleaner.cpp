@@ -55,7 +55,7 @@ Ran execDetailed(const QString& executable, const QStringList& arguments) {
 
 // The shell's failure bookkeeping: any failing command (outside a condition)
 // marks the run failed, and the status is given at the end.
-const QString failureTrap = QStringLiteral("cleanup_status=0\nTRAPZERR() { cleanup_status=1 }");
+const QString failureTrap = QStringLiteral("cleanup_status=0\nTRAPZERR() { emulate -L zsh; cleanup_status=1 }");
 const QString failureExit = QStringLiteral("exit $cleanup_status");
 
 qsizetype leadingSpaces(const QString& line) {
@@ -200,11 +200,18 @@ bool Cleaner::isRemovableTarget(const QString& path) {
     return PathUtil::isRemovableTarget(path, PathUtil::home());
 }
 
+QString Cleaner::shellDefaults() {
+    return QStringLiteral("emulate -R zsh\nIFS=$' \\t\\n\\0'");
+}
+
+QString Cleaner::shellFunctions() {
+    return MountTable::shellFunction() + QLatin1Char('\n') + Trash::shellFunction();
+}
+
 QString Cleaner::userScript(const QStringList& lines) {
-    return QStringLiteral("export PATH=\"") + Shell::toolPath() +
-           QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') +
-           MountTable::shellFunction() + QLatin1Char('\n') + checkedLines(lines) + QLatin1Char('\n') +
-           failureExit;
+    return shellDefaults() + QStringLiteral("\nexport PATH=\"") + Shell::toolPath() +
+           QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') + shellFunctions() +
+           QLatin1Char('\n') + checkedLines(lines) + QLatin1Char('\n') + failureExit;
 }
 
 QString Cleaner::adminScript(const QStringList& lines) {
@@ -212,9 +219,9 @@ QString Cleaner::adminScript(const QStringList& lines) {
     QStringList body;
     for (const QString& line : lines)
         body.append(withoutSudoPrefix(line));
-    return QStringLiteral("export HOME=") + literalWord(PathUtil::home()) + QLatin1Char('\n') + failureTrap +
-           QLatin1Char('\n') + MountTable::shellFunction() + QLatin1Char('\n') + checkedLines(body) +
-           QLatin1Char('\n') + failureExit;
+    return shellDefaults() + QStringLiteral("\nexport HOME=") + literalWord(PathUtil::home()) +
+           QLatin1Char('\n') + failureTrap + QLatin1Char('\n') + shellFunctions() + QLatin1Char('\n') +
+           checkedLines(body) + QLatin1Char('\n') + failureExit;
 }
 
 QString Cleaner::lastLines(const QByteArray& output, int count) {
@@ -234,6 +241,13 @@ Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines)
     // The lines were written a while ago: what their paths are on disk is
     // looked at again now.
     if (const auto refused = RulesPolicy::checkItemOnDisk(item, PathUtil::home())) return {false, *refused};
+    // A tool empties its places across any mount below them; its lines check
+    // again when they run.
+    if (!item.removesPaths())
+        for (const CleanupEntry& entry : item.entries)
+            if (!entry.blocked && entry.path.startsWith(QLatin1Char('/')))
+                if (const std::optional<QString> refused = MountTable::refusal(entry.path))
+                    return {false, PathUtil::abbreviate(entry.path) + QStringLiteral(": ") + *refused};
     if (item.needsAdmin) {
         Elevate elevate;
         {
@@ -243,7 +257,8 @@ Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines)
         const QString text = adminScript(lines);
         return elevate ? elevate(text) : pkexec(text);
     }
-    return exec(QStringLiteral("/bin/zsh"), {QStringLiteral("-lc"), userScript(lines)});
+    // A plain shell: the user's login files are no part of a cleanup.
+    return exec(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), userScript(lines)});
 }
 
 Shell::RunResult Cleaner::remove(const QString& path) {

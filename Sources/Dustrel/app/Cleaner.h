@@ -36,6 +36,13 @@ bool isRemovableTarget(const QString& path);
 QString userScript(const QStringList& lines);
 QString adminScript(const QStringList& lines);
 
+// The first lines of every zsh text the program writes: zsh's own options and
+// word splitting, whatever the user's startup files set.
+QString shellDefaults();
+// The functions the lines run behind (the mount and link guard, the Trash
+// check), each under zsh's own options.
+QString shellFunctions();
+
 // The last `count` non-empty lines of a child's output, joined with line feeds.
 QString lastLines(const QByteArray& output, int count = 12);
 

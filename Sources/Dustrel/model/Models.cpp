@@ -235,6 +235,7 @@ CleanupEntry CleanupEntry::shrunk(qint64 newSize) const {
     smaller.label = label;
     smaller.detail = detail;
     smaller.command = command;
+    smaller.trashed = trashed;
     smaller.size = newSize;
     return smaller;
 }

@@ -304,6 +304,17 @@ struct ProjectInfo {
     Verdict verdict() const;
 };
 
+// ---------------------------------------------------------------- TrashedFile
+
+// What the scan saw of a file in the Trash: where its ".trashinfo" record lies
+// (empty for a Trash without records) and the record's DeletionDate as written
+// there (empty when it had none). The file goes only while both still hold.
+struct TrashedFile {
+    QString info;
+    QString deletionDate;
+    friend bool operator==(const TrashedFile&, const TrashedFile&) = default;
+};
+
 // ---------------------------------------------------------------- CleanupEntry
 
 struct CleanupEntry {
@@ -318,6 +329,8 @@ struct CleanupEntry {
     std::optional<QString> blocked;
     std::optional<Verdict> verdict;
     std::optional<QString> reason;
+    // A file in the Trash: its record and the deletion date the scan read there.
+    std::optional<TrashedFile> trashed;
 
     // Path followed directly by the label, no separator.
     QString id() const { return path + label.value_or(QString()); }

@@ -99,19 +99,28 @@ std::optional<QString> MountTable::refusal(const QString& path) {
 }
 
 QString MountTable::shellGuard() {
-    return QStringLiteral("unless_mounted ");
+    return QStringLiteral("unless_linked unless_mounted ");
 }
 
 QString MountTable::shellFunction() {
-    // Each argument's folders are resolved as refusal() resolves them, and the
-    // result is written as the table writes it, so the two compare as text.
+    // zsh's own defaults inside each function (emulate -L): the user's options
+    // (ksh_arrays, sh_word_split, …) never reach the guard. The table is read in
+    // one go and split here. Each argument's folders are resolved as refusal()
+    // resolves them, and the result is written as the table writes it, so the
+    // two compare as text. A link on the way below home is refused as the runner
+    // refuses it (RulesPolicy::checkOnDisk), when the line runs.
     return QStringLiteral("# Runs a removal only when no path it names has a mount point at or below it:\n"
                           "# rm and find tell file systems apart by device number, and a folder mounted\n"
                           "# from the same disk has the same one. The mount table is read as it runs.\n"
                           "unless_mounted() {\n"
-                          "  local arg target point\n"
+                          "  emulate -L zsh\n"
+                          "  local arg target point table\n"
                           "  local -a fields points\n"
-                          "  { while read -r -A fields; do points+=(\"${fields[5]-}\"); done } < %1\n"
+                          "  { table=$(<%1) } 2>/dev/null\n"
+                          "  for point in ${(f)table}; do\n"
+                          "    fields=(${(s: :)point})\n"
+                          "    points+=(\"${fields[5]-}\")\n"
+                          "  done\n"
                           "  if (( ! $#points )); then\n"
                           "    print -r -- \"Left alone, the mount table could not be read: $*\" >&2\n"
                           "    return 1\n"
@@ -128,6 +137,25 @@ QString MountTable::shellFunction() {
                           "      point=${point//\\\\040/ }; point=${point//\\\\011/$'\\t'}\n"
                           "      point=${point//\\\\012/$'\\n'}; point=${point//\\\\134/\\\\}\n"
                           "      print -r -- \"Left alone, a file system is mounted at $point: $arg\" >&2\n"
+                          "      return 1\n"
+                          "    done\n"
+                          "  done\n"
+                          "  \"$@\"\n"
+                          "}\n"
+                          "# Runs a removal only when no folder on the way to a path below home is a link:\n"
+                          "# one made after this was written would lead the removal somewhere else.\n"
+                          "unless_linked() {\n"
+                          "  emulate -L zsh\n"
+                          "  local arg folder rest\n"
+                          "  for arg in \"$@\"; do\n"
+                          "    [[ $arg == \"${HOME%/}\"/* ]] || continue\n"
+                          "    folder=${HOME%/}\n"
+                          "    rest=${arg#\"$folder\"/}\n"
+                          "    while [[ $rest == */* ]]; do\n"
+                          "      folder=$folder/${rest%%/*}\n"
+                          "      rest=${rest#*/}\n"
+                          "      [[ -L $folder ]] || continue\n"
+                          "      print -r -- \"Left alone, it goes through the link $folder: $arg\" >&2\n"
                           "      return 1\n"
                           "    done\n"
                           "  done\n"

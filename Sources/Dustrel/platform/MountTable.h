@@ -27,9 +27,10 @@ public:
     static std::optional<QString> refusal(const QString& path);
 
     // The same question for zsh text, which may run long after it was written:
-    // the definition of a function that reads the table when it runs, and the
-    // word that puts it in front of a command. The command runs only when no
-    // absolute path among its arguments has a mount point at or below it.
+    // the definitions of functions; one reads the table when it runs, and the
+    // words that put it in front of a command. The command runs only when no
+    // absolute path among its arguments has a mount point at or below it, and
+    // no folder on the way to one below home is a link.
     static QString shellFunction();
     static QString shellGuard();
 

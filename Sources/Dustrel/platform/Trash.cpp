@@ -214,3 +214,35 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
     }
     return {false, reason(EEXIST)};
 }
+
+QString Trash::shellFunction() {
+    return QStringLiteral("# Runs a removal of a file in the Trash only while its record is the one the\n"
+                          "# scan read: a file that entered the Trash afterwards is left there.\n"
+                          "as_measured_in_trash() {\n"
+                          "  emulate -L zsh\n"
+                          "  local info=$1 measured=$2 line date=\n"
+                          "  shift 2\n"
+                          "  if [[ -e $info || -L $info ]]; then\n"
+                          "    if [[ -f $info && ! -L $info ]]; then\n"
+                          "      for line in ${(f)\"$(<$info)\"}; do\n"
+                          "        line=${line//[[:space:]]/}\n"
+                          "        [[ $line == DeletionDate=* ]] || continue\n"
+                          "        date=${line#DeletionDate=}\n"
+                          "        break\n"
+                          "      done\n"
+                          "    fi\n"
+                          "    [[ -n $date && $date == \"$measured\" ]] && { \"$@\"; return }\n"
+                          "  elif [[ -z $measured ]]; then\n"
+                          "    \"$@\"\n"
+                          "    return\n"
+                          "  fi\n"
+                          "  print -r -- \"Left alone, it entered the Trash after the scan: $info\" >&2\n"
+                          "  return 1\n"
+                          "}");
+}
+
+QString Trash::shellCheck(const TrashedFile& trashed) {
+    if (trashed.info.isEmpty()) return QString();
+    return QStringLiteral("as_measured_in_trash ") + Shell::quote(trashed.info) + QLatin1Char(' ') +
+           Shell::quote(trashed.deletionDate) + QLatin1Char(' ');
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Models.h"
 #include "model/Shell.h"
 
 #include <QDateTime>
@@ -26,4 +27,11 @@ QString homeTrash();
 // The contents of a ".trashinfo" record for the original path (absolute, or
 // relative to the top folder of a volume's Trash) deleted at `deletedAt`.
 QByteArray infoRecord(const QByteArray& originalPath, const QDateTime& deletedAt);
+
+// For zsh text that empties the Trash of what a scan measured there: the
+// definition of a function that runs a command only while a trashed file's
+// record is the one the scan read (the same DeletionDate, or still none), and
+// the words that put it in front of a command for one file.
+QString shellFunction();
+QString shellCheck(const TrashedFile& trashed);
 } // namespace Trash

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "scanner/DiskScanner.h"
 #include "scanner/SizeOrder.h"
+#include "scanner/TrashedFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,6 +201,10 @@ QList<CleanupItem> DiskScanner::buildItems() {
         for (const QString& path : paths) {
             if (!sizes.contains(path)) continue;
             if (RulesPolicy::checkExpandedPath(path, home)) continue;
+            if (loc.id == QLatin1String("trash")) {
+                entries += TrashedFiles::measured(path, began.isValid() ? began : QDateTime::currentDateTime());
+                continue;
+            }
             qint64 size = sizes.value(path);
             if (loc.excludeKnownChildren) size -= nestedKnownSize(path);
             if (size <= 0) continue;
@@ -230,12 +235,15 @@ QList<CleanupItem> DiskScanner::buildItems() {
         item.note = translated(loc.note);
         item.entries = entries;
         item.command = command;
-        item.contentsOnly = loc.contentsOnly;
+        // The Trash's entries are the files measured in it, each a place of its
+        // own, listed as they are.
+        const bool trash = loc.id == QLatin1String("trash");
+        item.contentsOnly = loc.contentsOnly && !trash;
         item.moveToTrash = loc.moveToTrash;
         item.needsAdmin = std::any_of(entries.begin(), entries.end(),
                                       [&](const CleanupEntry& e) { return !e.path.startsWith(below); });
         item.size = total;
-        item.breakdown = loc.breakdown;
+        item.breakdown = trash ? Breakdown::of(Breakdown::none) : loc.breakdown;
         items.append(item);
     }
 

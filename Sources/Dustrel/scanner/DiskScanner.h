@@ -71,6 +71,8 @@ public:
     // Tables, as the walk and the merge leave them.
     QString home;
     Rules rules;
+    // When the walk began, by the wall clock the Trash records are written with.
+    QDateTime began;
     int maxTreeDepth = 4;
     QHash<QString, QStringList> expanded;
     QSet<QString> interest;

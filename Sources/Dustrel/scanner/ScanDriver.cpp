@@ -298,6 +298,7 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
 
 ScanResult DiskScanner::run(const ProgressCallback& onProgress) {
     const auto start = std::chrono::steady_clock::now();
+    began = QDateTime::currentDateTime();
     expandCatalog();
     walkHomeInParallel(onProgress);
 
