@@ -26,6 +26,8 @@ struct Links {
 } // namespace
 
 qint64 DiskScanner::linkedElsewhere(const QStringList& paths) {
+    // fts_read of a walk opened on no path at all reads freed state.
+    if (paths.isEmpty()) return 0;
     std::vector<QByteArray> names;
     for (const QString& path : paths)
         names.push_back(PathUtil::encodeName(path));
