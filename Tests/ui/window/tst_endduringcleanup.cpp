@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "app/BackgroundTask.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/SheetPresenter.h"
 #include "ui/window/WindowedApp.h"
 
 #include <QApplication>
@@ -20,13 +21,14 @@ private slots:
 };
 
 void TestEndDuringCleanup::endsAfterTheStepUnderWay_data() {
-    QTest::addColumn<bool>("fromQuit"); // the Quit command, else a signal's request
-    QTest::newRow("quit-command") << true;
-    QTest::newRow("signal-to-end") << false;
+    QTest::addColumn<QString>("from");
+    QTest::newRow("quit-command") << "command";
+    QTest::newRow("ctrl-q-in-the-running-sheet") << "keys";
+    QTest::newRow("signal-to-end") << "signal";
 }
 
 void TestEndDuringCleanup::endsAfterTheStepUnderWay() {
-    QFETCH(bool, fromQuit);
+    QFETCH(QString, from);
     QTemporaryDir dir;
     auto state = std::make_shared<ShellFixture::Services>();
     state->result = ShellFixture::sampleResult();
@@ -42,15 +44,24 @@ void TestEndDuringCleanup::endsAfterTheStepUnderWay() {
     auto* model = new AppModel(services);
     auto* window = new MainWindow(model);
     model->setResult(state->result);
+    // Shown, so that the running sheet is a window that refuses to close.
+    window->show();
     model->beginCleanup(state->result.items);
     model->runCleanup();
     QTRY_COMPARE(started->load(), 1);
+    QTRY_VERIFY(window->sheets()->cleanupHost() && window->sheets()->cleanupHost()->isVisible());
 
     QTimer::singleShot(0, window, [&] {
-        if (fromQuit)
+        if (from == QLatin1String("command")) {
             window->action(AppMenus::Command::quit)->trigger();
-        else
+        } else if (from == QLatin1String("keys")) {
+            // The sheet has the keyboard while the cleanup runs.
+            QWidget* sheet = window->sheets()->cleanupHost();
+            sheet->activateWindow();
+            QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+        } else {
             WindowedApp::requestEnd(model);
+        }
     });
     // Only a failure waits this long: the request was lost.
     QTimer watchdog;

@@ -101,6 +101,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
                            }});
 
     presenter = new SheetPresenter(model, this);
+    presenter->shareActions({action(AppMenus::Command::quit)});
 
     // The desktop shows one title line: the subtitle, then the application's
     // display name, which Qt appends ("Scanned … — Dustrel", or "Dustrel" alone).
@@ -252,5 +253,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // (the settings window included).
     model->stopMonitor();
     if (settingsWindow) settingsWindow->close();
-    QCoreApplication::quit();
+    // Not quit(): it asks every window again, and a running cleanup's sheet
+    // refuses.
+    QCoreApplication::exit(0);
 }

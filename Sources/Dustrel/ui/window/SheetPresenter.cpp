@@ -158,6 +158,7 @@ SheetPresenter::SheetPresenter(AppModel* model, QWidget* window)
 SheetHost* SheetPresenter::open(QWidget* sheet, std::function<bool()> mayDismiss,
                                 std::function<void()> dismiss) {
     auto* host = new SheetHost(sheet, std::move(mayDismiss), std::move(dismiss), window);
+    host->addActions(shared);
     host->open();
     return host;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QPointer>
 #include <QSize>
@@ -65,6 +66,9 @@ public:
     SheetHost* cleanupHost() const { return cleanup; }
     SheetHost* detailHost() const { return detail; }
     SheetHost* suggestionHost() const { return suggestion; }
+    // Window commands whose keys work in the sheets too (Quit while a cleanup
+    // runs: the sheet, not the window, has the keyboard then).
+    void shareActions(const QList<QAction*>& actions) { shared = actions; }
 
 private:
     void syncCleanup();
@@ -75,6 +79,7 @@ private:
 
     AppModel* model;
     QWidget* window;
+    QList<QAction*> shared;
     QPointer<SheetHost> cleanup;
     QPointer<SheetHost> detail;
     QPointer<SheetHost> suggestion;

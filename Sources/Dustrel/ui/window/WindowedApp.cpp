@@ -61,8 +61,10 @@ bool WindowedApp::removing(const AppModel& model) {
 }
 
 void WindowedApp::requestEnd(AppModel* model) {
+    // exit(), not quit(): quit() first asks every window to close, and the
+    // running cleanup's sheet refuses, which would drop the request.
     if (model && removing(*model))
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     else
         QApplication::closeAllWindows();
 }
