@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+// test-part branches: inspectionAndCommandAgree:branch-tracking-origin-main-under-another-name inspectionAndCommandAgree:branch-main-old-beside-main inspectionAndCommandAgree:branch-named-dash-x inspectionAndCommandAgree:push-instead-of inspectionAndCommandAgree:remote-named-origin-slash-fork
+
 // One set of facts decides the inspection and the command, on the chosen
 // repository and no other: where the inspection offers the shrink the command
 // shrinks, where it refuses the command refuses for the same reason in words,

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+// test-part refuses: shrinkRefuses
+// test-part names: hostileBranchNames shrinksWhereOnlyOriginHoldsTheHistory
+
 // The shrink command run for real: what it keeps, and when it refuses.
 class TestHistoryShrink : public QObject {
     Q_OBJECT
