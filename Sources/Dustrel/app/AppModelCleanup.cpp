@@ -34,8 +34,9 @@ QStringList measurablePaths(const CleanupItem& item) {
 // below it. Their bytes lie elsewhere or hidden, not gone.
 QStringList stillMeasurable(const QStringList& paths, const QString& home) {
     QStringList kept;
+    const std::optional<MountTable> mounts = MountTable::read();
     for (const QString& path : paths)
-        if (EntryGate::admits(path, home) && !MountTable::refusal(path)) kept.append(path);
+        if (EntryGate::admits(path, home) && !MountTable::refusal(mounts, path)) kept.append(path);
     return kept;
 }
 

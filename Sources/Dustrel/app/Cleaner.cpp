@@ -243,11 +243,13 @@ Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines)
     if (const auto refused = RulesPolicy::checkItemOnDisk(item, PathUtil::home())) return {false, *refused};
     // A tool empties its places across any mount below them; its lines check
     // again when they run.
-    if (!item.removesPaths())
+    if (!item.removesPaths()) {
+        const std::optional<MountTable> mounts = MountTable::read();
         for (const CleanupEntry& entry : item.entries)
             if (!entry.blocked && entry.path.startsWith(QLatin1Char('/')))
-                if (const std::optional<QString> refused = MountTable::refusal(entry.path))
+                if (const std::optional<QString> refused = MountTable::refusal(mounts, entry.path))
                     return {false, PathUtil::abbreviate(entry.path) + QStringLiteral(": ") + *refused};
+    }
     if (item.needsAdmin) {
         Elevate elevate;
         {

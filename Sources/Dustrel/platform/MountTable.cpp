@@ -88,7 +88,10 @@ std::optional<QByteArray> MountTable::mountAtOrBelow(const QByteArray& path) con
 }
 
 std::optional<QString> MountTable::refusal(const QString& path) {
-    const std::optional<MountTable> table = read();
+    return refusal(read(), path);
+}
+
+std::optional<QString> MountTable::refusal(const std::optional<MountTable>& table, const QString& path) {
     if (!table || table->points.isEmpty())
         return translated(QStringLiteral("Left alone: the list of mounted file systems could not be read."));
     const std::optional<QByteArray> point =

@@ -25,6 +25,8 @@ public:
     // it is left alone (a mount at or below it, or a table that cannot be read).
     // The path's folders are resolved, its last name is not (a link goes alone).
     static std::optional<QString> refusal(const QString& path);
+    // The same against a table read once for several paths.
+    static std::optional<QString> refusal(const std::optional<MountTable>& table, const QString& path);
 
     // The same question for zsh text, which may run long after it was written:
     // the definitions of functions; one reads the table when it runs, and the
