@@ -3,12 +3,18 @@
 # locale and the offscreen platform, and removes them afterwards.
 #   run-test.sh <test> [<function>...]        those test functions (all without any)
 #   run-test.sh --except "<function>..." <test>   the test functions not named
+#   run-test.sh --shard <k>/<n> <test>          every n-th of its rows (and of its
+#                                               functions without data), from the k-th
 # A function may be named with one row of its data, "<function>:<row>": then
 # --except runs the rows of that function not named, one by one.
 set -e
 except=
+shard=
 if [ "$1" = --except ]; then
   except=" $2 "
+  shift 2
+elif [ "$1" = --shard ]; then
+  shard=$2
   shift 2
 fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/dustrel-test.XXXXXX")
@@ -42,5 +48,26 @@ if [ -n "$except" ]; then
   fi
   # shellcheck disable=SC2086 # one argument per function
   set -- "$1" $rest
+fi
+if [ -n "$shard" ]; then
+  k=${shard%/*}
+  n=${shard#*/}
+  # One line per row, "<class> <function> <row>", or "<class> <function>" for
+  # a function without data; a row's name may hold spaces.
+  items=$(run "$1" -datatags | sed -n 's/^[^ ]* \([^ ]*\)$/\1/p; s/^[^ ]* \([^ ]*\) \(.*\)$/\1:\2/p')
+  test=$1
+  set -- "$test"
+  i=0
+  while IFS= read -r item; do
+    [ -n "$item" ] || continue
+    [ $((i % n)) -ne $((k - 1)) ] || set -- "$@" "$item"
+    i=$((i + 1))
+  done <<ITEMS
+$items
+ITEMS
+  if [ $# -eq 1 ]; then
+    echo "shard $shard of $test has no rows: it has fewer than $n"
+    exit 1
+  fi
 fi
 run "$@"

@@ -47,7 +47,7 @@ void Fixture::useTestGitConfig(const QString& dir) {
     // An ssh that reaches no other machine: it runs what git asks the far side
     // to run (its own upload-pack or receive-pack on a folder) right here.
     const QString ssh = dir + QStringLiteral("/stand-in-ssh");
-    writeScript(ssh, QStringLiteral("#!/bin/sh\nfor last; do :; done\nexec sh -c \"$last\"\n"));
+    writeScript(ssh, QStringLiteral("#!/bin/sh\nfor last; do :; done\neval \"exec $last\"\n"));
     writeText(config, QStringLiteral("[user]\n\tname = Test Person\n\temail = person@example.invalid\n"
                                      "[init]\n\tdefaultBranch = main\n"
                                      "[advice]\n\tdetachedHead = false\n"

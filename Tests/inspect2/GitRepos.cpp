@@ -75,7 +75,7 @@ QString GitRepos::shrinkCommand(const QString& repository) const {
 
 QString GitRepos::kept(const QString& repository) const {
     return git(repository, QStringLiteral("for-each-ref | grep -v refs/dustrel/;"
-                                          " git submodule --quiet foreach --recursive 'git for-each-ref';"
+                                          " [[ ! -f .gitmodules ]] || git submodule --quiet foreach --recursive 'git for-each-ref';"
                                           " git config --local --get-all remote.origin.fetch;"
                                           " git rev-parse --is-shallow-repository"));
 }
@@ -149,16 +149,13 @@ void GitRepos::stoppedRunLosesNothing() {
     const QString state = kept(repository);
     const QString head = git(repository, QStringLiteral("rev-parse HEAD"));
 
-    const QString bin = repository + QStringLiteral(".bin");
-    Fixture::writeScript(bin + QStringLiteral("/git"),
-                         QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
-                                        "[[ \"$*\" == *\"$STOP_AT\"* ]] && kill -$STOP_SIGNAL 0\nexit $s\n"));
-    const auto run =
-        Fixture::zsh(path(), QStringLiteral("export REAL_GIT=$(command -v git) STOP_AT=%1 STOP_SIGNAL=%2\n"
-                                            "export PATH=%3:$PATH\n%4")
-                                 .arg(Shell::quote(stopAt), signal, Shell::quote(bin),
-                                      MountTable::shellFunction() + QLatin1Char('\n') +
-                                          Shell::confineRemovals(*inspected.command)));
+    // A function in front of git, in the command's own shell: no process of its own.
+    const auto run = Fixture::zsh(
+        path(), QStringLiteral("git() { command git \"$@\"; local s=$?;"
+                               " [[ \"${(j: :)@}\" == *%1* ]] && kill -%2 0; return $s; }\n%3")
+                    .arg(Shell::quote(stopAt), signal,
+                         MountTable::shellFunction() + QLatin1Char('\n') +
+                             Shell::confineRemovals(*inspected.command)));
     QVERIFY(run.status != 0);
     if (asItWas) QCOMPARE(kept(repository), state);
     if (signal != QLatin1String("KILL")) QCOMPARE(namespaceRefs(repository), QString());
@@ -186,17 +183,13 @@ void GitRepos::stoppedRunLosesNothing() {
 }
 
 Fixture::Result GitRepos::runPausing(const QString& command, const QString& at, const QString& action) const {
-    const QString bin = path() + QStringLiteral("/pausing-bin");
-    Fixture::writeScript(
-        bin + QStringLiteral("/git"),
-        QStringLiteral("#!/bin/zsh\n\"$REAL_GIT\" \"$@\"; s=$?\n"
-                       "[[ -n $PAUSE_AT && \"$*\" == ${~PAUSE_AT} ]] &&"
-                       " PAUSE_AT= env -u GIT_DIR -u GIT_WORK_TREE zsh -c \"$PAUSE_ACTION\"\n"
-                       "exit $s\n"));
+    // A function in front of git, in the command's own shell; the action runs
+    // in a shell of its own.
     return Fixture::zsh(
-        path(), QStringLiteral("export REAL_GIT=$(command -v git) PAUSE_AT=%1 PAUSE_ACTION=%2\n"
-                               "export PATH=%3:$PATH\n%4")
-                    .arg(Shell::quote(at), Shell::quote(action), Shell::quote(bin),
+        path(), QStringLiteral("pause_at=%1\ngit() { command git \"$@\"; local s=$?;"
+                               " [[ \"${(j: :)@}\" == ${~pause_at} ]] && env -u GIT_DIR -u GIT_WORK_TREE zsh -c %2;"
+                               " return $s; }\n%3")
+                    .arg(Shell::quote(at), Shell::quote(action),
                          MountTable::shellFunction() + QLatin1Char('\n') + Shell::confineRemovals(command)));
 }
 

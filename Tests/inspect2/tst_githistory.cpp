@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+// test-shards 3
+
 // What the state script finds in real repositories, and how the entry reads.
 class TestGitHistory : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-// test-part branches: inspectionAndCommandAgree:branch-tracking-origin-main-under-another-name inspectionAndCommandAgree:branch-main-old-beside-main inspectionAndCommandAgree:branch-named-dash-x inspectionAndCommandAgree:push-instead-of inspectionAndCommandAgree:remote-named-origin-slash-fork
+// test-shards 3
 
 // One set of facts decides the inspection and the command, on the chosen
 // repository and no other: where the inspection offers the shrink the command

@@ -1,5 +1,3 @@
-// test-part spellings: originIsThisRepository
-// test-part moves: refMovedAfterTheChecks originMovesDuringTheRun
 #include "GitRepos.h"
 #include "inspectors/GitOrigin.h"
 #include "inspectors/Inspector.h"
@@ -7,6 +5,8 @@
 
 #include <QNetworkInterface>
 #include <QtTest>
+
+// test-shards 3
 
 // Whether origin is this repository is asked of origin itself, and the shrink
 // cuts only what it checked, as it checked it.

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+// test-shards 2
+
 // The inspection and the command read the chosen repository and no other, and
 // agree: where the inspection offers the shrink the command
 // shrinks, where it refuses the command refuses for the same reason in words,

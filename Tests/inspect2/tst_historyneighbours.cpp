@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+// test-shards 3
+
 // A shrink damages no other repository, leaves one git calls sound, can be
 // finished after a stop, and the inspection says what it found.
 class TestHistoryNeighbours : public QObject {

@@ -4,8 +4,7 @@
 
 #include <QtTest>
 
-// test-part files: originOnThisComputer:this-folder originOnThisComputer:this-git-folder originOnThisComputer:path originOnThisComputer:relative-path originOnThisComputer:file-url originOnThisComputer:file-url-with-escaped-space originOnThisComputer:file-localhost originOnThisComputer:bundle
-// test-part ssh: originOnThisComputer:ssh-localhost originOnThisComputer:ssh-loopback-address originOnThisComputer:ssh-loopback-short-form originOnThisComputer:ssh-ipv6-loopback originOnThisComputer:ssh-user-at-localhost-port originOnThisComputer:scp-like-localhost
+// test-shards 3
 
 // Origin is a copy the history can come back from only when it is a whole
 // repository on another machine: every address that leads to this machine is

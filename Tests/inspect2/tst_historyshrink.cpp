@@ -5,8 +5,7 @@
 
 #include <QtTest>
 
-// test-part refuses: shrinkRefuses
-// test-part names: hostileBranchNames shrinksWhereOnlyOriginHoldsTheHistory
+// test-shards 4
 
 // The shrink command run for real: what it keeps, and when it refuses.
 class TestHistoryShrink : public QObject {

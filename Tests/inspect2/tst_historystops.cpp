@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+// test-shards 3
+
 // A shrink stopped before it cuts the refs, even killed, leaves the repository
 // as it was.
 class TestHistoryStops : public QObject {

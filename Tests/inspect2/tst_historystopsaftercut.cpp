@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-// test-part cut: stoppedRunPutsEverythingBack:int-after-cut stoppedRunPutsEverythingBack:kill-after-cut stoppedRunPutsEverythingBack:hup-after-shallow-fetch
+// test-shards 6
 
 // A shrink stopped after it cut the refs, even killed, loses nothing and
 // leaves nothing half done.

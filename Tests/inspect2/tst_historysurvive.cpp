@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-// test-part tags: commitsOnlyHereSurvive:fetch-prune-tags commitsOnlyHereSurvive:remote-prune-tags commitsOnlyHereSurvive:tag-fetch-refspec commitsOnlyHereSurvive:tag-moved-locally
+// test-shards 3
 
 // The shrink command never loses a commit that exists only here.
 class TestHistorySurvive : public QObject {

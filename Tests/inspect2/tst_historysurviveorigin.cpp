@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-// test-part changed-origin: commitsOnlyHereSurvive:fetch-refspec-onto-local-branches commitsOnlyHereSurvive:another-remote-that-is-gone commitsOnlyHereSurvive:stale-branch-of-origin commitsOnlyHereSurvive:left-over-namespace-of-a-stopped-run commitsOnlyHereSurvive:tag-added-on-origin
+// test-shards 5
 
 // The shrink command never loses a commit that exists only here, whatever
 // origin holds or is.
