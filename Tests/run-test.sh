@@ -5,8 +5,6 @@
 #   run-test.sh --except "<function>..." <test>   the test functions not named
 #   run-test.sh --shard <k>/<n> <test>          every n-th of its rows (and of its
 #                                               functions without data), from the k-th
-# A function may be named with one row of its data, "<function>:<row>": then
-# --except runs the rows of that function not named, one by one.
 set -e
 except=
 shard=
@@ -31,14 +29,6 @@ if [ -n "$except" ]; then
   for function in $(printf '%s\n' "$listed" | sed -n 's/^\([A-Za-z0-9_]*\)()$/\1/p'); do
     case "$except" in
     *" $function "*) ;;
-    *" $function:"*)
-      for row in $(run "$1" -datatags | sed -n "s/^[^ ]* $function \(.*\)$/\1/p"); do
-        case "$except" in
-        *" $function:$row "*) ;;
-        *) rest="$rest $function:$row" ;;
-        esac
-      done
-      ;;
     *) rest="$rest $function" ;;
     esac
   done
