@@ -56,6 +56,13 @@ void TestHistoryAgreement::inspectionAndCommandAgree_data() {
     QTest::newRow("reflog-only-commit")
         << "git commit -q --allow-empty -m dropped; git reset -q --hard HEAD~1" << none << noEnvironment
         << none << none << false << "shrinking drops 1 commit kept only by reflogs";
+    // The reflog holds the newer commit only; a replacement object must not
+    // hide the older one behind a commit a branch holds.
+    QTest::newRow("reflog-only-commits-replaced")
+        << "h=$(git rev-parse HEAD); d=$(git commit-tree -p HEAD -m dropped 'HEAD^{tree}');"
+           " c=$(git commit-tree -p $d -m dropped-too 'HEAD^{tree}');"
+           " git reset -q --hard $c; git reset -q --hard $h; git replace $c HEAD"
+        << none << noEnvironment << none << none << false << "shrinking drops 2 commits kept only by reflogs";
 }
 
 void TestHistoryAgreement::inspectionAndCommandAgree() {
