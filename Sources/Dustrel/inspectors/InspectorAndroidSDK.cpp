@@ -10,7 +10,6 @@
 
 #include <QStringDecoder>
 #include <algorithm>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -298,17 +297,10 @@ QHash<QString, QString> Inspector::parseIniFile(const QString& path) {
 }
 
 QString AndroidSDK::place(const QString& root, const QStringList& itemPlaces) {
-    const auto real = [](const QString& path) -> std::optional<QString> {
-        char* resolved = ::realpath(PathUtil::encodeName(path).constData(), nullptr);
-        if (!resolved) return std::nullopt;
-        const QString out = PathUtil::decodeName(QByteArrayView(resolved));
-        std::free(resolved);
-        return out;
-    };
-    const auto resolved = real(root);
+    const auto resolved = PathUtil::realPath(root);
     if (!resolved) return root;
     for (const QString& path : itemPlaces)
-        if (real(path) == resolved) return path;
+        if (PathUtil::realPath(path) == resolved) return path;
     return *resolved;
 }
 

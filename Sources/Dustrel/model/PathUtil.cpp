@@ -147,12 +147,19 @@ QString PathUtil::plainForm(const QString& path) {
     // ".." is the parent of what the folder before it is on disk, which a link
     // makes another place than the text says: that part is resolved.
     const QString upTo = QLatin1Char('/') + kept.mid(0, lastUp + 1).join(QLatin1Char('/'));
-    char* real = ::realpath(encodeName(upTo).constData(), nullptr);
+    const std::optional<QString> real = realPath(upTo);
     if (!real) return out;
-    out = decodeName(QByteArrayView(real));
-    std::free(real);
+    out = *real;
     for (const QString& piece : kept.mid(lastUp + 1))
         out += (out.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + piece;
+    return out;
+}
+
+std::optional<QString> PathUtil::realPath(const QString& path) {
+    char* real = ::realpath(encodeName(path).constData(), nullptr);
+    if (!real) return std::nullopt;
+    const QString out = decodeName(QByteArrayView(real));
+    std::free(real);
     return out;
 }
 

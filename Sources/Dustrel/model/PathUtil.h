@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace PathUtil {
 // File names are bytes, and not every name is UTF-8. A path read from the file
@@ -29,6 +30,9 @@ QString home();
 // disk (a link before a ".." leads elsewhere than the text says). A relative
 // text only loses its trailing slashes.
 QString plainForm(const QString& path);
+// The path with every link on it resolved (realpath), or nothing when that
+// fails (errno tells why).
+std::optional<QString> realPath(const QString& path);
 // The path with the home folder written "~".
 QString abbreviate(const QString& path);
 // The deepest folder that holds every path.

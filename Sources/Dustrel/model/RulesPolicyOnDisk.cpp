@@ -4,7 +4,6 @@
 #include "model/RulesPolicy.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -20,15 +19,10 @@ QString cantLook(int error) {
 // The path with every link resolved, the path itself when it does not exist,
 // or nothing (and `error`) when it can't be resolved.
 std::optional<QString> realPath(const QString& path, int& error) {
-    char* real = ::realpath(PathUtil::encodeName(path).constData(), nullptr);
-    if (!real) {
-        error = errno;
-        if (isGone(error)) return path;
-        return std::nullopt;
-    }
-    const QString out = PathUtil::decodeName(QByteArrayView(real));
-    std::free(real);
-    return out;
+    if (const std::optional<QString> real = PathUtil::realPath(path)) return real;
+    error = errno;
+    if (isGone(error)) return path;
+    return std::nullopt;
 }
 
 // The path with `home` written "~".
