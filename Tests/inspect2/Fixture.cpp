@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include "inspectors/GitOrigin.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
@@ -65,4 +66,5 @@ void Fixture::liftTimeLimits() {
     GitProbe::timeLimit.setForTesting(day);
     GitHistory::timeLimit.setForTesting(day);
     Inspector::largeFilesTimeLimit.setForTesting(day);
+    GitOrigin::sshTimeLimit.setForTesting(day);
 }

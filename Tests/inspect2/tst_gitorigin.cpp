@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(GitOrigin::Place)
+
 // Where an origin address leads, in the spellings git accepts.
 class TestGitOrigin : public QObject {
     Q_OBJECT
@@ -10,6 +12,10 @@ private slots:
     void whereOriginIs();
     void whatTheSystemSays_data();
     void whatTheSystemSays();
+    void whereSshConnects_data();
+    void whereSshConnects();
+    void sshConfigOptions_data();
+    void sshConfigOptions();
 };
 
 void TestGitOrigin::whereOriginIs_data() {
@@ -82,6 +88,12 @@ void TestGitOrigin::whereOriginIs_data() {
                                            << "192.0.2.5" << false;
     QTest::newRow("another-machine-beside-it") << "ssh://192.0.2.6/r.git"
                                                << "192.0.2.6" << true;
+    // A zone written without its escape: "%et" is no escape, and the scp-like
+    // form's colons belong to the address.
+    QTest::newRow("unescaped-zone") << "ssh://[fe80::6%eth0]/r.git"
+                                    << "fe80::6%eth0" << false;
+    QTest::newRow("scp-like-unescaped-zone") << "[fe80::6%eth0]:r.git"
+                                             << "fe80::6%eth0" << false;
 }
 
 void TestGitOrigin::whereOriginIs() {
@@ -96,31 +108,37 @@ void TestGitOrigin::whereOriginIs() {
 }
 
 // The host ssh connects to for an alias, a zone, ".local" and the resolver's
-// addresses (here a stand-in that knows "alias" and "named").
+// addresses (here a stand-in that knows "alias" and "named", and cannot say
+// where "proxied" leads).
 void TestGitOrigin::whatTheSystemSays_data() {
+    using Place = GitOrigin::Place;
     QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("elsewhere");
-    QTest::newRow("zoned-own-link-local-address") << "ssh://[fe80::5%25eth0]/r.git" << false;
-    QTest::newRow("zoned-loopback") << "ssh://[::1%25lo]/r.git" << false;
-    QTest::newRow("zoned-other-address") << "ssh://[fe80::6%25eth0]/r.git" << true;
-    QTest::newRow("own-name-dot-local") << "ssh://MyBox.local/r.git" << false;
-    QTest::newRow("other-name-dot-local") << "ssh://otherbox.local/r.git" << true;
-    QTest::newRow("mapped-own-address") << "ssh://[::ffff:192.0.2.5]/r.git" << false;
-    QTest::newRow("ssh-alias-for-this-machine") << "alias:r.git" << false;
-    QTest::newRow("alias-means-nothing-to-https") << "https://alias/r.git" << true;
-    QTest::newRow("resolves-to-own-address") << "https://named/r.git" << false;
-    QTest::newRow("resolves-elsewhere") << "https://example.invalid/r.git" << true;
+    QTest::addColumn<Place>("place");
+    QTest::newRow("zoned-own-link-local-address") << "ssh://[fe80::5%25eth0]/r.git" << Place::thisComputer;
+    QTest::newRow("zoned-loopback") << "ssh://[::1%25lo]/r.git" << Place::thisComputer;
+    QTest::newRow("zoned-other-address") << "ssh://[fe80::6%25eth0]/r.git" << Place::unknown;
+    QTest::newRow("other-link-local-address") << "ssh://[fe80::6]/r.git" << Place::unknown;
+    QTest::newRow("no-escape-in-name") << "https://exa%zzmple.invalid/r.git" << Place::unknown;
+    QTest::newRow("own-name-dot-local") << "ssh://MyBox.local/r.git" << Place::thisComputer;
+    QTest::newRow("other-name-dot-local") << "ssh://otherbox.local/r.git" << Place::elsewhere;
+    QTest::newRow("mapped-own-address") << "ssh://[::ffff:192.0.2.5]/r.git" << Place::thisComputer;
+    QTest::newRow("ssh-alias-for-this-machine") << "alias:r.git" << Place::thisComputer;
+    QTest::newRow("ssh-cannot-say") << "proxied:r.git" << Place::unknown;
+    QTest::newRow("alias-means-nothing-to-https") << "https://alias/r.git" << Place::elsewhere;
+    QTest::newRow("resolves-to-own-address") << "https://named/r.git" << Place::thisComputer;
+    QTest::newRow("resolves-elsewhere") << "https://example.invalid/r.git" << Place::elsewhere;
 }
 
 void TestGitOrigin::whatTheSystemSays() {
     QFETCH(QString, url);
-    QFETCH(bool, elsewhere);
+    QFETCH(GitOrigin::Place, place);
     GitOrigin::ThisComputer computer;
     computer.names = {QStringLiteral("mybox")};
     computer.addresses = {QHostAddress(QStringLiteral("192.0.2.5")),
                           QHostAddress(QStringLiteral("fe80::5%eth0"))};
     GitOrigin::Lookup lookup;
-    lookup.sshHost = [](const QString& host) {
+    lookup.sshHost = [](const QString& host) -> std::optional<QString> {
+        if (host == QLatin1String("proxied")) return std::nullopt;
         return host == QLatin1String("alias") ? QStringLiteral("127.0.0.1") : host;
     };
     lookup.addresses = [](const QString& host) {
@@ -128,7 +146,42 @@ void TestGitOrigin::whatTheSystemSays() {
             return QList<QHostAddress>{QHostAddress(QStringLiteral("::ffff:192.0.2.5"))};
         return QList<QHostAddress>{QHostAddress(QStringLiteral("192.0.2.6"))};
     };
-    QCOMPARE(GitOrigin::isElsewhere(url, computer, lookup), elsewhere);
+    QCOMPARE(GitOrigin::where(url, computer, lookup), place);
+}
+
+// What `ssh -G` says about where it connects.
+void TestGitOrigin::whereSshConnects_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("host"); // empty: ssh cannot say
+    QTest::newRow("host-name") << "user me\nhostname Git.Example.invalid\nport 22\n"
+                               << "git.example.invalid";
+    QTest::newRow("jump-ends-at-the-host-name") << "hostname 127.0.0.1\nproxyjump gate.example.invalid\n"
+                                                << "127.0.0.1";
+    QTest::newRow("proxy-command") << "hostname git.example.invalid\nproxycommand nc %h %p\n"
+                                   << "";
+}
+
+void TestGitOrigin::whereSshConnects() {
+    QFETCH(QString, output);
+    QFETCH(QString, host);
+    QCOMPARE(GitOrigin::sshDestination(output).value_or(QString()), host);
+}
+
+// The options of git's ssh command that ssh -G must be given too.
+void TestGitOrigin::sshConfigOptions_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("config-file-with-space")
+        << "ssh -F '/home/me/my config' -v" << QStringList{"-F", "/home/me/my config"};
+    QTest::newRow("joined-and-option")
+        << "/usr/bin/ssh -Fcfg -4 -oProxyJump=gate" << QStringList{"-F", "cfg", "-o", "ProxyJump=gate"};
+    QTest::newRow("values-of-other-options") << "ssh -i -F -p 22 -l me" << QStringList();
+}
+
+void TestGitOrigin::sshConfigOptions() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, options);
+    QCOMPARE(GitOrigin::sshConfigOptions(command), options);
 }
 
 QTEST_GUILESS_MAIN(TestGitOrigin)

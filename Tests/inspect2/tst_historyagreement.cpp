@@ -63,6 +63,13 @@ void TestHistoryAgreement::inspectionAndCommandAgree_data() {
            " c=$(git commit-tree -p $d -m dropped-too 'HEAD^{tree}');"
            " git reset -q --hard $c; git reset -q --hard $h; git replace $c HEAD"
         << none << noEnvironment << none << none << false << "shrinking drops 2 commits kept only by reflogs";
+    // gc keeps the old history: the cut would drop branches and free nothing.
+    QTest::newRow("packs-marked-keep")
+        << "for p in .git/objects/pack/*.pack; do : > ${p%.pack}.keep; done" << none << noEnvironment
+        << "Nothing can be freed: packs are marked to be kept (.keep)" << none << false << none;
+    QTest::newRow("precious-objects")
+        << "git config extensions.preciousObjects true" << none << noEnvironment
+        << "Nothing can be freed: objects are marked precious" << none << false << none;
 }
 
 void TestHistoryAgreement::inspectionAndCommandAgree() {

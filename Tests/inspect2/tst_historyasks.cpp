@@ -22,6 +22,7 @@ private slots:
     void refMovedAfterTheChecks();
     void originMovesDuringTheRun();
     void alreadyShallow();
+    void noCredentialsInTheCommand_data();
     void noCredentialsInTheCommand();
 
 private:
@@ -145,10 +146,20 @@ void TestHistoryAsks::alreadyShallow() {
 }
 
 // A token in origin's address is never written into the command, which still
-// knows origin as the same.
+// knows origin as the same. Through the ssh stand-in, origin's folder has the
+// token in its name.
+void TestHistoryAsks::noCredentialsInTheCommand_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("user-info") << "git remote set-url origin \"$(git remote get-url origin | sed "
+                                  "'s,//,//me:s3cret-t0ken@,')\"";
+    QTest::newRow("query") << "o=\"$PWD.origin.git?access_token=s3cret-t0ken\";"
+                              " cp -a \"${$(git remote get-url origin)#ssh://origin.invalid}\" $o;"
+                              " git remote set-url origin \"ssh://origin.invalid$o\"";
+}
+
 void TestHistoryAsks::noCredentialsInTheCommand() {
-    const QString repository = repos.clone(QStringLiteral(
-        "git remote set-url origin \"$(git remote get-url origin | sed 's,//,//me:s3cret-t0ken@,')\""));
+    QFETCH(QString, setup);
+    const QString repository = repos.clone(setup);
     QVERIFY(repos.git(repository, QStringLiteral("remote get-url origin"))
                 .contains(QLatin1String("s3cret-t0ken")));
     const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));

@@ -94,6 +94,14 @@ void TestHistoryShrink::shrinkRefuses_data() {
            "git -C $o update-ref refs/heads/main $c"
         << "main is not identical to origin/main"
         << "HEAD";
+    // A hook refuses the cut itself: no ref moved, and the hook's words are the reason.
+    QTest::newRow("hook-refuses-the-cut")
+        << "print -rl -- '#!/bin/sh' '[ \"$1\" = prepared ] || exit 0'"
+           " 'while read -r old new ref; do case $ref in refs/tags/*) echo \"tags stay here\" >&2; exit 1;;"
+           " esac; done' > .git/hooks/reference-transaction; chmod +x .git/hooks/reference-transaction"
+        << ""
+        << "Git refused the cut: ref updates aborted by hook"
+        << "refs/tags/v1";
 }
 
 void TestHistoryShrink::shrinkRefuses() {

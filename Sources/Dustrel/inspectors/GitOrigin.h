@@ -1,5 +1,7 @@
 #pragma once
 
+#include "inspectors/TimeLimit.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -25,14 +27,28 @@ struct ThisComputer {
 void setHostsFileForTesting(std::optional<QString> path);
 
 // What the system makes of a host name: the host ssh connects to for it (an
-// alias of the user's ssh config resolved), and the addresses the resolver
-// gives. Either may be empty; then nothing is looked up.
+// alias of the user's ssh config resolved; std::nullopt when ssh cannot say),
+// and the addresses the resolver gives. Either may be empty; then nothing is
+// looked up.
 struct Lookup {
-    std::function<QString(const QString& host)> sshHost;
+    std::function<std::optional<QString>(const QString& host)> sshHost;
     std::function<QList<QHostAddress>(const QString& host)> addresses;
-    // ssh's own answer (`ssh -G`) and the system resolver.
-    static Lookup system();
+    // ssh's own answer (`ssh -G`, with the config options of the ssh command
+    // git uses for `repository`) and the system resolver.
+    static Lookup system(const QString& repository = QString());
 };
+
+// How long `ssh -G` (and the git call that reads the ssh command) may take;
+// cut off, where origin is cannot be told.
+extern constinit TimeLimit sshTimeLimit;
+
+// The host `ssh -G` prints; std::nullopt when a ProxyCommand decides where the
+// connection goes, or the output names no host.
+std::optional<QString> sshDestination(const QString& output);
+
+// The options of an ssh command line (core.sshCommand, GIT_SSH_COMMAND) that
+// change which config ssh reads: -F and -o.
+QStringList sshConfigOptions(const QString& command);
 
 // The host of an address that git reaches over the network (ssh, git, http and
 // ftp addresses, scp-like "host:path"), lower case, percent escapes decoded;
@@ -43,10 +59,15 @@ QString networkHost(const QString& url);
 // IPv4-mapped form of either.
 bool isThisComputer(const QHostAddress& address, const ThisComputer& computer);
 
-// Whether origin at `url` is on another machine, reached over the network: its
+enum class Place { elsewhere, thisComputer, unknown };
+
+// Where origin at `url` is. On another machine, reached over the network: its
 // host, and for ssh the host an alias stands for, is no name of this machine,
 // with ".local" or without, nor an address of it, written with a zone or not,
-// nor a name the resolver gives one of its addresses for.
+// nor a name the resolver gives one of its addresses for. Unknown where ssh
+// cannot say where an alias leads, and for a link-local or zoned address or a
+// "%" that is no escape: none of them names one machine.
+Place where(const QString& url, const ThisComputer& computer, const Lookup& lookup = {});
 bool isElsewhere(const QString& url, const ThisComputer& computer, const Lookup& lookup = {});
 
 } // namespace GitOrigin

@@ -13,6 +13,13 @@ namespace {
 
 const QString separator = QStringLiteral(" · ");
 
+// What the inspection and the command say alike.
+const char* const cannotTell = "Can't tell where origin is";
+const char* const cannotAsk = "Origin could not be asked: ";
+const char* const mirrorRemotes = "Pushes mirror every ref to: ";
+const char* const keptPacks = "Nothing can be freed: packs are marked to be kept (.keep)";
+const char* const preciousObjects = "Nothing can be freed: objects are marked precious";
+
 QString firstThree(const QStringList& names) {
     return names.mid(0, 3).join(QStringLiteral(", "));
 }
@@ -47,12 +54,45 @@ bool isReadable(const GitHistory::State& state) {
     return has(state, "Z") && !has(state, "E");
 }
 
+// The reason git gave in its error output, the file $e (or $1).
+const char* const reasonFunction =
+    "reason() { local l w; for l in \"${(@f)$(<${1:-$e})}\"; do [[ -n $w ]] || w=$l;"
+    " [[ $l == (fatal|error):\\ * ]] && { w=$l; break; }; done; w=${w#fatal: }; w=${w#error: };"
+    " print -r -- \"${w:-git failed}\"; }";
+
+// Which setting of this repository's effective config could keep origin from
+// showing the probe's ref, were origin this repository: printed as written
+// (status 0), none (1), or git failed (2). A hidden ref reads as absent, as if
+// origin were elsewhere.
+const char* const hidesProbeFunction =
+    "hidesProbe() { local k v m; for k in transfer.hideRefs uploadpack.hideRefs; do"
+    " v=$(git config --get-all $k) || { (( $? == 1 )) && continue; return 2; };"
+    " for m in \"${(@f)v}\"; do [[ $m == '!'* ]] && continue; m=${m#^}; while [[ $m == */ ]]; do m=${m%/}; "
+    "done;"
+    " [[ -n $m && ( refs/dustrel/probe == \"$m\" || refs/dustrel/probe == \"$m\"/* || $m == "
+    "refs/dustrel/probe/* ) ]]"
+    " && { print -r -- \"$k = $m\"; return 0; }; done; done; return 1; }";
+
+// The remotes that push every ref as a mirror, joined by ", " (status 2: git failed).
+const char* const mirrorsFunction =
+    "mirrors() { local v r l=(); v=$(git config --type=bool --get-regexp '^remote\\..*\\.mirror$') || (( $? "
+    "== 1 ))"
+    " || return 2; for r in \"${(@f)v}\"; do [[ $r == *' true' ]] && l+=(\"${${r#remote.}% *}\"); done;"
+    " print -r -- \"${(j:, :)${(@)l%.mirror}}\"; }";
+
+// Why gc would keep the history the cut drops, in the objects folder $1:
+// "keep" (a pack marked to be kept), "precious" (objects marked precious) or
+// nothing (status 2: git failed).
+const char* const nothingFreedFunction =
+    "nothingFreed() { local v l=($1/pack/*.keep(N)); (( ${#l} )) && { print keep; return 0; };"
+    " v=$(git config --type=bool --get extensions.preciousObjects) || (( $? == 1 )) || return 2;"
+    " [[ $v != true ]] || print precious; }";
+
 // How the probe and the command ask git: `ask` runs a git call whose failure
 // ends the script, its reason (git's own words) printed as E; the output is in
 // REPLY. `reason` reads git's error output.
 const char* const askFunctions = R"zsh(e=$(mktemp) || exit 1
 trap 'rm -f -- $e' EXIT
-reason() { local l; l=$(grep -m1 -E '^(fatal|error): ' $e || head -n1 $e); l=${l#fatal: }; l=${l#error: }; print -r -- "${l:-git failed}"; }
 ask() { REPLY=$("$@" 2>$e) && return 0; fact E "$(reason)"; exit 1; })zsh";
 
 // The facts. Every git call that can fail is asked through `ask`, so that a
@@ -91,6 +131,10 @@ v=$(git config --get extensions.partialClone 2>$e); (( $? <= 1 )) || { fact E "$
 [[ -n $v ]] && fact X 1
 v=$(git config --type=bool --get-regexp '^remote\..*\.promisor$' 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
 [[ $v == *' true'* ]] && fact X 1
+v=$(hidesProbe 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
+[[ -n $v ]] && fact HR "$v"
+v=$(mirrors 2>$e) || { fact E "$(reason)"; exit 1; }
+[[ -n $v ]] && fact MR "$v"
 ask git for-each-ref '--format=%(refname)%09%(upstream:remotename)%09%(upstream:remoteref)%09%(upstream)%09%(upstream:track,nobracket)' refs/heads
 for line in "${(@f)REPLY}"; do
   [[ -n $line ]] || continue
@@ -114,7 +158,9 @@ done
 ask git for-each-ref --format='%(refname:short)' $m refs/tags
 for t in "${(@f)REPLY}"; do [[ -n $t ]] && fact G "$t"; done
 ask git --no-replace-objects rev-list --count --reflog --not --all; fact F "$REPLY"
-ask git rev-parse --path-format=absolute --git-path objects; borrowed $REPLY && fact M 1
+ask git rev-parse --path-format=absolute --git-path objects; objects=$REPLY; borrowed $objects && fact M 1
+v=$(nothingFreed $objects 2>$e) || { fact E "$(reason)"; exit 1; }
+[[ -n $v ]] && fact NF "$v"
 if [[ $shallow == true && -n $b && -n $y ]]; then
   ask git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags
   if [[ $REPLY == "refs/heads/$b"$'\n'"refs/remotes/origin/$y" &&
@@ -154,6 +200,10 @@ QString GitHistory::stateScript(const QString& repository, const QStringList& al
     return QStringList{
         GitProbe::factFunction(),
         QString::fromLatin1(askFunctions),
+        QString::fromLatin1(reasonFunction),
+        QString::fromLatin1(hidesProbeFunction),
+        QString::fromLatin1(mirrorsFunction),
+        QString::fromLatin1(nothingFreedFunction),
         GitCall::scriptStart(repository, QStringLiteral("fact E 'the folder cannot be entered'; exit 1")),
         GitProbe::withoutOptionalLocks(),
         sharedFunctions(alternates),
@@ -217,8 +267,15 @@ QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComput
     QStringList list;
     const bool hasRemote = has(state, "R");
     if (!hasRemote) list << translated("No remote: this is the only copy of the history");
-    if (hasRemote && !GitOrigin::isElsewhere(state.facts.value(QStringLiteral("R")), computer, lookup))
-        list << translated("Origin is on this computer");
+    if (hasRemote) {
+        const auto place = GitOrigin::where(state.facts.value(QStringLiteral("R")), computer, lookup);
+        if (place == GitOrigin::Place::thisComputer) list << translated("Origin is on this computer");
+        if (place == GitOrigin::Place::unknown) list << translated(cannotTell);
+    }
+    if (has(state, "HR")) list << translated(cannotAsk) + state.facts.value(QStringLiteral("HR"));
+    if (has(state, "MR")) list << translated(mirrorRemotes) + state.facts.value(QStringLiteral("MR"));
+    if (const QString nothing = state.facts.value(QStringLiteral("NF")); !nothing.isEmpty())
+        list << translated(nothing == QLatin1String("keep") ? keptPacks : preciousObjects);
     if (has(state, "M")) list << translated("Other repositories borrow this one's objects");
     if (has(state, "X")) list << translated("Partial clone: older file versions are only on origin");
     if (has(state, "P"))
@@ -261,10 +318,12 @@ QStringList GitHistory::blockers(const State& state, const GitOrigin::ThisComput
 
 namespace {
 
-// The address without the user name or token it may carry: what the commands
-// compare, so that no credential is ever written into one.
+// The address without the user name, query or fragment, any of which may
+// carry a token: what the commands compare, so that no credential is ever
+// written into one.
 const char* const withoutUserFunction =
-    "withoutUser() { local u=$1 rest auth; if [[ $u == *://* ]]; then rest=${u#*://}; auth=${rest%%/*};"
+    "withoutUser() { local u=$1 rest auth; if [[ $u == *://* ]]; then u=${u%%[?#]*}; rest=${u#*://}; "
+    "auth=${rest%%/*};"
     " [[ $auth == *@* ]] && u=${u%%://*}://${auth##*@}${rest:${#auth}}; fi; print -r -- $u; }";
 
 // How the shrink and its finish begin: on the chosen repository, the
@@ -336,8 +395,11 @@ QStringList closingSteps() {
 QString GitHistory::shrinkCommand(const QString& repository, const QString& origin,
                                   const QStringList& alternates, const GitOrigin::ThisComputer& computer) {
     const QString refuse = QStringLiteral("print -r -- %1 >&2; exit 1");
-    if (!GitOrigin::isElsewhere(origin, computer, GitOrigin::Lookup::system()))
+    const auto place = GitOrigin::where(origin, computer, GitOrigin::Lookup::system(repository));
+    if (place == GitOrigin::Place::thisComputer)
         return QStringLiteral("( %1 )").arg(refuse.arg(QStringLiteral("'Origin is on this computer'")));
+    if (place == GitOrigin::Place::unknown)
+        return QStringLiteral("( %1 )").arg(refuse.arg(Shell::quote(QString::fromLatin1(cannotTell))));
     // Origin's branches are fetched into a namespace of their own, with
     // --refmap= so that no fetch refspec of the user's (one that maps origin
     // onto local branches, a tag refspec with pruneTags) moves or prunes any
@@ -350,7 +412,13 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
     // tags, and neither may a commit that only remote-tracking branches hold.
     //
     // Whatever its address says, origin must not be this repository: a ref of
-    // a random name is written here and origin is asked for it.
+    // a random name is written here and origin is asked for it. Every answer
+    // of origin's is read only when git answered, and as the list of refs it
+    // must be: a failure is never an empty answer. No remote may mirror every
+    // ref on push, so that a probe left behind (the run killed) never leaves.
+    //
+    // Where packs are kept or objects precious, gc keeps the old history: the
+    // cut would drop the branches and free nothing.
     //
     // Every ref's value is read once, before the checks, and the cut deletes
     // each ref only at that value (HEAD's branch and origin's must still be
@@ -370,10 +438,32 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
                " || refuse 'Partial clone'")
         << QStringLiteral(
                "[[ \"$(git rev-parse --is-shallow-repository)\" == false ]] || refuse 'Already shallow'")
+        << QString::fromLatin1(reasonFunction) << QString::fromLatin1(hidesProbeFunction)
+        << QString::fromLatin1(mirrorsFunction) << QString::fromLatin1(nothingFreedFunction)
+        << QStringLiteral(
+               "o=$(git rev-parse --path-format=absolute --git-path objects); v=$(nothingFreed $o);"
+               " [[ $v != keep ]] || refuse %1; [[ $v != precious ]] || refuse %2")
+               .arg(Shell::quote(QString::fromLatin1(keptPacks)),
+                    Shell::quote(QString::fromLatin1(preciousObjects)))
+        << QStringLiteral("v=$(mirrors); [[ -z $v ]] || refuse \"%1$v\"")
+               .arg(QString::fromLatin1(mirrorRemotes))
+        << QStringLiteral("v=$(hidesProbe) || (( $? == 1 )); [[ -z $v ]] || refuse \"%1$v\"")
+               .arg(QString::fromLatin1(cannotAsk))
+        // Git's answer in REPLY, its error output shown; a failure sets `why`.
+        << QStringLiteral("answer() { local f s=0; f=$(mktemp) || { why='no temporary file'; return 1; };"
+                          " REPLY=$(\"$@\" 2>$f) || s=$?; [[ ! -s $f ]] || print -r -- \"$(<$f)\" >&2;"
+                          " (( s == 0 )) || why=$(reason $f); rm -f -- $f; return $s; }")
+        << QStringLiteral("askOrigin() { local l; answer git \"$@\" || refuse \"%1$why\";"
+                          " for l in \"${(@f)REPLY}\"; do [[ -z $l || $l =~ "
+                          "'^[0-9a-f]{40}([0-9a-f]{24})?'$'\\t''[^[:space:]]+$' ]]"
+                          " || refuse '%1its answer is no list of refs'; done; }")
+               .arg(QString::fromLatin1(cannotAsk))
         << QStringLiteral("p=refs/dustrel/probe/$(od -An -N8 -tx1 /dev/urandom | tr -d ' \\n');"
                           " git update-ref \"$p\" HEAD")
-        << QStringLiteral("[[ -z \"$(git ls-remote origin \"$p\")\" ]] || refuse 'Origin is this repository'")
-        << QStringLiteral("git update-ref -d \"$p\"")
+        << QStringLiteral(
+               "askOrigin ls-remote origin \"$p\"; [[ -z $REPLY ]] || refuse 'Origin is this repository'")
+        << QStringLiteral(
+               "git update-ref -d \"$p\" || refuse \"A ref of this check could not be removed: $p\"")
         << QStringLiteral(
                "refs=$(git for-each-ref --format='%(objectname) %(refname)' refs/heads refs/remotes"
                " refs/tags)")
@@ -394,14 +484,13 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
                           " n=$(git rev-list --count \"%1/${f[3]#refs/heads/}..${f[1]}\");"
                           " [[ $n == 0 ]] || refuse \"Branch $br has unpushed commits\"; done")
                .arg(now)
-        << QStringLiteral(
-               "rt=$(git ls-remote --tags origin | while read -r id ref; do"
-               " [[ \"$ref\" == *'^{}' ]] || print -r -- \"$id ${ref#refs/tags/}\"; done | sort -u)")
+        << QStringLiteral("askOrigin ls-remote --tags origin; rt=();"
+                          " for line in \"${(@f)REPLY}\"; do [[ -n $line && $line != *'^{}' ]]"
+                          " && rt+=(\"${line%%$'\\t'*} ${line#*$'\\t'refs/tags/}\"); done")
         << QStringLiteral("st=$(git for-each-ref --format='%(objectname) %(refname)' refs/tags)")
         << QStringLiteral("for line in \"${(@f)st}\"; do [[ -n $line ]] || continue;"
-                          " id=${line%% *}; tg=${line#* refs/tags/};"
-                          " print -r -- \"$rt\" | grep -qxF -- \"$id $tg\""
-                          " || refuse \"Tag $tg only exists locally\"; done")
+                          " id=${line%% *}; tg=${line#* refs/tags/}; k=\"$id $tg\";"
+                          " (( ${rt[(Ie)$k]} )) || refuse \"Tag $tg only exists locally\"; done")
         << QStringLiteral("n=$(git rev-list --count --branches --not --glob='%1/*' --tags);"
                           " [[ $n == 0 ]] || refuse 'Commits not on origin'")
                .arg(now)
@@ -416,7 +505,10 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
                " if [[ $r == \"refs/heads/$b\" || $r == \"refs/remotes/origin/$t\" ]];"
                " then print -r -- \"verify $r ${line%% *}\"; else print -r -- \"delete $r ${line%% *}\"; fi;"
                " done; git for-each-ref --format='delete %(refname)' refs/dustrel/; }"
-               " | git update-ref --no-deref --stdin || refuse 'A ref moved since it was checked'")
+               " | answer git update-ref --no-deref --stdin"
+               " || { [[ \"$(git for-each-ref --format='%(objectname) %(refname)' refs/heads refs/remotes"
+               " refs/tags)\" == \"$refs\" ]] && refuse \"Git refused the cut: $why\";"
+               " refuse 'A ref moved since it was checked'; }")
         << QStringLiteral("git fetch --quiet --depth=1 --no-tags --no-recurse-submodules --refmap= origin "
                           "\"+refs/heads/${t}:refs/remotes/origin/${t}\"")
         << closingSteps();
@@ -488,9 +580,9 @@ CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList&
     QStringList others = repositories;
     others.removeAll(repository);
     const QStringList alternates = GitHistory::alternatesFiles(others);
-    const auto result =
-        Shell::run(QStringLiteral("/bin/zsh"),
-                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)},
-                   GitHistory::timeLimit.seconds());
-    return GitHistory::judged(entry, GitHistory::parse(result.output), alternates);
+    const auto result = Shell::run(QStringLiteral("/bin/zsh"),
+                                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)},
+                                   GitHistory::timeLimit.seconds());
+    return GitHistory::judged(entry, GitHistory::parse(result.output), alternates,
+                              GitOrigin::ThisComputer::current(), GitOrigin::Lookup::system(repository));
 }

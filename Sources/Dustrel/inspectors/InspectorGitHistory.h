@@ -9,7 +9,7 @@
 namespace GitHistory {
 
 struct State {
-    QHash<QString, QString> facts; // B, R, P, S, H, C, L, D, T, W, I, X, Y, V, O, K, F, M, J, E, Z
+    QHash<QString, QString> facts; // B, R, P, S, H, C, L, D, T, W, I, X, Y, V, O, K, F, M, J, E, Z, HR, MR, NF
     QStringList neverPushed;       // N lines, in output order
     QStringList otherRemote;       // Q lines: branches whose upstream is on another remote
     QStringList unpushed;          // U lines ("branch:count"), in output order
@@ -29,9 +29,9 @@ QStringList blockers(const State& state,
                      const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current(),
                      const GitOrigin::Lookup& lookup = GitOrigin::Lookup::system());
 // The command that shrinks the repository whose origin is at `origin`. It
-// refuses unless origin still has that address, is on another machine and is
-// not this repository, and no repository with one of the `alternates` files
-// borrows this one's objects.
+// refuses unless origin still has that address, is known to be on another
+// machine, answers and is not this repository, and no repository with one of
+// the `alternates` files borrows this one's objects.
 QString shrinkCommand(const QString& repository, const QString& origin, const QStringList& alternates = {},
                       const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current());
 // The command that finishes a shrink stopped after its shallow fetch: the

@@ -48,9 +48,11 @@ OptDate GitProbe::secondsDate(const QString& text) {
     return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
 }
 
-QString GitProbe::withoutCredentials(const QString& url) {
-    const qsizetype scheme = url.indexOf(QLatin1String("://"));
-    if (scheme < 0) return url;
+QString GitProbe::withoutCredentials(const QString& text) {
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme < 0) return text;
+    // A query or fragment may carry a token as well as the user info.
+    const QString url = text.left(text.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
     const qsizetype hostStart = scheme + 3;
     qsizetype hostEnd = url.indexOf(QLatin1Char('/'), hostStart);
     if (hostEnd < 0) hostEnd = url.size();

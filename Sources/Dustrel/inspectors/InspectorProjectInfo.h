@@ -15,7 +15,7 @@ namespace GitProbe {
 std::optional<std::pair<QString, QString>> fact(const QString& line);
 // Seconds since 1970 (possibly fractional) as a date.
 OptDate secondsDate(const QString& text);
-// A remote address without the user name or token an https address may carry.
+// A remote address without the user name, query or fragment, any of which may carry a token.
 QString withoutCredentials(const QString& url);
 
 // The zsh function `fact KEY VALUE` that the git scripts print their facts
