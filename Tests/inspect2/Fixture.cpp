@@ -49,6 +49,13 @@ void Fixture::useTestGitConfig(const QString& dir) {
     // to run (its own upload-pack or receive-pack on a folder) right here.
     const QString ssh = dir + QStringLiteral("/stand-in-ssh");
     writeScript(ssh, QStringLiteral("#!/bin/sh\nfor last; do :; done\neval \"exec $last\"\n"));
+    // "dropping-ssh COUNTER N": the same, but the N-th connection counted in
+    // the file COUNTER is dropped, as a network drops it.
+    writeScript(
+        dir + QStringLiteral("/dropping-ssh"),
+        QStringLiteral("#!/bin/sh\nf=$1; drop=$2; shift 2\nn=$(($(cat \"$f\" 2>/dev/null || echo 0) + 1))\n"
+                       "echo $n > \"$f\"\n[ $n != \"$drop\" ] || exit 255\nexec %1 \"$@\"\n")
+            .arg(ssh));
     writeText(config, QStringLiteral("[user]\n\tname = Test Person\n\temail = person@example.invalid\n"
                                      "[init]\n\tdefaultBranch = main\n"
                                      "[advice]\n\tdetachedHead = false\n"

@@ -20,7 +20,8 @@ void writeText(const QString& path, const QString& text);
 void writeScript(const QString& path, const QString& text);
 // Points git at a config of its own under `dir`: a fixed author and "main" as
 // the first branch, no system config, and an ssh command that reaches an
-// "ssh://host/path" address's folder on this machine.
+// "ssh://host/path" address's folder on this machine; beside it `dropping-ssh`,
+// which drops one connection of those it counts.
 void useTestGitConfig(const QString& dir);
 // Lifts the inspectors' time limits on git for the rest of the program: on a
 // busy machine a row that checks what git tells would otherwise race them.

@@ -102,6 +102,12 @@ void TestHistoryShrink::shrinkRefuses_data() {
         << ""
         << "Git refused the cut: ref updates aborted by hook"
         << "refs/tags/v1";
+    // The third connection, the one that lists origin's tags, is dropped.
+    QTest::newRow("tag-listing-dropped")
+        << "git config core.sshCommand \"${PWD:h}/dropping-ssh $PWD.connections 3\""
+        << ""
+        << "Origin could not be asked: Could not read from remote repository"
+        << "refs/tags/v1";
 }
 
 void TestHistoryShrink::shrinkRefuses() {

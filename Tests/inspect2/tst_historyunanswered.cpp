@@ -25,11 +25,6 @@ private:
 
 void TestHistoryUnanswered::initTestCase() {
     QVERIFY(repos.setUp());
-    // An ssh whose first connection is dropped, in front of the stand-in.
-    Fixture::writeScript(repos.path() + QStringLiteral("/drops-first-ssh"),
-                         QStringLiteral("#!/bin/sh\n[ -e \"$0.used\" ] || { : > \"$0.used\"; exit 255; }\n"
-                                        "exec %1/stand-in-ssh \"$@\"\n")
-                             .arg(repos.path()));
     // An ssh that never answers -G, for the rows that put it first on the path.
     Fixture::writeScript(repos.path() + QStringLiteral("/still-bin/ssh"),
                          QStringLiteral("#!/bin/sh\nexec sleep 600\n"));
@@ -63,15 +58,15 @@ void TestHistoryUnanswered::commitsOnlyHereSurvive_data() {
         "git fetch -q --prune origin;");
     // The first connection is dropped: the question about the probe.
     QTest::newRow("asking-fails-once")
-        << itself + "git config core.sshCommand ${PWD:h}/drops-first-ssh"
+        << itself + "git config core.sshCommand \"${PWD:h}/dropping-ssh $PWD.connections 1\""
         << ""
         << "Origin could not be asked: Could not read from remote repository" << false;
     // Only branches and tags are shown to those who ask.
     QTest::newRow("hidden-refs")
         << itself + "git config transfer.hideRefs refs; git config --add transfer.hideRefs '!refs/heads';"
                     "git config --add transfer.hideRefs '!refs/tags'"
-        << "Origin could not be asked: transfer.hideRefs = refs"
-        << "Origin could not be asked: transfer.hideRefs = refs" << false;
+        << "Origin could not be asked: transfer.hiderefs = refs"
+        << "Origin could not be asked: transfer.hiderefs = refs" << false;
     // A push would publish a probe ref that a killed run left behind.
     QTest::newRow("origin-mirrors-on-push") << itself + "git config remote.origin.mirror true"
                                             << "Pushes mirror every ref to: origin"

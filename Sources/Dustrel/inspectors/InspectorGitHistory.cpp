@@ -64,14 +64,14 @@ const char* const reasonFunction =
 // showing the probe's ref, were origin this repository: printed as written
 // (status 0), none (1), or git failed (2). A hidden ref reads as absent, as if
 // origin were elsewhere.
-const char* const hidesProbeFunction =
-    "hidesProbe() { local k v m; for k in transfer.hideRefs uploadpack.hideRefs; do"
-    " v=$(git config --get-all $k) || { (( $? == 1 )) && continue; return 2; };"
-    " for m in \"${(@f)v}\"; do [[ $m == '!'* ]] && continue; m=${m#^}; while [[ $m == */ ]]; do m=${m%/}; "
-    "done;"
-    " [[ -n $m && ( refs/dustrel/probe == \"$m\" || refs/dustrel/probe == \"$m\"/* || $m == "
-    "refs/dustrel/probe/* ) ]]"
-    " && { print -r -- \"$k = $m\"; return 0; }; done; done; return 1; }";
+const char* const hidesProbeFunction = "hidesProbe() { local v l m; v=$(git config --get-regexp "
+                                       "'^(transfer|uploadpack)\\.hiderefs$') || (( $? == 1 ))"
+                                       " || return 2; for l in \"${(@f)v}\"; do m=${l#* }; [[ $l == *' '* && "
+                                       "$m != '!'* ]] || continue; m=${m#^};"
+                                       " while [[ $m == */ ]]; do m=${m%/}; done;"
+                                       " [[ -n $m && ( refs/dustrel/probe == \"$m\" || refs/dustrel/probe == "
+                                       "\"$m\"/* || $m == refs/dustrel/probe/* ) ]]"
+                                       " && { print -r -- \"${l%% *} = $m\"; return 0; }; done; return 1; }";
 
 // The remotes that push every ref as a mirror, joined by ", " (status 2: git failed).
 const char* const mirrorsFunction =
