@@ -246,12 +246,10 @@ QStringList GitOrigin::sshConfigOptions(const QString& command) {
 namespace {
 
 // Where ssh connects for `host` with these options; std::nullopt when ssh
-// failed, ran out of time or cannot say.
+// cannot say. Failed or cut off, it printed no host name.
 std::optional<QString> sshHostName(const QString& ssh, QStringList options, const QString& host) {
     options << QStringLiteral("-G") << QStringLiteral("--") << host;
-    const auto result = Shell::run(ssh, options, GitOrigin::sshTimeLimit.seconds());
-    if (!result.ok) return std::nullopt;
-    return GitOrigin::sshDestination(result.output);
+    return GitOrigin::sshDestination(Shell::run(ssh, options, GitOrigin::sshTimeLimit.seconds()).output);
 }
 
 // The ssh command git runs for the repository at `root`: GIT_SSH_COMMAND, else
