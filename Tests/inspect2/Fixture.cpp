@@ -1,9 +1,9 @@
 #include "Fixture.h"
 
-#include "inspectors/GitOrigin.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
 #include "inspectors/InspectorProjectInfo.h"
+#include "inspectors/SshLookup.h"
 #include "model/Shell.h"
 
 #include <QDir>
@@ -73,5 +73,5 @@ void Fixture::liftTimeLimits() {
     GitProbe::timeLimit.setForTesting(day);
     GitHistory::timeLimit.setForTesting(day);
     Inspector::largeFilesTimeLimit.setForTesting(day);
-    GitOrigin::sshTimeLimit.setForTesting(day);
+    SshLookup::timeLimit.setForTesting(day);
 }

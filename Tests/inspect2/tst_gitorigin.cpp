@@ -1,4 +1,5 @@
 #include "inspectors/GitOrigin.h"
+#include "inspectors/SshLookup.h"
 
 #include <QtTest>
 
@@ -164,7 +165,7 @@ void TestGitOrigin::whereSshConnects_data() {
 void TestGitOrigin::whereSshConnects() {
     QFETCH(QString, output);
     QFETCH(QString, host);
-    QCOMPARE(GitOrigin::sshDestination(output).value_or(QString()), host);
+    QCOMPARE(SshLookup::destination(output).value_or(QString()), host);
 }
 
 // The options of git's ssh command that ssh -G must be given too.
@@ -181,7 +182,7 @@ void TestGitOrigin::sshConfigOptions_data() {
 void TestGitOrigin::sshConfigOptions() {
     QFETCH(QString, command);
     QFETCH(QStringList, options);
-    QCOMPARE(GitOrigin::sshConfigOptions(command), options);
+    QCOMPARE(SshLookup::configOptions(command), options);
 }
 
 QTEST_GUILESS_MAIN(TestGitOrigin)

@@ -1,7 +1,7 @@
 #include "GitRepos.h"
-#include "inspectors/GitOrigin.h"
 #include "inspectors/Inspector.h"
 #include "inspectors/InspectorGitHistory.h"
+#include "inspectors/SshLookup.h"
 
 #include <QtTest>
 
@@ -78,7 +78,7 @@ void TestHistoryUnanswered::commitsOnlyHereSurvive() {
     const QString bin = repos.path() + QStringLiteral("/still-bin:");
     ScopedEnvironment path(lookupStandsStill ? QStringList{"PATH=" + bin + qEnvironmentVariable("PATH")}
                                              : QStringList());
-    if (lookupStandsStill) GitOrigin::sshTimeLimit.setForTesting(1);
+    if (lookupStandsStill) SshLookup::timeLimit.setForTesting(1);
     const auto lifted = qScopeGuard(&Fixture::liftTimeLimits);
     repos.commitsOnlyHereSurvive();
 }

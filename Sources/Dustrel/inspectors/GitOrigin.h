@@ -1,7 +1,5 @@
 #pragma once
 
-#include "inspectors/TimeLimit.h"
-
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -33,25 +31,14 @@ void setHostsFileForTesting(std::optional<QString> path);
 struct Lookup {
     std::function<std::optional<QString>(const QString& host)> sshHost;
     std::function<QList<QHostAddress>(const QString& host)> addresses;
-    // ssh's own answer (`ssh -G`, with the config options of the ssh command
-    // git uses for `repository`) and the system resolver.
+    // ssh's own answer (SshLookup, for the ssh command git uses for
+    // `repository`) and the system resolver.
     static Lookup system(const QString& repository = QString());
 };
 
-// How long `ssh -G` (and the git call that reads the ssh command) may take;
-// cut off, where origin is cannot be told.
-extern constinit TimeLimit sshTimeLimit;
-
-// The host `ssh -G` prints; std::nullopt when a ProxyCommand decides where the
-// connection goes, or the output names no host.
-std::optional<QString> sshDestination(const QString& output);
-
-// The options of an ssh command line (core.sshCommand, GIT_SSH_COMMAND) that
-// change which config ssh reads: -F and -o.
-QStringList sshConfigOptions(const QString& command);
-
 // The host of an address that git reaches over the network (ssh, git, http and
-// ftp addresses, scp-like "host:path"), lower case, percent escapes decoded;
+// ftp addresses, scp-like "host:path"), lower case, percent escapes decoded as
+// git decodes them (a "%" that is no escape stays);
 // empty for every other address.
 QString networkHost(const QString& url);
 

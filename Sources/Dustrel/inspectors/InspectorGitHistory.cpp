@@ -64,20 +64,19 @@ const char* const reasonFunction =
 // showing the probe's ref, were origin this repository: printed as written
 // (status 0), none (1), or git failed (2). A hidden ref reads as absent, as if
 // origin were elsewhere.
-const char* const hidesProbeFunction = "hidesProbe() { local v l m; v=$(git config --get-regexp "
-                                       "'^(transfer|uploadpack)\\.hiderefs$') || (( $? == 1 ))"
-                                       " || return 2; for l in \"${(@f)v}\"; do m=${l#* }; [[ $l == *' '* && "
-                                       "$m != '!'* ]] || continue; m=${m#^};"
-                                       " while [[ $m == */ ]]; do m=${m%/}; done;"
-                                       " [[ -n $m && ( refs/dustrel/probe == \"$m\" || refs/dustrel/probe == "
-                                       "\"$m\"/* || $m == refs/dustrel/probe/* ) ]]"
-                                       " && { print -r -- \"${l%% *} = $m\"; return 0; }; done; return 1; }";
+const char* const hidesProbeFunction =
+    "hidesProbe() { local v l m;"
+    " v=$(git config --get-regexp '^(transfer|uploadpack)\\.hiderefs$') || (( $? == 1 )) || return 2;"
+    " for l in \"${(@f)v}\"; do m=${l#* }; [[ $l == *' '* && $m != '!'* ]] || continue;"
+    " m=${m#^}; while [[ $m == */ ]]; do m=${m%/}; done;"
+    " [[ -n $m && ( refs/dustrel/probe == \"$m\" || refs/dustrel/probe == \"$m\"/*"
+    " || $m == refs/dustrel/probe/* ) ]] && { print -r -- \"${l%% *} = $m\"; return 0; }; done; return 1; }";
 
 // The remotes that push every ref as a mirror, joined by ", " (status 2: git failed).
 const char* const mirrorsFunction =
-    "mirrors() { local v r l=(); v=$(git config --type=bool --get-regexp '^remote\\..*\\.mirror$') || (( $? "
-    "== 1 ))"
-    " || return 2; for r in \"${(@f)v}\"; do [[ $r == *' true' ]] && l+=(\"${${r#remote.}% *}\"); done;"
+    "mirrors() { local v r l=();"
+    " v=$(git config --type=bool --get-regexp '^remote\\..*\\.mirror$') || (( $? == 1 )) || return 2;"
+    " for r in \"${(@f)v}\"; do [[ $r == *' true' ]] && l+=(\"${${r#remote.}% *}\"); done;"
     " print -r -- \"${(j:, :)${(@)l%.mirror}}\"; }";
 
 // Why gc would keep the history the cut drops, in the objects folder $1:
@@ -322,8 +321,8 @@ namespace {
 // carry a token: what the commands compare, so that no credential is ever
 // written into one.
 const char* const withoutUserFunction =
-    "withoutUser() { local u=$1 rest auth; if [[ $u == *://* ]]; then u=${u%%[?#]*}; rest=${u#*://}; "
-    "auth=${rest%%/*};"
+    "withoutUser() { local u=$1 rest auth; if [[ $u == *://* ]]; then u=${u%%[?#]*};"
+    " rest=${u#*://}; auth=${rest%%/*};"
     " [[ $auth == *@* ]] && u=${u%%://*}://${auth##*@}${rest:${#auth}}; fi; print -r -- $u; }";
 
 // How the shrink and its finish begin: on the chosen repository, the
@@ -580,9 +579,10 @@ CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList&
     QStringList others = repositories;
     others.removeAll(repository);
     const QStringList alternates = GitHistory::alternatesFiles(others);
-    const auto result = Shell::run(QStringLiteral("/bin/zsh"),
-                                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)},
-                                   GitHistory::timeLimit.seconds());
+    const auto result =
+        Shell::run(QStringLiteral("/bin/zsh"),
+                   {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)},
+                   GitHistory::timeLimit.seconds());
     return GitHistory::judged(entry, GitHistory::parse(result.output), alternates,
                               GitOrigin::ThisComputer::current(), GitOrigin::Lookup::system(repository));
 }
