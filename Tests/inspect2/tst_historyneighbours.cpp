@@ -38,9 +38,11 @@ void TestHistoryNeighbours::borrowersBlock_data() {
     QTest::newRow("clone-shared") << "git clone -q --shared . $PWD.borrower"
                                   << "%1.borrower";
     QTest::newRow("clone-reference")
-        << "git clone -q --reference . \"$(git remote get-url origin)\" $PWD.borrower" << "%1.borrower";
+        << "git clone -q --reference . \"$(git remote get-url origin)\" $PWD.borrower"
+        << "%1.borrower";
     QTest::newRow("nested-in-another-project")
-        << "git init -q $PWD.outer; git clone -q --shared . $PWD.outer/vendor/lib" << "%1.outer/vendor/lib";
+        << "git init -q $PWD.outer; git clone -q --shared . $PWD.outer/vendor/lib"
+        << "%1.outer/vendor/lib";
     QTest::newRow("in-a-hidden-folder") << "git clone -q --shared . ../.${PWD:t}/lib"
                                         << ".%1/lib";
     QTest::newRow("separate-git-dir") << "git clone -q --shared --separate-git-dir=$PWD.gitdir . $PWD.work"
@@ -125,8 +127,8 @@ void TestHistoryNeighbours::finishAfterAStop() {
     QCOMPARE(again.blocked, std::nullopt);
     QVERIFY(again.command);
     // The commit of the other branch checked out before, which the cut left to HEAD's reflog.
-    QVERIFY2(again.detail->endsWith(
-                 QStringLiteral(" · a stopped shrink can be finished · shrinking drops 1 commit kept only by reflogs")),
+    QVERIFY2(again.detail->endsWith(QStringLiteral(
+                 " · a stopped shrink can be finished · shrinking drops 1 commit kept only by reflogs")),
              qPrintable(*again.detail));
     const auto run = Fixture::zsh(repos.path(), MountTable::shellFunction() + QLatin1Char('\n') +
                                                     Shell::confineRemovals(*again.command));
@@ -146,7 +148,8 @@ void TestHistoryNeighbours::finishAfterAStop() {
 void TestHistoryNeighbours::finishOnlyWhatAShrinkBegan() {
     const QString repository = repos.makeRepo(
         QStringLiteral("ci-checkout"),
-        QStringLiteral("git remote add origin %1; git fetch -q --depth=1 origin main; git checkout -q --track origin/main;"
+        QStringLiteral("git remote add origin %1; git fetch -q --depth=1 origin main;"
+                       " git checkout -q --track origin/main;"
                        " git commit -q --allow-empty -m local-only; git reset -q --hard origin/main")
             .arg(GitRepos::remoteAddress(repos.remote)));
     const QString localOnly = repos.git(repository, QStringLiteral("rev-parse 'HEAD@{1}'"));
@@ -156,8 +159,8 @@ void TestHistoryNeighbours::finishOnlyWhatAShrinkBegan() {
     QVERIFY(!inspected.command);
     const QString state = repos.kept(repository);
     const auto run = Fixture::zsh(
-        repos.path(),
-        GitHistory::finishCommand(repository, repos.git(repository, QStringLiteral("remote get-url origin"))));
+        repos.path(), GitHistory::finishCommand(
+                          repository, repos.git(repository, QStringLiteral("remote get-url origin"))));
     QVERIFY(run.status != 0);
     QVERIFY2(run.output.contains(QLatin1String("Not a stopped shrink")), qPrintable(run.output));
     QCOMPARE(repos.kept(repository), state);

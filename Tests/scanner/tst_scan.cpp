@@ -169,9 +169,10 @@ private slots:
     }
 
     void alternatesFilesAreNoted() {
-        QCOMPARE(result.alternates, QStringList({home + "/.local/lib/.git/modules/sub/objects/info/alternates",
-                                                 home + "/Library/Caches/npm-cache/mirror.git/objects/info/alternates",
-                                                 home + "/code/app/.git/objects/info/alternates"}));
+        QCOMPARE(result.alternates,
+                 QStringList({home + "/.local/lib/.git/modules/sub/objects/info/alternates",
+                              home + "/Library/Caches/npm-cache/mirror.git/objects/info/alternates",
+                              home + "/code/app/.git/objects/info/alternates"}));
     }
 
     void installersAndTree() {
