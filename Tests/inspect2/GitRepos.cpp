@@ -167,12 +167,12 @@ void GitRepos::stoppedRunLosesNothing() {
     QVERIFY2(!again.blocked.value_or(QString()).contains(QLatin1String("never pushed")),
              qPrintable(again.blocked.value_or(QString())));
 
-    // A shrink stopped after its shallow fetch is offered to be finished.
-    if (again.command) {
-        const auto rerun = Fixture::zsh(path(), *again.command);
-        QVERIFY2(rerun.status == 0, qPrintable(rerun.output));
-        QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
-    }
+    // A shrink stopped before its shallow fetch is offered again; one
+    // stopped after it, to be finished.
+    QVERIFY(again.command);
+    const auto rerun = Fixture::zsh(path(), *again.command);
+    QVERIFY2(rerun.status == 0, qPrintable(rerun.output));
+    QCOMPARE(git(repository, QStringLiteral("rev-list --count HEAD")), QStringLiteral("1"));
     QCOMPARE(namespaceRefs(repository), QString());
     // Whatever was cut comes back from origin.
     QCOMPARE(Fixture::zsh(repository, QStringLiteral("git fetch -q --unshallow origin main 2>/dev/null ||"

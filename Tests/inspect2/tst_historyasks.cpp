@@ -20,6 +20,8 @@ private slots:
     void originChangedSinceTheInspection();
     void refMovedAfterTheChecks_data();
     void refMovedAfterTheChecks();
+    void theUsersGitAfterTheChecks_data();
+    void theUsersGitAfterTheChecks();
     void originMovesDuringTheRun();
     void alreadyShallow();
     void noCredentialsInTheCommand_data();
@@ -116,6 +118,43 @@ void TestHistoryAsks::refMovedAfterTheChecks() {
     QCOMPARE(repos.git(repository, QStringLiteral("rev-parse --is-shallow-repository")),
              QStringLiteral("false"));
     QCOMPARE(repos.namespaceRefs(repository), QString());
+}
+
+// The user's own git at work while the command runs, after its checks: the
+// command fails before it drops what the user made.
+void TestHistoryAsks::theUsersGitAfterTheChecks_data() {
+    QTest::addColumn<QString>("at");     // the command's git call the user's git runs after
+    QTest::addColumn<QString>("action"); // in the repository
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("check"); // a script whose output is `expected` afterwards
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two-stashes-after-the-shallow-fetch")
+        << "*--depth=1*"
+        << "for i in 1 2; do print $i > s; git add s; git stash -q; done"
+        << "Stashed changes"
+        << "git stash list | wc -l"
+        << "2";
+    QTest::newRow("checkout-before-the-cut")
+        << "rev-parse -q --verify refs/dustrel/origin/main"
+        << "git checkout -q feature"
+        << "A ref moved since it was checked"
+        << "git symbolic-ref HEAD; git log -1 --format=%s; git rev-parse --is-shallow-repository"
+        << "refs/heads/feature\nfeature-one\nfalse";
+}
+
+void TestHistoryAsks::theUsersGitAfterTheChecks() {
+    QFETCH(QString, at);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    const QString repository = repos.clone(QString());
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Fully pushed")});
+    const auto run = repos.runPausing(*inspected.command, at, action);
+    QVERIFY(run.status != 0);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QCOMPARE(Fixture::zsh(repository, check).output.trimmed(), expected);
 }
 
 // Origin gets a new commit after the cut: the command fails, and what it

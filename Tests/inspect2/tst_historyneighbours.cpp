@@ -3,6 +3,7 @@
 #include "inspectors/InspectorGitHistory.h"
 #include "model/Shell.h"
 #include "platform/MountTable.h"
+#include "scanner/DiskScanner.h"
 
 #include <QtTest>
 
@@ -20,6 +21,7 @@ private slots:
     void chosenRepositoryOnly();
     void soundAfterwards();
     void finishAfterAStop();
+    void finishOnlyWhatAShrinkBegan();
     void whatTheInspectionSays_data();
     void whatTheInspectionSays();
 
@@ -27,26 +29,51 @@ private:
     GitRepos repos;
 };
 
-// Another project made from this repository borrows its objects.
+// Another repository anywhere in the home, made from this one, borrows its
+// objects: the scan finds its alternates file, and both the inspection and
+// the command refuse.
 void TestHistoryNeighbours::borrowersBlock_data() {
-    QTest::addColumn<QString>("setup"); // makes "$PWD.borrower"
-    QTest::newRow("clone-shared") << "git clone -q --shared . $PWD.borrower";
+    QTest::addColumn<QString>("setup");    // run in the repository, makes the borrower
+    QTest::addColumn<QString>("borrower"); // its folder below the home, %1 the repository's name
+    QTest::newRow("clone-shared") << "git clone -q --shared . $PWD.borrower"
+                                  << "%1.borrower";
     QTest::newRow("clone-reference")
-        << "git clone -q --reference . \"$(git remote get-url origin)\" $PWD.borrower";
+        << "git clone -q --reference . \"$(git remote get-url origin)\" $PWD.borrower"
+        << "%1.borrower";
+    QTest::newRow("nested-in-another-project")
+        << "git init -q $PWD.outer; git clone -q --shared . $PWD.outer/vendor/lib"
+        << "%1.outer/vendor/lib";
+    QTest::newRow("in-a-hidden-folder") << "git clone -q --shared . ../.${PWD:t}/lib"
+                                        << ".%1/lib";
+    QTest::newRow("separate-git-dir") << "git clone -q --shared --separate-git-dir=$PWD.gitdir . $PWD.work"
+                                      << "%1.work";
+    QTest::newRow("submodule-by-reference")
+        << "git init -q $PWD.super;"
+           " git -C $PWD.super submodule add -q --reference $PWD \"$(git remote get-url origin)\" sub"
+        << "%1.super/sub";
+    // git reads a relative line from the borrower's own objects folder.
+    QTest::newRow("bare-with-a-relative-line")
+        << "git clone -q --bare --shared . $PWD.bare.git;"
+           " print -r -- ../../${PWD:t}/.git/objects > $PWD.bare.git/objects/info/alternates"
+        << "%1.bare.git";
 }
 
 void TestHistoryNeighbours::borrowersBlock() {
     QFETCH(QString, setup);
+    QFETCH(QString, borrower);
     const QString repository = repos.clone(setup);
-    const QString borrower = repository + QStringLiteral(".borrower");
-    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository), {borrower});
+    borrower = repos.path() + QLatin1Char('/') + borrower.arg(QFileInfo(repository).fileName());
+    // The temporary folder stands for the home.
+    DiskScanner scanner(repos.path(), true, Rules{});
+    const QStringList alternates = scanner.run({}).alternates;
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository), alternates);
     QCOMPARE(inspected.blocked.value_or(QString()),
              QStringLiteral("Other repositories borrow this one's objects"));
     const QString state = repos.kept(repository);
     const auto run = Fixture::zsh(
         repos.path(),
         GitHistory::shrinkCommand(repository, repos.git(repository, QStringLiteral("remote get-url origin")),
-                                  GitHistory::alternatesFiles({borrower})));
+                                  alternates));
     QVERIFY(run.status != 0);
     QVERIFY2(run.output.contains(QLatin1String("Other repositories borrow this one's objects")),
              qPrintable(run.output));
@@ -99,6 +126,10 @@ void TestHistoryNeighbours::finishAfterAStop() {
     QCOMPARE(again.tags, QStringList{QStringLiteral("Already shallow")});
     QCOMPARE(again.blocked, std::nullopt);
     QVERIFY(again.command);
+    // The commit of the other branch checked out before, which the cut left to HEAD's reflog.
+    QVERIFY2(again.detail->endsWith(QStringLiteral(
+                 " · a stopped shrink can be finished · shrinking drops 1 commit kept only by reflogs")),
+             qPrintable(*again.detail));
     const auto run = Fixture::zsh(repos.path(), MountTable::shellFunction() + QLatin1Char('\n') +
                                                     Shell::confineRemovals(*again.command));
     QVERIFY2(run.status == 0, qPrintable(run.output));
@@ -109,6 +140,31 @@ void TestHistoryNeighbours::finishAfterAStop() {
     QCOMPARE(Fixture::zsh(repository, QStringLiteral("git fsck --no-progress")).status, 0);
     // Finished, it is no longer offered.
     QVERIFY(!Inspector::gitHistory(GitRepos::entryFor(repository)).command);
+}
+
+// A shallow repository that no shrink touched, as a CI job makes it, is not
+// offered a finish, and the finish refuses it: its commit kept only by the
+// reflog and its fetch refspec stay.
+void TestHistoryNeighbours::finishOnlyWhatAShrinkBegan() {
+    const QString repository = repos.makeRepo(
+        QStringLiteral("ci-checkout"),
+        QStringLiteral("git remote add origin %1; git fetch -q --depth=1 origin main;"
+                       " git checkout -q --track origin/main;"
+                       " git commit -q --allow-empty -m local-only; git reset -q --hard origin/main")
+            .arg(GitRepos::remoteAddress(repos.remote)));
+    const QString localOnly = repos.git(repository, QStringLiteral("rev-parse 'HEAD@{1}'"));
+    const CleanupEntry inspected = Inspector::gitHistory(GitRepos::entryFor(repository));
+    QCOMPARE(inspected.tags, QStringList{QStringLiteral("Already shallow")});
+    QCOMPARE(inspected.blocked.value_or(QString()), QStringLiteral("Already shallow"));
+    QVERIFY(!inspected.command);
+    const QString state = repos.kept(repository);
+    const auto run = Fixture::zsh(
+        repos.path(), GitHistory::finishCommand(
+                          repository, repos.git(repository, QStringLiteral("remote get-url origin"))));
+    QVERIFY(run.status != 0);
+    QVERIFY2(run.output.contains(QLatin1String("Not a stopped shrink")), qPrintable(run.output));
+    QCOMPARE(repos.kept(repository), state);
+    QCOMPARE(repos.missingFrom(repository, {localOnly}), QStringList());
 }
 
 void TestHistoryNeighbours::whatTheInspectionSays_data() {

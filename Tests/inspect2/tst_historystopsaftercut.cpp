@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-// test-shards 6
+// test-shards 7
 
 // A shrink stopped after it cut the refs, even killed, loses nothing and
 // leaves nothing half done.
@@ -34,6 +34,8 @@ void TestHistoryStopsAfterCut::stoppedRunPutsEverythingBack_data() {
                                           << "KILL" << false << "Already shallow";
     QTest::newRow("term-after-narrowing") << "--replace-all"
                                           << "TERM" << false << "Already shallow";
+    QTest::newRow("kill-after-reflog-expiry") << "reflog expire"
+                                              << "KILL" << false << "Already shallow";
 }
 
 void TestHistoryStopsAfterCut::stoppedRunPutsEverythingBack() {

@@ -83,6 +83,11 @@ private slots:
         // A folder without .git that holds only a virtual environment.
         Fixture::write(home + "/code/tool/.venv/pyvenv.cfg", 100);
         Fixture::write(home + "/code/tool/.venv/lib/site.py", 30'000);
+        // Repositories that borrow the objects of others: in a project, in a
+        // submodule's git folder below a hidden one, a bare one inside a catalogue place.
+        Fixture::write(home + "/code/app/.git/objects/info/alternates", 100);
+        Fixture::write(home + "/.local/lib/.git/modules/sub/objects/info/alternates", 100);
+        Fixture::write(home + "/Library/Caches/npm-cache/mirror.git/objects/info/alternates", 100);
         // Installers in Downloads.
         Fixture::write(home + "/Downloads/setup.dmg", 30'000'000);
         Fixture::write(home + "/Downloads/notes.txt", 5'000);
@@ -161,6 +166,13 @@ private slots:
                 *project->projectSize == withLogo - Fixture::allocated(app + "/assets/logo.png"));
         QVERIFY(find(result.items, "proj:" + home + "/code/tool"));
         QVERIFY(!find(result.items, "proj:" + home + "/code"));
+    }
+
+    void alternatesFilesAreNoted() {
+        QCOMPARE(result.alternates,
+                 QStringList({home + "/.local/lib/.git/modules/sub/objects/info/alternates",
+                              home + "/Library/Caches/npm-cache/mirror.git/objects/info/alternates",
+                              home + "/code/app/.git/objects/info/alternates"}));
     }
 
     void installersAndTree() {

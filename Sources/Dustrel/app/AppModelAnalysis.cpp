@@ -165,6 +165,7 @@ void AppModel::inspectNow(const CleanupItem& item, std::function<void()> done) {
                     skip.insert(entry.path);
             if (other.isProject && other.projectRoot) context.projectRoots.append(*other.projectRoot);
         }
+        context.alternates = result_->alternates;
     }
     const int days = clampedDays(idleDays_);
     const quint64 scan = generation;

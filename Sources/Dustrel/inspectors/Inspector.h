@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QSet>
 
-// What the model hands to an inspection: the project roots of the current result.
+// What the model hands to an inspection: the project roots of the current
+// result, and the objects/info/alternates files its scan passed.
 struct InspectContext {
     QStringList projectRoots;
+    QStringList alternates;
 };
 
 // Breaks one item into entries on demand and judges them. Each inspector lives
@@ -43,8 +45,8 @@ extern constinit TimeLimit largeFilesTimeLimit;
 
 // Git facts and history.
 ProjectInfo projectInfo(const QString& root);
-// `repositories`: the folders of the other repositories the scan found.
-CleanupEntry gitHistory(const CleanupEntry& entry, const QStringList& repositories = {});
+// `alternates`: the objects/info/alternates files the scan found.
+CleanupEntry gitHistory(const CleanupEntry& entry, const QStringList& alternates = {});
 
 // Docker.
 Outcome docker();

@@ -29,13 +29,9 @@ Inspector::Outcome dispatch(const CleanupItem& item, const QSet<QString>& skip, 
     case Breakdown::largeFiles:
         return Outcome::makeEntries(largeFiles(item.entries));
     case Breakdown::gitHistory: {
-        // Every repository the scan knows may borrow the objects of another.
-        QStringList repositories = context.projectRoots;
-        for (const CleanupEntry& entry : item.entries)
-            repositories << PathUtil::parentPath(entry.path);
         QList<CleanupEntry> inspected;
         for (const CleanupEntry& entry : item.entries)
-            inspected << gitHistory(entry, repositories);
+            inspected << gitHistory(entry, context.alternates);
         return Outcome::makeEntries(inspected);
     }
     case Breakdown::gitTempPacks:

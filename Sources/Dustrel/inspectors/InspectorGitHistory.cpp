@@ -161,24 +161,25 @@ ask git rev-parse --path-format=absolute --git-path objects; objects=$REPLY; bor
 v=$(nothingFreed $objects 2>$e) || { fact E "$(reason)"; exit 1; }
 [[ -n $v ]] && fact NF "$v"
 if [[ $shallow == true && -n $b && -n $y ]]; then
-  ask git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags
-  if [[ $REPLY == "refs/heads/$b"$'\n'"refs/remotes/origin/$y" &&
-        "$(git rev-parse -q --verify HEAD)" == "$(git rev-parse -q --verify "refs/remotes/origin/$y")" ]]; then
-    ask git rev-list --count --reflog --not HEAD; n=$REPLY
-    w=$(git config --local --get-all remote.origin.fetch 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
-    [[ $n != 0 || $w != "+refs/heads/${y}:refs/remotes/origin/${y}" ]] && fact J 1
+  v=$(git config --local --get $mark 2>$e); (( $? <= 1 )) || { fact E "$(reason)"; exit 1; }
+  if [[ $v == true ]]; then
+    ask git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags
+    [[ $REPLY == "refs/heads/$b"$'\n'"refs/remotes/origin/$y" &&
+       "$(git rev-parse -q --verify HEAD)" == "$(git rev-parse -q --verify "refs/remotes/origin/$y")" ]] && fact J 1
   fi
 fi
 fact Z 1)zsh";
 
 // The lines every script on the repository starts with: the functions the
-// checks use, `alternates` the files that may name this repository's objects.
+// checks use, `alternates` the files that may name this repository's objects,
+// and `mark` the config key a shrink sets before it changes anything and
+// removes once its result is checked: only where it is was a shrink stopped.
 QString sharedFunctions(const QStringList& alternates) {
     QStringList quoted;
     for (const QString& file : alternates)
         quoted << Shell::quote(file);
     return GitCall::ownGitFolderFunction() +
-           QStringLiteral("\nalternates=(%1)\n").arg(quoted.join(QLatin1Char(' '))) +
+           QStringLiteral("\nalternates=(%1)\nmark=dustrel.shrinking\n").arg(quoted.join(QLatin1Char(' '))) +
            QStringLiteral(
                // An alternates line is a path, relative to the objects folder that has the file.
                "borrowed() { local f l; for f in $alternates; do [[ -f $f ]] || continue;"
@@ -375,6 +376,8 @@ QStringList closingSteps() {
     return {
         QStringLiteral("git config --local --replace-all remote.origin.fetch "
                        "\"+refs/heads/${t}:refs/remotes/origin/${t}\""),
+        // The expiry would drop every stash but the newest, whenever it was made.
+        QStringLiteral("git rev-parse -q --verify refs/stash >/dev/null && refuse 'Stashed changes'"),
         QStringLiteral("git reflog expire --expire=now --all"),
         QStringLiteral("o=$(git rev-parse --path-format=absolute --git-path objects);"
                        " rm -f -- \"$o/info/commit-graph\"; rm -rf -- \"$o/info/commit-graphs\""),
@@ -385,7 +388,8 @@ QStringList closingSteps() {
             "refs/dustrel/)\""
             " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
             " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"refs/remotes/origin/$t\")\" ]]"
-            " || refuse 'The history was not shrunk as checked' )"),
+            " || refuse 'The history was not shrunk as checked'"),
+        QStringLiteral("git config --local --unset-all \"$mark\" )"),
     };
 }
 
@@ -422,12 +426,16 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
     // Every ref's value is read once, before the checks, and the cut deletes
     // each ref only at that value (HEAD's branch and origin's must still be
     // there too), in one transaction: a ref that moved since it was checked
-    // fails the whole cut. Only after it is the history made shallow and the
-    // fetch refspec narrowed, each in one step: a run stopped anywhere, even
-    // killed, leaves either the repository as it was (the namespace apart,
-    // which the next run clears) or the cut made and the history still whole,
-    // never a narrowed refspec beside branches it no longer fetches. Every
-    // step's failure fails the command, and it ends by checking the result.
+    // fails the whole cut. HEAD stands in that transaction for its branch:
+    // locked, it cannot turn to another branch meanwhile, and git refuses to
+    // delete the branch it names. The repository is marked just before, so
+    // that only a shrink it began is ever finished. Only after the cut is the
+    // history made shallow and the fetch refspec narrowed, each in one step:
+    // a run stopped anywhere, even killed, leaves either the repository as it
+    // was (the namespace apart, which the next run clears) or the cut made and
+    // the history still whole, never a narrowed refspec beside branches it no
+    // longer fetches. Every step's failure fails the command, and it ends by
+    // checking the result.
     const QString now = originNow;
     QStringList steps = openingSteps(repository, origin, alternates);
     steps
@@ -499,10 +507,12 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
         << QStringLiteral("[[ \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify \"%1/$t\")\" ]]"
                           " || refuse \"$b is not identical to origin/$t\"")
                .arg(now)
+        << QStringLiteral("git config --local \"$mark\" true")
         << QStringLiteral(
                "{ for line in \"${(@f)refs}\"; do [[ -n $line ]] || continue; r=${line#* };"
-               " if [[ $r == \"refs/heads/$b\" || $r == \"refs/remotes/origin/$t\" ]];"
-               " then print -r -- \"verify $r ${line%% *}\"; else print -r -- \"delete $r ${line%% *}\"; fi;"
+               " if [[ $r == \"refs/heads/$b\" ]]; then print -r -- \"verify HEAD ${line%% *}\";"
+               " elif [[ $r == \"refs/remotes/origin/$t\" ]]; then print -r -- \"verify $r ${line%% *}\";"
+               " else print -r -- \"delete $r ${line%% *}\"; fi;"
                " done; git for-each-ref --format='delete %(refname)' refs/dustrel/; }"
                " | answer git update-ref --no-deref --stdin"
                " || { [[ \"$(git for-each-ref --format='%(objectname) %(refname)' refs/heads refs/remotes"
@@ -516,11 +526,12 @@ QString GitHistory::shrinkCommand(const QString& repository, const QString& orig
 
 QString GitHistory::finishCommand(const QString& repository, const QString& origin,
                                   const QStringList& alternates) {
-    // Only a repository as a stopped shrink leaves it: shallow, the branch and
-    // origin's branch its only refs, both on the same commit.
+    // Only a repository as a stopped shrink leaves it: marked, shallow, the
+    // branch and origin's branch its only refs, both on the same commit.
     QStringList steps = openingSteps(repository, origin, alternates);
     steps << QStringLiteral(
-                 "[[ \"$(git rev-parse --is-shallow-repository)\" == true"
+                 "[[ \"$(git config --local --get \"$mark\" || :)\" == true"
+                 " && \"$(git rev-parse --is-shallow-repository)\" == true"
                  " && \"$(git for-each-ref --format='%(refname)' refs/heads refs/remotes refs/tags)\""
                  " == \"refs/heads/$b\"$'\\n'\"refs/remotes/origin/$t\""
                  " && \"$(git rev-parse HEAD)\" == \"$(git rev-parse -q --verify "
@@ -528,15 +539,6 @@ QString GitHistory::finishCommand(const QString& repository, const QString& orig
                  " || refuse 'Not a stopped shrink'")
           << closingSteps();
     return steps.join(QLatin1Char('\n'));
-}
-
-QStringList GitHistory::alternatesFiles(const QStringList& folders) {
-    QStringList files;
-    for (const QString& folder : folders) {
-        const QString file = folder + QStringLiteral("/.git/objects/info/alternates");
-        if (!files.contains(file) && QFileInfo(file).isFile()) files << file;
-    }
-    return files;
 }
 
 CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state, const QStringList& alternates,
@@ -547,11 +549,14 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state, c
     const QStringList reasons = blockers(state, computer, lookup);
     const QString repository = QFileInfo(entry.path).path();
     const QString origin = state.facts.value(QStringLiteral("R"));
-    if (reasons.isEmpty()) {
-        // The cut drops what only the reflogs still hold.
+    // The cut, and the finish of one, drop what only the reflogs still hold.
+    const auto discloseReflogOnly = [&] {
         if (const int f = count(state, "F"); f > 0)
             *out.detail += separator + translatedFormat("shrinking drops %lld commit%@ kept only by reflogs",
                                                         {f, plural(f, "s")});
+    };
+    if (reasons.isEmpty()) {
+        discloseReflogOnly();
         out.blocked.reset();
         out.tags = {QStringLiteral("Fully pushed")};
         out.command = shrinkCommand(repository, origin, alternates, computer);
@@ -564,6 +569,7 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state, c
         // A shrink stopped after its shallow fetch: what is left is to drop
         // the history it already cut off.
         *out.detail += separator + translated("a stopped shrink can be finished");
+        discloseReflogOnly();
         out.blocked.reset();
         out.command = finishCommand(repository, origin, alternates);
         return out;
@@ -574,11 +580,8 @@ CleanupEntry GitHistory::judged(const CleanupEntry& entry, const State& state, c
 
 constinit TimeLimit GitHistory::timeLimit(30);
 
-CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList& repositories) {
+CleanupEntry Inspector::gitHistory(const CleanupEntry& entry, const QStringList& alternates) {
     const QString repository = QFileInfo(entry.path).path();
-    QStringList others = repositories;
-    others.removeAll(repository);
-    const QStringList alternates = GitHistory::alternatesFiles(others);
     const auto result =
         Shell::run(QStringLiteral("/bin/zsh"),
                    {QStringLiteral("-c"), GitHistory::stateScript(repository, alternates)},

@@ -16,8 +16,8 @@ struct State {
     QStringList localTags;         // G lines: tags whose commit no branch of origin holds
 };
 
-// `alternates` are the objects/info/alternates files of the other repositories
-// the scan found: one that names this repository's objects borrows them.
+// `alternates` are the objects/info/alternates files the scan found: the
+// repository of one that names this repository's objects borrows them.
 QString stateScript(const QString& repository, const QStringList& alternates = {});
 // How long the state script may run; cut off, the facts it did not print are unknown.
 extern constinit TimeLimit timeLimit;
@@ -34,14 +34,13 @@ QStringList blockers(const State& state,
 // the `alternates` files borrows this one's objects.
 QString shrinkCommand(const QString& repository, const QString& origin, const QStringList& alternates = {},
                       const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current());
-// The command that finishes a shrink stopped after its shallow fetch: the
-// refspec narrowed, the reflogs dropped, the history collected.
+// The command that finishes a shrink stopped after its shallow fetch (the
+// repository still bears the shrink's mark): the refspec narrowed, the reflogs
+// dropped, the history collected.
 QString finishCommand(const QString& repository, const QString& origin, const QStringList& alternates = {});
 // The entry rewritten from the state of its repository.
 CleanupEntry judged(const CleanupEntry& entry, const State& state, const QStringList& alternates = {},
                     const GitOrigin::ThisComputer& computer = GitOrigin::ThisComputer::current(),
                     const GitOrigin::Lookup& lookup = GitOrigin::Lookup::system());
-// The alternates files of the repositories in `folders` (project folders) that exist.
-QStringList alternatesFiles(const QStringList& folders);
 
 } // namespace GitHistory

@@ -380,6 +380,9 @@ struct ScanResult {
     qint64 volumeFree = 0;
     qint64 scannedBytes = 0;
     QStringList deniedPaths;
+    // The objects/info/alternates files below home: whoever has one borrows
+    // the objects of the repositories it names.
+    QStringList alternates;
     double duration = 0;
     Date date;
 };

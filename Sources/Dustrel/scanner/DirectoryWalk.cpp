@@ -336,6 +336,7 @@ private:
                     names.append(entry, std::strlen(entry) + 1);
                     continue;
                 }
+                if (entry[0] == 'a' && std::strcmp(entry, "alternates") == 0) noteAlternates();
                 const bool counted = st.stx_nlink <= 1 ||
                                      shared.links.firstSight(
                                          InodeKey{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino});
@@ -358,6 +359,13 @@ private:
         path += entry;
         if (walk.interest.find(std::string_view(path)) != walk.interest.end()) out.sizes[decode(path)] = size;
         path.resize(mark);
+    }
+
+    // A repository's objects/info/alternates file: the repository borrows
+    // the objects of the ones it names.
+    void noteAlternates() {
+        static constexpr std::string_view objectsInfo = "/objects/info";
+        if (path.ends_with(objectsInfo)) out.alternates.append(decode(path + "/alternates"));
     }
 
     void noteBigFile(const char* entry, qint64 size, bool allowLarge, FolderNode* tree, QString& folder) {

@@ -86,6 +86,8 @@ public:
     QList<PathSize> largeFiles;
     QList<PathSize> installers;
     QList<PathSize> gitTempPacks;
+    // Every objects/info/alternates file the walk passed, in path order.
+    QStringList alternates;
     QStringList denied;
     qint64 homeSize = 0;
     bool fullAccess = false;

@@ -142,6 +142,7 @@ void DiskScanner::mergeFrom(DiskScanner&& worker) {
     largeFiles += worker.largeFiles;
     installers += worker.installers;
     gitTempPacks += worker.gitTempPacks;
+    alternates += worker.alternates;
     denied += worker.denied;
 }
 
@@ -273,6 +274,7 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
     sortByPath(largeFiles);
     sortByPath(installers);
     sortByPath(gitTempPacks);
+    alternates.sort();
     std::sort(denied.begin() + plannedDenied, denied.end());
 
     // A split folder's total: its own blocks and files, its split subfolders and
@@ -328,6 +330,7 @@ ScanResult DiskScanner::run(const ProgressCallback& onProgress) {
     }
     result.scannedBytes = outside + homeSize;
     result.deniedPaths = denied;
+    result.alternates = alternates;
     result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.date = Clock::now();
     return result;

@@ -155,6 +155,7 @@ std::optional<CleanupItem> SnapshotPlan::inspectForDetails(AppModel& model, cons
     InspectContext context;
     for (const auto& other : items)
         if (other.isProject && other.projectRoot) context.projectRoots << *other.projectRoot;
+    if (model.result()) context.alternates = model.result()->alternates;
 
     const AppServices& svc = model.services();
     const Inspector::Outcome outcome = svc.inspect(item, {}, context, int(model.idleDays()));
