@@ -110,14 +110,7 @@ Ran clean(const QString& way, const CleanupItem& bin, const QString& script) {
 // item; the failure's text, or nothing when it went.
 std::optional<QString> deleteInExplorer(const QString& path, const CleanupItem& bin, const QDateTime& began) {
     auto answers = std::make_shared<QList<AlertSpec>>();
-    AppServices s = AppServices::live();
-    s.accessProbe = [] { return true; };
-    s.currentRules = [] { return Rules(); };
-    s.alert = [answers](const AlertSpec& alert) {
-        answers->append(alert);
-        return 0;
-    };
-    AppModel model(s);
+    AppModel model(answeringServices(answers));
     ScanResult r;
     r.root = node(h(), 10'000'000);
     r.items = {bin};
@@ -300,6 +293,9 @@ private slots:
                 << way << "same date" << QByteArray("same");
             QTest::addRow("%s, a file without a record replaced", qPrintable(way))
                 << way << "replaced" << QByteArray("loose");
+            // As after a clock set back: only the inode tells it from the measured one.
+            QTest::addRow("%s, another file with an old change time", qPrintable(way))
+                << way << "another inode" << QByteArray("same");
         }
         for (const QString way : {"runner", "script"})
             QTest::addRow("%s, trashed during the scan in Los Angeles", qPrintable(way))
@@ -327,9 +323,11 @@ private slots:
                                          .toLatin1();
             QVERIFY(trashFromDownloads("la.iso", recordDated(there)));
         }
-        const CleanupItem bin = trashItem(began);
-        for (const CleanupEntry& e : bin.entries)
+        CleanupItem bin = trashItem(began);
+        for (CleanupEntry& e : bin.entries) {
             QVERIFY(e.label != "la.iso");
+            if (change == "another inode" && e.label == "same") e.trashed->inode += 1'000'000;
+        }
         if (change == "moved in") {
             QVERIFY(writeFile(bytes(h()) + "/Downloads/late", "new\n"));
             QVERIFY(::rename((bytes(h()) + "/Downloads/late").constData(),
@@ -415,7 +413,8 @@ private slots:
     }
 
     // A file the scan measured stays, with its record, when its record is gone
-    // or came without a date since, or a file system is mounted in it.
+    // or came without a date since, a file system is mounted in it, or a folder
+    // in it cannot be read (what it holds is unknown).
     void leftAloneWithItsRecord_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("change");
@@ -431,14 +430,19 @@ private slots:
             QTest::addRow("%s, a mount the table does not show", qPrintable(way)) << way << "unlisted mount"
                                                                                   << "different device";
         }
+        for (const QString way : {"runner", "script", "explorer"})
+            QTest::addRow("%s, a folder in it that cannot be read", qPrintable(way)) << way << "unreadable"
+                                                                                     << "could not be read";
     }
     void leftAloneWithItsRecord() {
         QFETCH(QString, way);
         QFETCH(QString, change);
         QFETCH(QString, reason);
+        if (change == "unreadable") RUN_WHERE_PERMISSIONS_BIND();
         const QByteArray box = trash() + "/files/box";
         QVERIFY(QDir().mkpath(PathUtil::decodeName(box + "/inner")));
         QVERIFY(writeFile(box + "/own", QByteArray(30'000, 'b')));
+        if (change == "unreadable") QVERIFY(::chmod((box + "/inner").constData(), 0) == 0);
         // The record comes later in one row: the scan sees a file without one.
         if (change != "record without a date")
             QVERIFY(writeFile(trash() + "/info/box.trashinfo", recordDated("2020-01-02T03:04:05")));
@@ -453,16 +457,23 @@ private slots:
             QVERIFY(writeFile(box + "/inner/precious", "on another file system\n"));
         }
         if (change.endsWith("mount")) MountTable::setSourceForTesting(table);
-        const CleanupItem bin = trashItem(TrashedFiles::scanStart());
+        const QDateTime began = TrashedFiles::scanStart();
+        const CleanupItem bin = trashItem(began);
         QCOMPARE(bin.entries.size(), 1);
         if (change == "record gone") QVERIFY(::unlink((trash() + "/info/box.trashinfo").constData()) == 0);
         if (change == "record without a date")
             QVERIFY(writeFile(trash() + "/info/box.trashinfo", "[Trash Info]\nPath=/x\n"));
         const QByteArray record = readFile(trash() + "/info/box.trashinfo");
 
-        const Ran ran = clean(way, bin, scratch.filePath("cleanup.sh"));
-        QVERIFY2(ran.output.contains(reason), qPrintable(ran.output));
-        QVERIFY(!ran.ok || way != "runner");
+        if (way == "explorer") {
+            const std::optional<QString> refused = deleteInExplorer(PathUtil::decodeName(box), bin, began);
+            QVERIFY(refused);
+            QVERIFY2(refused->contains(reason), qPrintable(*refused));
+        } else {
+            const Ran ran = clean(way, bin, scratch.filePath("cleanup.sh"));
+            QVERIFY2(ran.output.contains(reason), qPrintable(ran.output));
+            QVERIFY(!ran.ok || way != "runner");
+        }
         QVERIFY(inTrash("box"));
         QCOMPARE(readFile(trash() + "/info/box.trashinfo"), record);
         if (change == "unlisted mount")
