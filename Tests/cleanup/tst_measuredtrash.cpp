@@ -315,7 +315,7 @@ private slots:
 
         const QDateTime began = TrashedFiles::scanStart();
         if (change == "los angeles") {
-            // DeletionDate is local time without a zone: eight hours behind here.
+            // DeletionDate is local time without a zone: hours behind UTC there.
             const QTimeZone losAngeles("America/Los_Angeles");
             const QByteArray there = QDateTime::currentDateTimeUtc()
                                          .toTimeZone(losAngeles)

@@ -192,10 +192,8 @@ std::optional<QString> TrashedFiles::changedSince(const QString& path, const QDa
 std::optional<QString> TrashedFiles::explorerRefusal(const QString& path, const QString& trash,
                                                      const QDateTime& began,
                                                      const QList<CleanupEntry>& entries) {
+    // An unknown start reads as the epoch: everything changed after it.
     if (path != trash && !path.startsWith(trash + QLatin1Char('/'))) return std::nullopt;
-    if (!began.isValid())
-        return translated(
-            QStringLiteral("Left alone: it lies in the Trash, and when the scan began is not known."));
     const QString files = trash + QStringLiteral("/files/");
     QString top = path;
     if (path.startsWith(files))
