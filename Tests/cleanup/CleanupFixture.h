@@ -38,6 +38,19 @@ inline AppServices quietServices() {
     return s;
 }
 
+// Live services, every question answered with its first button and kept in
+// `answers`.
+inline AppServices answeringServices(const std::shared_ptr<QList<AlertSpec>>& answers) {
+    AppServices s = AppServices::live();
+    s.accessProbe = [] { return true; };
+    s.currentRules = [] { return Rules(); };
+    s.alert = [answers](const AlertSpec& alert) {
+        answers->append(alert);
+        return 0;
+    };
+    return s;
+}
+
 inline CleanupEntry entry(const QString& path, qint64 size = 0) {
     CleanupEntry e;
     e.path = path;

@@ -269,14 +269,7 @@ private slots:
         } else {
             // Live services, every question answered with its first button.
             auto answers = std::make_shared<QList<AlertSpec>>();
-            AppServices s = AppServices::live();
-            s.accessProbe = [] { return true; };
-            s.currentRules = [] { return Rules(); };
-            s.alert = [answers](const AlertSpec& alert) {
-                answers->append(alert);
-                return 0;
-            };
-            AppModel model(s);
+            AppModel model(answeringServices(answers));
             ScanResult r;
             r.root = node(home, 1000);
             model.setResult(r);

@@ -10,6 +10,7 @@
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "platform/Trash.h"
+#include "scanner/TrashedFiles.h"
 
 namespace {
 
@@ -230,11 +231,17 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
     emit deletingChanged();
 
     const quint64 scan = generation;
+    // Inside the Trash only what the scan saw there goes.
+    QList<CleanupEntry> trashed;
+    for (const CleanupItem& item : result_ ? result_->items : QList<CleanupItem>())
+        if (item.id == QLatin1String("trash")) trashed += item.entries;
     BackgroundTask::start([main = mainThread, self = this, removeForGood = svc.remove,
                            moveToTrash = svc.moveToTrash, volumeFree = svc.volumeFree, permanently, path,
-                           size, scan] {
+                           size, scan, trashed, began = result_ ? result_->began : QDateTime()] {
         Shell::RunResult outcome;
-        if (permanently)
+        if (const auto refused = TrashedFiles::explorerRefusal(path, Trash::homeTrash(), began, trashed))
+            outcome = {false, *refused};
+        else if (permanently)
             outcome = removeForGood ? removeForGood(path) : Shell::RunResult{false, QString()};
         else
             outcome = moveToTrash ? moveToTrash(path) : Shell::RunResult{false, QString()};

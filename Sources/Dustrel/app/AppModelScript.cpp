@@ -52,11 +52,9 @@ QString entryLine(const CleanupItem& item, const CleanupEntry& entry) {
                    QStringLiteral(" -mindepth 1 -maxdepth 1 -exec gio trash -- {} +");
         return guard + QStringLiteral("gio trash -- ") + q;
     }
-    // A file measured in the Trash goes with its record, and only while that
-    // record is the one the scan read.
-    if (entry.trashed)
-        return Trash::shellCheck(*entry.trashed) + guard + Shell::removeCommand() + q +
-               (entry.trashed->info.isEmpty() ? QString() : QLatin1Char(' ') + Shell::quote(entry.trashed->info));
+    // A file measured in the Trash goes, and then its record, only while it is
+    // the file the scan measured.
+    if (entry.trashed) return Trash::shellRemoval(entry.path, *entry.trashed);
     const QString home = PathUtil::home();
     const QString sudo = entry.path.startsWith(home + QLatin1Char('/')) ? QString() : QStringLiteral("sudo ");
     if (item.contentsOnly)

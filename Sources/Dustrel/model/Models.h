@@ -306,12 +306,16 @@ struct ProjectInfo {
 
 // ---------------------------------------------------------------- TrashedFile
 
-// What the scan saw of a file in the Trash: where its ".trashinfo" record lies
-// (empty for a Trash without records) and the record's DeletionDate as written
-// there (empty when it had none). The file goes only while both still hold.
+// What the scan saw of a file in the Trash: where its ".trashinfo" record lies,
+// the record's DeletionDate as written there (empty when it had none), the
+// file's device and inode, and when the scan began. The file goes only while
+// all still hold and nothing in it changed since the scan began.
 struct TrashedFile {
     QString info;
     QString deletionDate;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QDateTime scanBegan;
     friend bool operator==(const TrashedFile&, const TrashedFile&) = default;
 };
 
@@ -385,6 +389,9 @@ struct ScanResult {
     QStringList alternates;
     double duration = 0;
     Date date;
+    // When the walk began, on the clock of the files' change times
+    // (TrashedFiles::scanStart).
+    QDateTime began;
 };
 
 // ---------------------------------------------------------------- KnownLocation

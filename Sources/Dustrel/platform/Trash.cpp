@@ -216,33 +216,92 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
 }
 
 QString Trash::shellFunction() {
-    return QStringLiteral("# Runs a removal of a file in the Trash only while its record is the one the\n"
-                          "# scan read: a file that entered the Trash afterwards is left there.\n"
-                          "as_measured_in_trash() {\n"
-                          "  emulate -L zsh\n"
-                          "  local info=$1 measured=$2 line date=\n"
-                          "  shift 2\n"
-                          "  if [[ -e $info || -L $info ]]; then\n"
-                          "    if [[ -f $info && ! -L $info ]]; then\n"
-                          "      for line in ${(f)\"$(<$info)\"}; do\n"
-                          "        line=${line//[[:space:]]/}\n"
-                          "        [[ $line == DeletionDate=* ]] || continue\n"
-                          "        date=${line#DeletionDate=}\n"
-                          "        break\n"
-                          "      done\n"
-                          "    fi\n"
-                          "    [[ -n $date && $date == \"$measured\" ]] && { \"$@\"; return }\n"
-                          "  elif [[ -z $measured ]]; then\n"
-                          "    \"$@\"\n"
-                          "    return\n"
-                          "  fi\n"
-                          "  print -r -- \"Left alone, it entered the Trash after the scan: $info\" >&2\n"
-                          "  return 1\n"
-                          "}");
+    // zsh's own stat (zsh/stat) reads device, inode and change time to the
+    // nanosecond; `%s` is formatted from local time back to seconds since the
+    // epoch, whatever the zone. White space in a record is the ASCII kind in
+    // every locale, as the scan reads it.
+    return QStringLiteral(R"zsh(# Whether a change time ("seconds nanoseconds", as zstat -F '%s %N' writes it)
+# lies before the scan's start ("seconds.nanoseconds").
+changed_before() {
+  emulate -L zsh
+  local -a stamp=(${(s: :)1})
+  (( $#stamp == 2 )) || return 1
+  (( stamp[1] < ${2%.*} || (stamp[1] == ${2%.*} && 10#$stamp[2] < 10#${2#*.}) ))
+}
+# Runs a removal of a file in the Trash only while it is the file the scan
+# measured: the same device and inode, nothing in it changed since the scan
+# began (the kernel sets a file's change time when it is renamed into the
+# Trash, and nothing sets it back), and its record the one the scan read.
+as_measured_in_trash() {
+  emulate -L zsh
+  local file=$1 info=$2 measured=$3 device=$4 inode=$5 since=$6 line date= item
+  local -a inside
+  local -A st
+  shift 6
+  if ! zmodload -F zsh/stat b:zstat 2>/dev/null; then
+    print -r -- "Left alone, zsh cannot read file times here: $file" >&2
+    return 1
+  fi
+  # A file changes when it is renamed into the Trash; a folder also when
+  # something is added to it or taken out.
+  if ! zstat -L -H st -F '%s %N' $file 2>/dev/null ||
+     [[ $st[device] != $device || $st[inode] != $inode ]] ||
+     { [[ -L $file || ! -d $file ]] && ! changed_before $st[ctime] $since }; then
+    print -r -- "Left alone, it entered the Trash after the scan: $file" >&2
+    return 1
+  fi
+  if [[ -e $info || -L $info ]]; then
+    if [[ -f $info && ! -L $info ]]; then
+      for line in ${(f)"$(<$info)"}; do
+        line=${line//[$' \t\r\v\f']/}
+        [[ $line == DeletionDate=* ]] || continue
+        date=${line#DeletionDate=}
+        break
+      done
+    fi
+    if [[ -z $date || $date != "$measured" ]]; then
+      print -r -- "Left alone, its record changed after the scan: $file" >&2
+      return 1
+    fi
+  elif [[ -n $measured ]]; then
+    print -r -- "Left alone, its record is gone since the scan: $file" >&2
+    return 1
+  fi
+  inside=($file)
+  [[ -d $file && ! -L $file ]] && inside+=($file/**/*(DN))
+  for item in $inside; do
+    if ! zstat -L -H st -F '%s %N' $item 2>/dev/null || ! changed_before $st[ctime] $since; then
+      print -r -- "Left alone, something in it changed after the scan: $item" >&2
+      return 1
+    fi
+    if [[ -d $item && ! -L $item && ! ( -r $item && -x $item ) ]]; then
+      print -r -- "Left alone, a folder in it could not be read: $item" >&2
+      return 1
+    fi
+  done
+  "$@"
+}
+# Removes a file of the Trash, a folder with everything in it: a folder in it
+# without its owner's permissions gets them first, on its own file system only.
+# The record goes once the file is gone, never before.
+remove_from_trash() {
+  emulate -L zsh
+  local file=$1 info=$2
+  find $file -xdev -type d ! -perm -u=rwx -exec chmod u+rwx {} + || return
+  %1$file || return
+  rm -f -- $info
+})zsh")
+        .arg(Shell::removeCommand());
 }
 
-QString Trash::shellCheck(const TrashedFile& trashed) {
-    if (trashed.info.isEmpty()) return QString();
-    return QStringLiteral("as_measured_in_trash ") + Shell::quote(trashed.info) + QLatin1Char(' ') +
-           Shell::quote(trashed.deletionDate) + QLatin1Char(' ');
+QString Trash::shellRemoval(const QString& path, const TrashedFile& trashed) {
+    const QString since = QString::number(trashed.scanBegan.toMSecsSinceEpoch() / 1000) + QLatin1Char('.') +
+                          QStringLiteral("%1").arg(trashed.scanBegan.toMSecsSinceEpoch() % 1000 * 1'000'000,
+                                                   9, 10, QLatin1Char('0'));
+    const QString file = Shell::quote(path);
+    const QString info = Shell::quote(trashed.info);
+    return QStringLiteral("as_measured_in_trash ") + file + QLatin1Char(' ') + info + QLatin1Char(' ') +
+           Shell::quote(trashed.deletionDate) + QLatin1Char(' ') + QString::number(trashed.device) +
+           QLatin1Char(' ') + QString::number(trashed.inode) + QLatin1Char(' ') + since + QLatin1Char(' ') +
+           MountTable::shellGuard() + QStringLiteral("remove_from_trash ") + file + QLatin1Char(' ') + info;
 }

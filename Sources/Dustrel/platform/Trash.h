@@ -29,9 +29,10 @@ QString homeTrash();
 QByteArray infoRecord(const QByteArray& originalPath, const QDateTime& deletedAt);
 
 // For zsh text that empties the Trash of what a scan measured there: the
-// definition of a function that runs a command only while a trashed file's
-// record is the one the scan read (the same DeletionDate, or still none), and
-// the words that put it in front of a command for one file.
+// definitions of a function that runs a command only while a trashed file is
+// the one the scan measured (the same device and inode, nothing in it changed
+// since the scan began, its record as the scan read it) and of one that
+// removes it and then its record; and the line that removes one file so.
 QString shellFunction();
-QString shellCheck(const TrashedFile& trashed);
+QString shellRemoval(const QString& path, const TrashedFile& trashed);
 } // namespace Trash

@@ -202,7 +202,7 @@ QList<CleanupItem> DiskScanner::buildItems() {
             if (!sizes.contains(path)) continue;
             if (RulesPolicy::checkExpandedPath(path, home)) continue;
             if (loc.id == QLatin1String("trash")) {
-                entries += TrashedFiles::measured(path, began.isValid() ? began : QDateTime::currentDateTime());
+                entries += TrashedFiles::measured(path, began.isValid() ? began : TrashedFiles::scanStart());
                 continue;
             }
             qint64 size = sizes.value(path);

@@ -71,7 +71,7 @@ public:
     // Tables, as the walk and the merge leave them.
     QString home;
     Rules rules;
-    // When the walk began, by the wall clock the Trash records are written with.
+    // When the walk began, on the clock the kernel stamps change times with.
     QDateTime began;
     int maxTreeDepth = 4;
     QHash<QString, QStringList> expanded;

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "scanner/DirectoryWalk.h"
 #include "scanner/DiskScanner.h"
+#include "scanner/TrashedFiles.h"
 #include "scanner/WalkRules.h"
 
 #include <algorithm>
@@ -300,7 +301,7 @@ void DiskScanner::walkHomeInParallel(const ProgressCallback& onProgress) {
 
 ScanResult DiskScanner::run(const ProgressCallback& onProgress) {
     const auto start = std::chrono::steady_clock::now();
-    began = QDateTime::currentDateTime();
+    began = TrashedFiles::scanStart();
     expandCatalog();
     walkHomeInParallel(onProgress);
 
@@ -333,5 +334,6 @@ ScanResult DiskScanner::run(const ProgressCallback& onProgress) {
     result.alternates = alternates;
     result.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.date = Clock::now();
+    result.began = began;
     return result;
 }
