@@ -1,0 +1,140 @@
+#include "app/ToolPlace.h"
+
+#include "model/Shell.h"
+#include "platform/MountTable.h"
+
+namespace {
+
+// Each tool's run line of the catalogue with the question that says where that
+// line cleans. A run line not listed here has no known question.
+struct Row {
+    const char* tool;
+    const char* run;
+    const char* ask;
+    const char* reading;
+};
+
+constexpr Row table[] = {
+    // npm cleans the _cacache folder of its cache, not its npx folder.
+    {"npm", "npm cache clean --force", "npm config get cache", "below:_cacache"},
+    // The store's path names its layout's version folder inside the store.
+    {"pnpm", "pnpm store prune", "pnpm store path", "versioned"},
+    {"yarn", "yarn cache clean", "yarn cache dir", "versioned"},
+    {"bun", "bun pm cache rm", "bun pm cache", "path"},
+    {"pip", "pip cache purge", "pip cache dir", "path"},
+    {"uv", "uv cache clean", "uv cache dir", "path"},
+    // Every package folder conda knows, whether or not it exists.
+    {"conda", "conda clean --all -y", "conda config --show pkgs_dirs", "list"},
+    {"go", "go clean -modcache", "go env GOMODCACHE", "path"},
+    {"go", "go clean -cache", "go env GOCACHE", "path"},
+    {"brew", "brew cleanup --prune=all -s", "brew --cache", "path"},
+};
+
+// Tools that remove containers, images, clusters or simulator devices, which
+// they keep track of themselves.
+constexpr const char* notPlaces[] = {"docker", "podman", "minikube", "xcrun"};
+
+// A word of the table in single quotes: its texts hold no quote.
+QString literal(const QString& text) {
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+constinit TimeLimit ToolPlace::askLimit(30);
+
+bool ToolPlace::cleansPlaces(const ToolCommand& command) {
+    if (!command.tool) return false;
+    for (const char* tool : notPlaces)
+        if (*command.tool == QLatin1StringView(tool)) return false;
+    return true;
+}
+
+std::optional<ToolPlace::Query> ToolPlace::query(const ToolCommand& command) {
+    if (!command.tool) return std::nullopt;
+    for (const Row& row : table)
+        if (*command.tool == QLatin1StringView(row.tool) && command.run == QLatin1StringView(row.run))
+            return Query{QLatin1StringView(row.ask), QLatin1StringView(row.reading)};
+    return std::nullopt;
+}
+
+QString ToolPlace::condition(const ToolCommand& command, const QStringList& places) {
+    if (!cleansPlaces(command)) return QString();
+    const std::optional<Query> asked = query(command);
+    QString text = QStringLiteral(" && tool_cleans_measured ") + QString::number(askLimit.seconds()) +
+                   QLatin1Char(' ') + Shell::quote(*command.tool) + QLatin1Char(' ') +
+                   literal(asked ? asked->ask : QString()) + QLatin1Char(' ') +
+                   literal(asked ? asked->reading : QString());
+    for (const QString& place : places)
+        if (place.startsWith(QLatin1Char('/'))) text += QLatin1Char(' ') + Shell::quote(place);
+    return text;
+}
+
+QString ToolPlace::shellFunction() {
+    // The answer is read line by line; a place that does not exist holds nothing
+    // for the tool to clean. -ef compares device and inode.
+    return QStringLiteral(
+               "# Says whether a tool cleans only places measured here. It is asked where it\n"
+               "# cleans, for at most LIMIT seconds; each place it names that exists must be\n"
+               "# one of the places given (the same folder on disk) and pass the mount and link\n"
+               "# guards, and one at least must.\n"
+               "tool_cleans_measured() {\n"
+               "  emulate -L zsh -o extended_glob\n"
+               "  local limit=$1 tool=$2 ask=$3 reading=$4 answer line place measured match code\n"
+               "  local -a named\n"
+               "  shift 4\n"
+               "  if [[ -z $ask ]]; then\n"
+               "    print -r -- \"Not run, there is no known way to ask it where it cleans: $tool\" >&2\n"
+               "    return 1\n"
+               "  fi\n"
+               "  answer=$(timeout -k 2 $limit ${(s: :)ask} </dev/null 2>/dev/null)\n"
+               "  code=$?\n"
+               "  if (( code == 124 || code == 137 )); then\n"
+               "    print -r -- \"Not run, it did not say within $limit seconds where it cleans: $tool\" "
+               ">&2\n"
+               "    return 1\n"
+               "  elif (( code != 0 )); then\n"
+               "    print -r -- \"Not run, it could not say where it cleans: $tool\" >&2\n"
+               "    return 1\n"
+               "  fi\n"
+               "  for line in \"${(@f)answer}\"; do\n"
+               "    line=${line%$'\\r'}\n"
+               "    if [[ $reading == list ]]; then\n"
+               "      [[ $line == [[:space:]]#-\\ * ]] || continue\n"
+               "      line=${line#*- }\n"
+               "    fi\n"
+               "    [[ -n $line ]] || continue\n"
+               "    if [[ $line != /* ]]; then\n"
+               "      print -r -- \"Not run, it names a place that is no absolute path, $line: $tool\" >&2\n"
+               "      return 1\n"
+               "    fi\n"
+               "    case $reading in\n"
+               "      (below:*) line=${line%/}/${reading#below:} ;;\n"
+               "      (versioned) [[ ${line:t} == v<-> ]] && line=${line:h} ;;\n"
+               "    esac\n"
+               "    named+=(\"$line\")\n"
+               "  done\n"
+               "  if (( ! $#named )); then\n"
+               "    print -r -- \"Not run, it did not say where it cleans: $tool\" >&2\n"
+               "    return 1\n"
+               "  fi\n"
+               "  match=\n"
+               "  for place in \"${named[@]}\"; do\n"
+               "    [[ -e $place || -L $place ]] || continue\n"
+               "    for measured in \"$@\"; do\n"
+               "      [[ $place -ef $measured ]] && break\n"
+               "    done\n"
+               "    if [[ ! $place -ef $measured ]]; then\n"
+               "      print -r -- \"Not run, it cleans $place, which was not measured: $tool\" >&2\n"
+               "      return 1\n"
+               "    fi\n"
+               "    %1: \"$place\" || return 1\n"
+               "    match=$place\n"
+               "  done\n"
+               "  if [[ -z $match ]]; then\n"
+               "    print -r -- \"Not run, it cleans ${named[1]}, which was not measured: $tool\" >&2\n"
+               "    return 1\n"
+               "  fi\n"
+               "}")
+        .arg(MountTable::shellGuard());
+}
