@@ -290,6 +290,11 @@ private slots:
             row("the measured place by another name")
                 << "echo \"$HOME/pip-link\"" << "pip-link/" << QByteArray() << false << purged
                 << QList<QByteArray>{".cache/pip/http"} << true << "";
+            // As a bind mount of the measured folder elsewhere would be: the same
+            // folder, with another mount table below it.
+            row("the measured place by another name, mounted there")
+                << "echo \"$HOME/pip-link\"" << "pip-link/" << QByteArray("pip-link") << false
+                << QStringList{"cache dir"} << both << true << "mounted at";
             row("no answer") << "exec sleep 600" << ".cache/pip" << QByteArray() << false << QStringList{"cache dir"}
                              << both << true << "did not say within";
             row("a mount in its second place")
