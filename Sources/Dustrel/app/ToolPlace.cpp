@@ -73,68 +73,61 @@ QString ToolPlace::condition(const ToolCommand& command, const QStringList& plac
 QString ToolPlace::shellFunction() {
     // The answer is read line by line; a place that does not exist holds nothing
     // for the tool to clean. -ef compares device and inode.
-    return QStringLiteral(
-               "# Says whether a tool cleans only places measured here. It is asked where it\n"
-               "# cleans, for at most LIMIT seconds; each place it names that exists must be\n"
-               "# one of the places given (the same folder on disk) and pass the mount and link\n"
-               "# guards, and one at least must.\n"
-               "tool_cleans_measured() {\n"
-               "  emulate -L zsh -o extended_glob\n"
-               "  local limit=$1 tool=$2 ask=$3 reading=$4 answer line place measured match code\n"
-               "  local -a named\n"
-               "  shift 4\n"
-               "  if [[ -z $ask ]]; then\n"
-               "    print -r -- \"Not run, there is no known way to ask it where it cleans: $tool\" >&2\n"
-               "    return 1\n"
-               "  fi\n"
-               "  answer=$(timeout -k 2 $limit ${(s: :)ask} </dev/null 2>/dev/null)\n"
-               "  code=$?\n"
-               "  if (( code == 124 || code == 137 )); then\n"
-               "    print -r -- \"Not run, it did not say within $limit seconds where it cleans: $tool\" "
-               ">&2\n"
-               "    return 1\n"
-               "  elif (( code != 0 )); then\n"
-               "    print -r -- \"Not run, it could not say where it cleans: $tool\" >&2\n"
-               "    return 1\n"
-               "  fi\n"
-               "  for line in \"${(@f)answer}\"; do\n"
-               "    line=${line%$'\\r'}\n"
-               "    if [[ $reading == list ]]; then\n"
-               "      [[ $line == [[:space:]]#-\\ * ]] || continue\n"
-               "      line=${line#*- }\n"
-               "    fi\n"
-               "    [[ -n $line ]] || continue\n"
-               "    if [[ $line != /* ]]; then\n"
-               "      print -r -- \"Not run, it names a place that is no absolute path, $line: $tool\" >&2\n"
-               "      return 1\n"
-               "    fi\n"
-               "    case $reading in\n"
-               "      (below:*) line=${line%/}/${reading#below:} ;;\n"
-               "      (versioned) [[ ${line:t} == v<-> ]] && line=${line:h} ;;\n"
-               "    esac\n"
-               "    named+=(\"$line\")\n"
-               "  done\n"
-               "  if (( ! $#named )); then\n"
-               "    print -r -- \"Not run, it did not say where it cleans: $tool\" >&2\n"
-               "    return 1\n"
-               "  fi\n"
-               "  match=\n"
-               "  for place in \"${named[@]}\"; do\n"
-               "    [[ -e $place || -L $place ]] || continue\n"
-               "    for measured in \"$@\"; do\n"
-               "      [[ $place -ef $measured ]] && break\n"
-               "    done\n"
-               "    if [[ ! $place -ef $measured ]]; then\n"
-               "      print -r -- \"Not run, it cleans $place, which was not measured: $tool\" >&2\n"
-               "      return 1\n"
-               "    fi\n"
-               "    %1: \"$place\" || return 1\n"
-               "    match=$place\n"
-               "  done\n"
-               "  if [[ -z $match ]]; then\n"
-               "    print -r -- \"Not run, it cleans ${named[1]}, which was not measured: $tool\" >&2\n"
-               "    return 1\n"
-               "  fi\n"
-               "}")
+    return QStringLiteral(R"zsh(# Says whether a tool cleans only places measured here. It is asked where it
+# cleans, for at most LIMIT seconds; each place it names that exists must be
+# one of the places given (the same folder on disk) and pass the mount and link
+# guards, and one at least must.
+tool_cleans_measured() {
+  emulate -L zsh -o extended_glob
+  local limit=$1 tool=$2 ask=$3 reading=$4 answer line place measured found code
+  local -a named
+  shift 4
+  if [[ -z $ask ]]; then
+    print -r -- "Not run, there is no known way to ask it where it cleans: $tool" >&2
+    return 1
+  fi
+  answer=$(timeout -k 2 $limit ${(s: :)ask} </dev/null 2>/dev/null)
+  code=$?
+  if (( code == 124 || code == 137 )); then
+    print -r -- "Not run, it did not say within $limit seconds where it cleans: $tool" >&2
+    return 1
+  elif (( code != 0 )); then
+    print -r -- "Not run, it could not say where it cleans: $tool" >&2
+    return 1
+  fi
+  for line in "${(@f)answer}"; do
+    line=${line%$'\r'}
+    if [[ $reading == list ]]; then
+      [[ $line == [[:space:]]#-\ * ]] || continue
+      line=${line#*- }
+    fi
+    [[ -n $line ]] || continue
+    case $reading in
+      (below:*) line=${line%/}/${reading#below:} ;;
+      (versioned) [[ ${line:t} == v<-> ]] && line=${line:h} ;;
+    esac
+    named+=("$line")
+  done
+  if (( ! $#named )); then
+    print -r -- "Not run, it did not say where it cleans: $tool" >&2
+    return 1
+  fi
+  for place in "${named[@]}"; do
+    [[ -e $place || -L $place ]] || continue
+    for measured in "$@"; do
+      [[ $place -ef $measured ]] && break
+    done
+    if [[ ! $place -ef $measured ]]; then
+      print -r -- "Not run, it cleans $place, which was not measured: $tool" >&2
+      return 1
+    fi
+    %1: "$place" || return 1
+    found=$place
+  done
+  if [[ -z $found ]]; then
+    print -r -- "Not run, it cleans ${named[1]}, which was not measured: $tool" >&2
+    return 1
+  fi
+})zsh")
         .arg(MountTable::shellGuard());
 }
