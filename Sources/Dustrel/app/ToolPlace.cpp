@@ -6,7 +6,12 @@
 namespace {
 
 // Each tool's run line of the catalogue with the question that says where that
-// line cleans. A run line not listed here has no known question.
+// line cleans, and how to read the answer, a word the shell function knows:
+//  "path"        each line is a place;
+//  "below:NAME"  each line is a folder, and its NAME is the place;
+//  "versioned"   each line is a place, or a "v<number>" folder in the place;
+//  "list"        the "- PATH" lines of a YAML list are the places.
+// A run line not listed here has no known question.
 struct Row {
     const char* tool;
     const char* run;
@@ -35,8 +40,15 @@ constexpr Row table[] = {
 constexpr const char* notPlaces[] = {"docker", "podman", "minikube", "xcrun"};
 
 // A word of the table in single quotes: its texts hold no quote.
-QString literal(const QString& text) {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+QString literal(const char* text) {
+    return QLatin1Char('\'') + QLatin1StringView(text) + QLatin1Char('\'');
+}
+
+const Row* rowFor(const ToolCommand& command) {
+    if (!command.tool) return nullptr;
+    for (const Row& row : table)
+        if (*command.tool == QLatin1StringView(row.tool) && command.run == QLatin1StringView(row.run)) return &row;
+    return nullptr;
 }
 
 } // namespace
@@ -50,21 +62,12 @@ bool ToolPlace::cleansPlaces(const ToolCommand& command) {
     return true;
 }
 
-std::optional<ToolPlace::Query> ToolPlace::query(const ToolCommand& command) {
-    if (!command.tool) return std::nullopt;
-    for (const Row& row : table)
-        if (*command.tool == QLatin1StringView(row.tool) && command.run == QLatin1StringView(row.run))
-            return Query{QLatin1StringView(row.ask), QLatin1StringView(row.reading)};
-    return std::nullopt;
-}
-
 QString ToolPlace::condition(const ToolCommand& command, const QStringList& places) {
     if (!cleansPlaces(command)) return QString();
-    const std::optional<Query> asked = query(command);
+    const Row* row = rowFor(command);
     QString text = QStringLiteral(" && tool_cleans_measured ") + QString::number(askLimit.seconds()) +
                    QLatin1Char(' ') + Shell::quote(*command.tool) + QLatin1Char(' ') +
-                   literal(asked ? asked->ask : QString()) + QLatin1Char(' ') +
-                   literal(asked ? asked->reading : QString());
+                   literal(row ? row->ask : "") + QLatin1Char(' ') + literal(row ? row->reading : "");
     for (const QString& place : places)
         if (place.startsWith(QLatin1Char('/'))) text += QLatin1Char(' ') + Shell::quote(place);
     return text;
