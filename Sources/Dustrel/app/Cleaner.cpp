@@ -69,7 +69,8 @@ qsizetype leadingSpaces(const QString& line) {
 // The lines that open, divide and close the branch on a missing tool: parts of
 // one command, with no status of their own.
 const QRegularExpression
-    branchLine(QStringLiteral(R"(\A *(if command -v \S+ >/dev/null 2>&1( && tool_cleans_measured .*)?; then|else|fi) *\z)"));
+    branchLine(QStringLiteral(
+        R"(\A *(if command -v \S+ >/dev/null 2>&1( && tool_cleans_measured .*)?; then|else|fi) *\z)"));
 
 // The lines, each followed by a check of its own status. zsh runs no ZERR trap
 // for a command that fails before the end of an && or || list ("chmod … && rm
@@ -104,7 +105,7 @@ QString withoutSudoPrefix(const QString& line) {
 
 Shell::RunResult pkexec(const QString& text) {
     const Ran ran = execDetailed(QStringLiteral("/usr/bin/pkexec"),
-                                 {QStringLiteral("/bin/zsh"), QStringLiteral("-f"), QStringLiteral("-c"), text});
+                                 {QStringLiteral("/bin/zsh"), QStringLiteral("-c"), text});
     if (!ran.outcome.started) return {false, ran.output};
     QString note;
     // pkexec's own answers when the command never ran.
