@@ -113,14 +113,23 @@ private slots:
         QTest::newRow("nor a path with ..") << flagged({entry(h + "/a/..")}, false, false)
                                             << QStringList{refused + "\"$HOME/a/..\" >&2; false"};
 
+        // A tool whose work is no place on disk is not asked where it cleans.
         QTest::newRow("tool without fallback or entries: four lines")
+            << withTool({blocked(h + "/a")}, QStringLiteral("docker"), QStringLiteral("docker system prune -f"))
+            << QStringList{"if command -v docker >/dev/null 2>&1; then", "  docker system prune -f", "else", "fi"};
+        // Any other is, and runs only where it says it cleans measured places.
+        QTest::newRow("asked tool without fallback or entries: refused in its stead")
             << withTool({blocked(h + "/a")}, QStringLiteral("brew"), QStringLiteral("brew cleanup"))
-            << QStringList{"if command -v brew >/dev/null 2>&1; then", "  brew cleanup", "else", "fi"};
+            << QStringList{"if command -v brew >/dev/null 2>&1 && tool_cleans_measured 30 \"brew\" '' ''; then",
+                           "  brew cleanup", "else",
+                           "  print -r -- 'Skipped:' \"brew did not run, and nothing else cleans this item.\" >&2; false",
+                           "fi"};
         QTest::newRow("tool without fallback: the entry lines indented")
             << withTool({entry(h + "/a"), blocked(h + "/b"), entry("/opt/c")}, QStringLiteral("npm"),
                         QStringLiteral("npm cache clean --force"))
             << QStringList{guard + ": \"$HOME/a\" \"/opt/c\" || exit 1",
-                           "if command -v npm >/dev/null 2>&1; then",
+                           "if command -v npm >/dev/null 2>&1 && tool_cleans_measured 30 \"npm\" "
+                           "'npm config get cache' 'below:_cacache' \"$HOME/a\" \"/opt/c\"; then",
                            "  npm cache clean --force",
                            "else",
                            "  " + guard + rmRf + "\"$HOME/a\"",
@@ -129,7 +138,9 @@ private slots:
         QTest::newRow("tool with fallback")
             << withTool({entry(h + "/a")}, QStringLiteral("go"), QStringLiteral("go clean -modcache"),
                         QStringLiteral("rm -rf \"$HOME/go/pkg/mod\""))
-            << QStringList{guard + ": \"$HOME/a\" || exit 1", "if command -v go >/dev/null 2>&1; then",
+            << QStringList{guard + ": \"$HOME/a\" || exit 1",
+                           "if command -v go >/dev/null 2>&1 && tool_cleans_measured 30 \"go\" 'go env GOMODCACHE' "
+                           "'path' \"$HOME/a\"; then",
                            "  go clean -modcache", "else",
                            "  " + guard + rmRf + "\"$HOME/go/pkg/mod\"", "fi"};
         QTest::newRow("command without tool: its run alone")
@@ -225,7 +236,9 @@ private slots:
             QStringList{manual ? Shell::refusalLine("a manual step that runs more than messages") : line});
         QCOMPARE(AppModel::commandLines(
                      withTool({}, QStringLiteral("uv"), QStringLiteral("uv cache clean"), command)),
-                 QStringList({"if command -v uv >/dev/null 2>&1; then", "  uv cache clean", "else",
+                 QStringList({"if command -v uv >/dev/null 2>&1 && tool_cleans_measured 30 \"uv\" 'uv cache dir' "
+                              "'path'; then",
+                              "  uv cache clean", "else",
                               "  " + line, "fi"}));
     }
 
@@ -248,13 +261,15 @@ private slots:
         model.setSelection({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
                             QStringLiteral("nothing left")});
 
-        const QString expected = "#!/bin/zsh\n"
+        const QString expected = "#!/bin/zsh -f\n"
                                  "# Dustrel — cleanup script generated " +
                                  pinned.toLocalTime().toString("yyyy-MM-dd HH:mm") +
                                  "\n"
                                  "# 4 items, up to " +
                                  Bytes::format(10'000'000) +
                                  ". Read it before running it.\n"
+                                 "\\builtin \\unalias -m '*'; \\builtin \\unalias -s -m '*'; "
+                                 "\\builtin \\unfunction -m '*'\n"
                                  "emulate -R zsh\n"
                                  "IFS=$' \\t\\n\\0'\n"
                                  "set -u\n"

@@ -4,7 +4,9 @@
 #include "app/AppModel.h"
 
 #include "app/Cleaner.h"
+#include "app/ToolPlace.h"
 #include "model/Bytes.h"
+#include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "model/RulesPolicyOnDisk.h"
 #include "platform/Clock.h"
@@ -97,10 +99,15 @@ QStringList AppModel::commandLines(const CleanupItem& item) {
         lines.append(check + QStringLiteral(" || exit 1"));
     if (!command.tool) return lines << run;
 
-    lines << QStringLiteral("if command -v ") + *command.tool + QStringLiteral(" >/dev/null 2>&1; then")
+    // A tool cleans its own configured place: it runs only where that is a
+    // measured place, and the fallback runs in its stead otherwise.
+    lines << QStringLiteral("if command -v ") + *command.tool + QStringLiteral(" >/dev/null 2>&1") +
+                 ToolPlace::condition(command, places) + QStringLiteral("; then")
           << QStringLiteral("  ") + run << QStringLiteral("else");
-    const QStringList fallback =
-        command.fallback ? QStringList{Shell::confineRemovals(*command.fallback)} : entryLines;
+    QStringList fallback = command.fallback ? QStringList{Shell::confineRemovals(*command.fallback)} : entryLines;
+    if (fallback.isEmpty() && ToolPlace::cleansPlaces(command))
+        fallback.append(Shell::refusalLine(
+            translatedFormat(QStringLiteral("%@ did not run, and nothing else cleans this item."), {*command.tool})));
     for (const QString& line : fallback)
         lines.append(QStringLiteral("  ") + line);
     lines.append(QStringLiteral("fi"));
@@ -111,7 +118,8 @@ QString AppModel::script() const {
     const QList<CleanupItem> items = selectedItems();
     const qsizetype count = items.size();
     QStringList lines{
-        QStringLiteral("#!/bin/zsh"),
+        // Run as a program, it reads none of the user's startup files.
+        QStringLiteral("#!/bin/zsh -f"),
         QStringLiteral("# Dustrel — cleanup script generated ") +
             Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
         QStringLiteral("# ") + QString::number(count) + QStringLiteral(" item") +

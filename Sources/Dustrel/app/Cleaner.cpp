@@ -1,5 +1,6 @@
 #include "app/Cleaner.h"
 
+#include "app/ToolPlace.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "model/RulesPolicyOnDisk.h"
@@ -68,7 +69,8 @@ qsizetype leadingSpaces(const QString& line) {
 // The lines that open, divide and close the branch on a missing tool: parts of
 // one command, with no status of their own.
 const QRegularExpression
-    branchLine(QStringLiteral(R"(\A *(if command -v \S+ >/dev/null 2>&1; then|else|fi) *\z)"));
+    branchLine(QStringLiteral(
+        R"(\A *(if command -v \S+ >/dev/null 2>&1( && tool_cleans_measured .*)?; then|else|fi) *\z)"));
 
 // The lines, each followed by a check of its own status. zsh runs no ZERR trap
 // for a command that fails before the end of an && or || list ("chmod … && rm
@@ -201,11 +203,16 @@ bool Cleaner::isRemovableTarget(const QString& path) {
 }
 
 QString Cleaner::shellDefaults() {
-    return QStringLiteral("emulate -R zsh\nIFS=$' \\t\\n\\0'");
+    // No alias or function of the user's startup files stands in for a command
+    // of the lines (an "rm" that removes nothing, a guard aliased away). The
+    // first words are quoted, so that no alias changes them before they run.
+    return QStringLiteral("\\builtin \\unalias -m '*'; \\builtin \\unalias -s -m '*'; \\builtin \\unfunction -m '*'\n"
+                          "emulate -R zsh\nIFS=$' \\t\\n\\0'");
 }
 
 QString Cleaner::shellFunctions() {
-    return MountTable::shellFunction() + QLatin1Char('\n') + Trash::shellFunction();
+    return MountTable::shellFunction() + QLatin1Char('\n') + Trash::shellFunction() + QLatin1Char('\n') +
+           ToolPlace::shellFunction();
 }
 
 QString Cleaner::userScript(const QStringList& lines) {
@@ -259,8 +266,10 @@ Shell::RunResult Cleaner::run(const CleanupItem& item, const QStringList& lines)
         const QString text = adminScript(lines);
         return elevate ? elevate(text) : pkexec(text);
     }
-    // A plain shell: the user's login files are no part of a cleanup.
-    return exec(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), userScript(lines)});
+    // A plain shell: none of the user's startup files is part of a cleanup (a
+    // function or an "exit" there would fake every removal). The tools are
+    // found on the program's own search path.
+    return exec(QStringLiteral("/bin/zsh"), {QStringLiteral("-f"), QStringLiteral("-c"), userScript(lines)});
 }
 
 Shell::RunResult Cleaner::remove(const QString& path) {

@@ -37,10 +37,11 @@ QString userScript(const QStringList& lines);
 QString adminScript(const QStringList& lines);
 
 // The first lines of every zsh text the program writes: zsh's own options and
-// word splitting, whatever the user's startup files set.
+// word splitting, and none of the aliases and functions, whatever the user's
+// startup files set.
 QString shellDefaults();
 // The functions the lines run behind (the mount and link guard, the Trash
-// check), each under zsh's own options.
+// check, the question where a tool cleans), each under zsh's own options.
 QString shellFunctions();
 
 // The last `count` non-empty lines of a child's output, joined with line feeds.
