@@ -1,13 +1,7 @@
 #include "RealDisplay.h"
-#include "ShellFixture.h"
-#include "app/BackgroundTask.h"
-#include "ui/window/MainWindow.h"
-#include "ui/window/SheetPresenter.h"
+#include "RunningCleanup.h"
 
-#include <QApplication>
 #include <QtTest>
-#include <atomic>
-#include <semaphore>
 #include <xcb/xcb.h>
 
 // The window manager's close button on the main window while a cleanup runs:
@@ -50,45 +44,13 @@ void pressCloseButton(QWidget* window) {
 
 void TestCloseDuringCleanup::closeButtonEndsAfterTheStepUnderWay() {
     if (!started) QSKIP("no X server with a window manager");
-    QTemporaryDir dir;
-    auto state = std::make_shared<ShellFixture::Services>();
-    state->result = ShellFixture::sampleResult();
-    AppServices services = ShellFixture::services(dir, state);
-    // A stand-in removal that runs until the test lets it finish.
-    auto release = std::make_shared<std::binary_semaphore>(0);
-    auto steps = std::make_shared<std::atomic<int>>(0);
-    services.clean = [release, steps](const CleanupItem&, const QStringList&) {
-        ++*steps;
-        release->acquire();
-        return Shell::RunResult{true, QString()};
-    };
-    auto* model = new AppModel(services);
-    auto* window = new MainWindow(model);
-    model->setResult(state->result);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    model->beginCleanup(state->result.items);
-    model->runCleanup();
-    QTRY_COMPARE(steps->load(), 1);
-    QTRY_VERIFY(window->sheets()->cleanupHost() && window->sheets()->cleanupHost()->isVisible());
-
-    QTimer::singleShot(0, window, [window] { pressCloseButton(window); });
-    // Only a failure waits this long: the click was lost.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-    watchdog.start(30'000);
-    const int code = QApplication::exec();
-    watchdog.stop();
-
-    // As the program does once its event loop has ended: the views, then the model.
-    delete window;
-    delete model;
-    release->release();
-    BackgroundTask::pool().waitForDone();
-    QCOMPARE(code, 0);
+    RunningCleanup cleanup;
+    QVERIFY(QTest::qWaitForWindowExposed(cleanup.window));
+    QVERIFY(cleanup.underWay());
+    MainWindow* window = cleanup.window;
+    QCOMPARE(cleanup.endAfter([window] { pressCloseButton(window); }), 0);
     // The removal under way finished; none started after it.
-    QCOMPARE(steps->load(), 1);
+    QCOMPARE(cleanup.removals(), 1);
 }
 
 int main(int argc, char** argv) {
