@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <dirent.h>
 #include <fcntl.h>
@@ -71,6 +73,19 @@ inline FolderNodePtr node(const QString& path, qint64 size, QList<FolderNodePtr>
     auto n = FolderNode::make(path, PathUtil::lastComponent(path), size, false);
     n->children = std::move(children);
     return n;
+}
+
+// The size of every node of a tree, by path: what fake removals that measure
+// the disk find there before they take it.
+inline QHash<QString, qint64> treeSizes(const FolderNodePtr& root) {
+    QHash<QString, qint64> sizes;
+    QList<FolderNodePtr> open{root};
+    while (!open.isEmpty()) {
+        const FolderNodePtr n = open.takeLast();
+        sizes.insert(n->path(), n->size);
+        open.append(n->children);
+    }
+    return sizes;
 }
 
 // The home folder of the test, made empty for a fixture. Refuses (and the test
@@ -207,6 +222,43 @@ inline void emptyFolder(const QString& folder) {
                         QStringLiteral("-rf"), QStringLiteral("--one-file-system"), QStringLiteral("{}"),
                         QStringLiteral("+")},
                        60);
+}
+
+// True in a test program that `rerunInPrivateMounts` started.
+inline bool inPrivateMounts() {
+    return qEnvironmentVariableIsSet("DUSTREL_PRIVATE_MOUNTS");
+}
+
+// Runs the current test function and row again in a child with its own mount
+// namespace, where it may mount what it likes; nothing outside the child sees
+// it. The child's outcome stands for this one. `testClass` names the test's class.
+inline void rerunInPrivateMounts(const char* testClass) {
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty()) QSKIP("unshare is not installed");
+    // As root a mount namespace alone will do; otherwise a user namespace grants the mount.
+    const QStringList flags =
+        ::geteuid() == 0 ? QStringList{"--mount"} : QStringList{"--map-root-user", "--mount"};
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag()) function += ':' + QString::fromLocal8Bit(tag);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DUSTREL_PRIVATE_MOUNTS", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, flags + QStringList{"--", QCoreApplication::applicationFilePath(), function});
+    if (!child.waitForFinished(240'000)) child.kill();
+    child.waitForFinished();
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (!output.contains("Start testing of")) QSKIP("private mount namespaces are not permitted here");
+    if (output.contains("SKIP   :")) {
+        qInfo().noquote() << output;
+        QSKIP("skipped in the private mount namespace");
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QString passed = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag()) passed += '(' + QString::fromLocal8Bit(tag) + ')';
+    QVERIFY2(output.contains("PASS   : " + QString::fromLatin1(testClass) + "::" + passed),
+             qPrintable(output));
 }
 
 } // namespace CleanupFixture

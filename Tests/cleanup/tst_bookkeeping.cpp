@@ -81,6 +81,22 @@ AppServices confirmingTrash(QStringList& moved) {
     return s;
 }
 
+// Measures paths as the tree records them, until a fake removal names them (or
+// a folder above them) in `gone`: the explorer's removals measure before and after.
+std::function<QList<qint64>(const QStringList&)> measuredTree(const FolderNodePtr& root,
+                                                              const QStringList& gone) {
+    return [sizes = treeSizes(root), &gone](const QStringList& paths) {
+        QList<qint64> found;
+        for (const QString& path : paths) {
+            bool went = false;
+            for (const QString& g : gone)
+                went |= path == g || path.startsWith(g + '/');
+            found.append(went ? 0 : sizes.value(path));
+        }
+        return found;
+    };
+}
+
 // The project item of the folder ~/code/app, 8 MB, 3 MB of it in artefacts.
 CleanupItem appProject(QList<CleanupEntry> entries = {}) {
     CleanupItem p = item("p", std::move(entries), 3'000'000);
@@ -212,7 +228,6 @@ private slots:
         QStringList moved;
         AppServices s = confirmingTrash(moved);
         s.remove = s.moveToTrash;
-        AppModel model(s);
         const QString dl = h() + "/Downloads";
         auto deb = node(dl + "/old/a.deb", 100'000'000);
         auto old = node(dl + "/old", 136'300'000, {deb, node(dl + "/old/b.zip", 36'300'000)});
@@ -225,6 +240,8 @@ private slots:
                  870'300'000);
         installers.safety = Safety::review;
         r.items = {installers};
+        s.quickSizes = measuredTree(r.root, moved);
+        AppModel model(s);
         model.setResult(r);
         model.setSelection({"installers"});
         model.remove(removed == "big.iso" ? iso : removed == "old" ? old : deb, permanently);
@@ -326,8 +343,9 @@ private slots:
             return Shell::RunResult{true, QString()};
         };
         s.volumeFree = [](const QString&) { return qint64(777); };
-        AppModel model(s);
         Tree3 t;
+        s.quickSizes = measuredTree(t.root, removed);
+        AppModel model(s);
         ScanResult r;
         r.root = t.root;
         r.items = {item("in-b", {entry(h() + "/a/b/c", 2'000'000)}, 2'000'000),
@@ -359,15 +377,17 @@ private slots:
         s.moveToTrash = [](const QString&) {
             return Shell::RunResult{false, QStringLiteral("Permission denied")};
         };
-        AppModel model(s);
         Tree3 t;
+        const QStringList nothingWent;
+        s.quickSizes = measuredTree(t.root, nothingWent);
+        AppModel model(s);
         ScanResult r;
         r.root = t.root;
         model.setResult(r);
         model.remove(t.d, false);
         QTRY_VERIFY(!model.deleting());
         QCOMPARE(answers->asked.size(), 2);
-        QCOMPARE(answers->asked.at(1).message, QString("Couldn't delete “d”"));
+        QCOMPARE(answers->asked.at(1).message, QString("Couldn't move “d” to the Trash"));
         QCOMPARE(answers->asked.at(1).informative, QString("Permission denied"));
         QCOMPARE(t.root->size, qint64(1000));
         QCOMPARE(t.root->children.size(), 2);
@@ -487,7 +507,6 @@ private slots:
         QStringList moved;
         AppServices s = confirmingTrash(moved);
         s.remove = s.moveToTrash;
-        AppModel model(s);
         const QString share = h() + "/.local/share";
         auto trash = node(share + "/Trash", 1'000'000, {node(share + "/Trash/files", 1'000'000)});
         auto app = node(h() + "/code/app", 8'000'000);
@@ -497,6 +516,8 @@ private slots:
                        node(h() + "/.local", 1'000'000, {node(share, 1'000'000, {trash})})});
         r.scannedBytes = 20'000'000;
         r.items = {appProject()};
+        s.quickSizes = measuredTree(r.root, moved);
+        AppModel model(s);
         model.setResult(r);
         if (how == "project")
             model.trashProject(appProject());

@@ -53,6 +53,12 @@ struct World {
     std::atomic<int> freeReadings{0};
     QMutex lock;
     QList<ScanResult> scans; // each scan returns the first, then drops it unless it is the last
+    // What the places measure: a removal takes what it names.
+    QHash<QString, qint64> disk;
+    void take(const QString& path) {
+        QMutexLocker hold(&lock);
+        disk.remove(path);
+    }
 };
 
 AppServices servicesOf(const std::shared_ptr<World>& world) {
@@ -66,17 +72,28 @@ AppServices servicesOf(const std::shared_ptr<World>& world) {
         ++world->freeReadings;
         return qint64(7);
     };
-    s.clean = [world](const CleanupItem&, const QStringList&) {
+    s.quickSizes = [world](const QStringList& paths) {
+        QMutexLocker lock(&world->lock);
+        QList<qint64> sizes;
+        for (const QString& path : paths)
+            sizes.append(world->disk.value(path));
+        return sizes;
+    };
+    s.clean = [world](const CleanupItem& i, const QStringList&) {
+        for (const CleanupEntry& e : i.entries)
+            world->take(e.path);
         ++world->cleans;
         world->gate.pass();
         return Shell::RunResult{true, QStringLiteral("cleaned")};
     };
-    s.remove = [world](const QString&) {
+    s.remove = [world](const QString& path) {
+        world->take(path);
         ++world->removals;
         world->gate.pass();
         return Shell::RunResult{true, QString()};
     };
-    s.moveToTrash = [world](const QString&) {
+    s.moveToTrash = [world](const QString& path) {
+        world->take(path);
         ++world->trashMoves;
         world->gate.pass();
         return Shell::RunResult{true, QString()};
@@ -263,6 +280,7 @@ private slots:
         const std::optional<ScanResult> newer = ::newerScan(newerScan);
         QFETCH(qint64, total);
         world->scans = {scanned(50 * M, 50 * M)};
+        world->disk = treeSizes(world->scans.first().root);
         if (newer) world->scans.append(*newer);
         AppModel model(servicesOf(world));
         model.scan();
@@ -390,9 +408,8 @@ private slots:
         else
             later->children.at(1)->children.first()->children.clear();
         world->gate.open();
-        AppServices services = servicesOf(world);
-        services.quickSizes = [](const QStringList& paths) { return QList<qint64>(paths.size(), 0); };
-        AppModel model(services);
+        world->disk = treeSizes(world->scans.first().root);
+        AppModel model(servicesOf(world));
         model.scan();
         QTRY_VERIFY(!model.isScanning());
         model.open(nodeAt(model, shown));

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
+#include <atomic>
 
 using namespace CleanupFixture;
 
@@ -72,9 +73,18 @@ private slots:
         s.scan = [contentsOnly](const QString&, bool, const Rules&, const DiskScanner::ProgressCallback&) {
             return scanned(contentsOnly);
         };
-        s.clean = [arrived, release](const CleanupItem&, const QStringList&) {
+        // The places measure what the scan saw until the clean took them.
+        auto cleaned = std::make_shared<std::atomic<bool>>(false);
+        s.quickSizes = [cleaned, sizes = treeSizes(scanned(contentsOnly).root)](const QStringList& paths) {
+            QList<qint64> found;
+            for (const QString& path : paths)
+                found.append(*cleaned ? 0 : sizes.value(path));
+            return found;
+        };
+        s.clean = [arrived, release, cleaned](const CleanupItem&, const QStringList&) {
             arrived->release();
             release->acquire();
+            *cleaned = true;
             return Shell::RunResult{true, QString()};
         };
         AppModel model(s);

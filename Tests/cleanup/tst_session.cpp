@@ -34,15 +34,29 @@ CleanupEntry commanded(const QString& path, const QString& command, bool isBlock
 }
 
 // Cleans by answering from a table: ids that fail, everything else succeeds.
+// Its disk holds the sizes of the places: a clean leaves in a place what
+// `left` says, else nothing when it succeeded and all when it failed.
 struct FakeCleaner {
     QSet<QString> failing;
     QList<QPair<QString, QStringList>> calls;
+    QHash<QString, qint64> disk;
+    QHash<QString, qint64> left;
     QMutex lock;
     Shell::RunResult operator()(const CleanupItem& i, const QStringList& lines) {
         QMutexLocker hold(&lock);
         calls.append({i.id, lines});
-        if (failing.contains(i.id)) return {false, QStringLiteral("it broke")};
+        const bool fails = failing.contains(i.id);
+        for (const CleanupEntry& e : i.entries)
+            if (disk.contains(e.path)) disk[e.path] = left.value(e.path, fails ? disk.value(e.path) : 0);
+        if (fails) return {false, QStringLiteral("it broke")};
         return {true, QStringLiteral("cleaned ") + i.id};
+    }
+    QList<qint64> sizes(const QStringList& paths) {
+        QMutexLocker hold(&lock);
+        QList<qint64> found;
+        for (const QString& path : paths)
+            found.append(disk.value(path));
+        return found;
     }
 };
 
@@ -70,6 +84,14 @@ class SessionTest : public QObject {
             const int call = freeCalls++;
             return freeAnswers.at(qMin<qsizetype>(call, freeAnswers.size() - 1));
         };
+        return s;
+    }
+
+    // The same, measuring the fake cleaner's disk.
+    AppServices servicesOnFakeDisk() {
+        AppServices s = services();
+        auto cleaner = fake;
+        s.quickSizes = [cleaner](const QStringList& paths) { return cleaner->sizes(paths); };
         return s;
     }
 
@@ -179,11 +201,10 @@ private slots:
     }
 
     void runWorksThroughEveryTask() {
-        AppServices services = this->services();
-        // The failed task's folder is measured again: it lost nothing.
-        services.quickSizes = [](const QStringList& paths) { return QList<qint64>(paths.size(), 3'000'000); };
-        AppModel model(services);
+        AppModel model(servicesOnFakeDisk());
         fake->failing = {"broken"};
+        // The failed task's folder is measured again: it lost nothing.
+        fake->disk = {{h() + "/good", 4'000'000}, {h() + "/broken", 3'000'000}};
         const CleanupItem good = item("good", {entry(h() + "/good", 4'000'000)}, 4'000'000);
         const CleanupItem broken = item("broken", {entry(h() + "/broken", 3'000'000)}, 3'000'000);
         const CleanupItem tool = withRun("tool", "docker", "docker system prune -f", 5'000'000);
@@ -290,7 +311,9 @@ private slots:
     }
 
     void contentsOnlyKeepsTheFolderNode() {
-        AppModel model(services());
+        AppModel model(servicesOnFakeDisk());
+        fake->disk = {{h() + "/cache", 6'100'000}};
+        fake->left = {{h() + "/cache", 100'000}};
         CleanupItem contents = item("c", {entry(h() + "/cache", 6'000'000)}, 6'000'000);
         contents.contentsOnly = true;
         auto cache = node(h() + "/cache", 6'100'000, {node(h() + "/cache/x", 6'000'000)});
@@ -433,9 +456,10 @@ private slots:
         const QString text = texts.first();
         QVERIFY(text.startsWith(Cleaner::shellDefaults() + "\nexport HOME='" + h() + "'\n"));
         // Only the prefix goes; "sudo " inside a path stays.
-        QVERIFY(text.contains(
-            "\n  unless_linked unless_mounted rm -rf --one-file-system --preserve-root=all \"/opt/sudo tools/x\"\n"));
-        QVERIFY(!text.contains("\n  sudo ") && !text.contains("unless_mounted sudo ") && !text.contains("unless_linked sudo "));
+        QVERIFY(text.contains("\n  unless_linked unless_mounted rm -rf --one-file-system --preserve-root=all "
+                              "\"/opt/sudo tools/x\"\n"));
+        QVERIFY(!text.contains("\n  sudo ") && !text.contains("unless_mounted sudo ") &&
+                !text.contains("unless_linked sudo "));
         QVERIFY(text.contains("\n  brew cleanup\n"));
 
         // Run as administrator, HOME is someone else's: the lines still mean the user's.
@@ -532,15 +556,10 @@ private slots:
         QFETCH(qint64, left);
         QFETCH(qint64, itemSize);
         QFETCH(int, folderChildren);
-        AppServices services = this->services();
-        services.quickSizes = [left](const QStringList& paths) {
-            QList<qint64> sizes;
-            for (const QString& path : paths)
-                sizes.append(path == h() + "/cache" ? left : 2'000'000);
-            return sizes;
-        };
-        AppModel model(services);
+        AppModel model(servicesOnFakeDisk());
         fake->failing = {"c"};
+        fake->disk = {{h() + "/cache", 30'000'000}, {h() + "/other", 2'000'000}};
+        fake->left = {{h() + "/cache", left}};
         const CleanupItem cache =
             item("c", {entry(h() + "/cache", 30'000'000), entry(h() + "/other", 2'000'000)}, 32'000'000);
         ScanResult r;
@@ -555,8 +574,9 @@ private slots:
         runToEnd(model);
 
         QCOMPARE(model.session()->tasks.first().status, CleanupTask::Status::failed);
-        QCOMPARE(model.session()->cleaned(), qint64(0));
+        // What it took counts, failed or not.
         const qint64 lost = 30'000'000 - left;
+        QCOMPARE(model.session()->cleaned(), lost);
         QCOMPARE(model.result()->root->size, 40'000'000 - lost);
         QCOMPARE(model.result()->scannedBytes, 40'000'000 - lost);
         const FolderNodePtr folder = model.result()->root->childToward(h() + "/cache");
@@ -590,14 +610,9 @@ private slots:
         QFETCH(QList<qint64>, left);
         QFETCH(qint64, freed);
         const QStringList places{h() + "/.npm/_cacache", h() + "/.npm/_npx"};
-        AppServices services = this->services();
-        services.quickSizes = [places, left](const QStringList& paths) {
-            QList<qint64> sizes;
-            for (const QString& path : paths)
-                sizes.append(left.value(places.indexOf(path)));
-            return sizes;
-        };
-        AppModel model(services);
+        AppModel model(servicesOnFakeDisk());
+        fake->disk = {{places[0], 50'000'000}, {places[1], 20'000'000}};
+        fake->left = {{places[0], left.at(0)}, {places[1], left.at(1)}};
         CleanupItem npm = withRun("npm", "npm", "npm cache clean --force", 70'000'000);
         npm.entries = {entry(places[0], 50'000'000), entry(places[1], 20'000'000)};
         ScanResult r;

@@ -5,7 +5,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 
 using namespace CleanupFixture;
 
@@ -27,6 +29,29 @@ QStringList namesIn(const QByteArray& folder) {
     names.sort();
     return names;
 }
+
+// This thread without the powers that let root write where the mode forbids
+// it, for as long as it lives: permissions then apply as to any user.
+class AsPlainUser {
+public:
+    AsPlainUser() {
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header, saved) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~AsPlainUser() {
+        if (dropped) ::syscall(SYS_capset, &header, saved);
+    }
+    bool active() const { return dropped || ::geteuid() != 0; }
+
+private:
+    __user_cap_header_struct header{};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+};
 
 } // namespace
 
@@ -129,6 +154,33 @@ private slots:
         struct stat st {};
         QVERIFY(::lstat((folder + '/' + name).constData(), &st) != 0);
         QVERIFY(::stat(trash.constData(), &st) == 0 && (st.st_mode & 0777) == 0700);
+    }
+
+    // Renaming a folder into another folder rewrites its "..", which needs write
+    // permission on the folder itself: a read-only one (a Go module's) is made
+    // writable for the move, and keeps its mode in the Trash.
+    void aReadOnlyFolderMoves_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("a Go module folder") << 0555;
+        QTest::newRow("a folder only its owner may read") << 0500;
+    }
+    void aReadOnlyFolderMoves() {
+        QFETCH(int, mode);
+        const QByteArray folder = bytes(scratch.path()) + "/mod-" + QByteArray::number(++counter);
+        QVERIFY(makeFolder(folder) && makeFolder(folder + "/m@v1.2.3"));
+        QVERIFY(writeFile(folder + "/m@v1.2.3/go.mod", "module m\n"));
+        QVERIFY(::chmod((folder + "/m@v1.2.3").constData(), mode_t(mode)) == 0);
+        Shell::RunResult moved;
+        {
+            const AsPlainUser plain;
+            if (!plain.active()) QSKIP("root's powers over permissions cannot be set aside here");
+            moved = Trash::moveToTrash(PathUtil::decodeName(folder + "/m@v1.2.3"));
+        }
+        QVERIFY2(moved.ok, qPrintable(moved.output));
+        QCOMPARE(readFile(trash + "/files/m@v1.2.3/go.mod"), QByteArray("module m\n"));
+        struct stat st {};
+        QVERIFY(::lstat((trash + "/files/m@v1.2.3").constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
     }
 
     void nothingInTheTrashIsOverwritten() {

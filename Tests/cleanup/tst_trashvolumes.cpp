@@ -9,8 +9,6 @@
 
 #include "platform/Trash.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -19,8 +17,6 @@
 using namespace CleanupFixture;
 
 namespace {
-
-const char* const insideVariable = "DUSTREL_PRIVATE_MOUNTS";
 
 // A user id that is not this process's.
 uid_t someoneElse() {
@@ -37,36 +33,6 @@ QStringList namesIn(const QByteArray& folder) {
 
 class TrashVolumesTest : public QObject {
     Q_OBJECT
-
-    // Runs the current test function and row again in a child with its own
-    // mount namespace; the child's outcome stands for this one.
-    void rerunInPrivateMounts() {
-        const QString unshare = QStandardPaths::findExecutable("unshare");
-        if (unshare.isEmpty()) QSKIP("unshare is not installed");
-        // As root a mount namespace alone will do; otherwise a user namespace grants the mount.
-        const QStringList flags =
-            ::geteuid() == 0 ? QStringList{"--mount"} : QStringList{"--map-root-user", "--mount"};
-        QString function = QString::fromLatin1(QTest::currentTestFunction());
-        if (const char* tag = QTest::currentDataTag()) function += ':' + QString::fromLocal8Bit(tag);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(insideVariable, "1");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(unshare, flags + QStringList{"--", QCoreApplication::applicationFilePath(), function});
-        if (!child.waitForFinished(240'000)) child.kill();
-        child.waitForFinished();
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        if (!output.contains("Start testing of")) QSKIP("private mount namespaces are not permitted here");
-        if (output.contains("SKIP   :")) {
-            qInfo().noquote() << output;
-            QSKIP("skipped in the private mount namespace");
-        }
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-        QString passed = QString::fromLatin1(QTest::currentTestFunction());
-        if (const char* tag = QTest::currentDataTag()) passed += '(' + QString::fromLocal8Bit(tag) + ')';
-        QVERIFY2(output.contains("PASS   : TrashVolumesTest::" + passed), qPrintable(output));
-    }
 
 private slots:
     void anotherVolumesTrashMustBeSafe_data() {
@@ -88,8 +54,8 @@ private slots:
     void anotherVolumesTrashMustBeSafe() {
         QFETCH(QString, layout);
         QFETCH(QString, expected);
-        if (!qEnvironmentVariableIsSet(insideVariable)) {
-            rerunInPrivateMounts();
+        if (!inPrivateMounts()) {
+            rerunInPrivateMounts("TrashVolumesTest");
             return;
         }
 

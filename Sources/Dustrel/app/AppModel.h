@@ -7,6 +7,7 @@
 #include "app/Inspection.h"
 #include "app/MainThreadHandle.h"
 #include "app/ProjectChoices.h"
+#include "app/TaskMeasure.h"
 #include "model/Models.h"
 
 #include <QHash>
@@ -201,10 +202,9 @@ signals:
 private:
     void finish(const ScanResult& scanned);
     void inspectNow(const CleanupItem& item, std::function<void()> done = {});
-    // Corrects the result for a cleaned item; `measured` holds the sizes of its
-    // locations measured after the clean where the clean may have left something
-    // (a contents-only clean, a tool's command).
-    void applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured);
+    // Corrects the result for a cleaned item by what its places measured before
+    // and after the clean.
+    void applyCleaned(const CleanupItem& item, quint64 scan, const TaskMeasure& measure);
     void assertMainThread() const;
 
     AppServices svc;
@@ -273,10 +273,16 @@ private:
     // Takes `path` out of the result at the size the result records, if it lists
     // it; a kept folder keeps `keptSize` of it.
     void takeOutListed(const QString& path, bool keepFolder, qint64 keptSize = 0, Gone gone = Gone::deleted);
+    // Takes out of the result what a removal of `path` took, measured before and
+    // after it: the whole path when nothing is left, else the part that went.
+    void takeOutMeasured(const QString& path, const QHash<QString, qint64>& before,
+                         const QHash<QString, qint64>& after, Gone gone, quint64 scan);
     // The result's own item for a cleaned item: the item itself (`whole` set), or
     // the item a sub-selection was picked from; -1 when there is none.
     qsizetype resultItemFor(const CleanupItem& cleaned, bool& whole) const;
     // Corrects the result after a task that failed part way: the item's entries
     // take the sizes measured since, and the tree loses what went.
-    void remeasure(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured);
+    void remeasure(const CleanupItem& item, quint64 scan, const TaskMeasure& measure);
+    // Lowers the tree by what each place of a cleaned item lost; true when any did.
+    bool lowerMeasured(const CleanupItem& item, const TaskMeasure& measure);
 };

@@ -6,10 +6,12 @@
 #include "app/BackgroundTask.h"
 #include "app/Cleaner.h"
 #include "app/FolderTrail.h"
+#include "app/PlaceSizes.h"
 #include "model/Bytes.h"
 #include "model/Localization.h"
 #include "model/PathUtil.h"
 #include "platform/Trash.h"
+#include "scanner/FolderTree.h"
 #include "scanner/TrashedFiles.h"
 
 namespace {
@@ -18,6 +20,18 @@ constexpr qint64 smallestItem = 1'000'000;
 
 bool isAtOrBelow(const QString& path, const QString& ancestor) {
     return path == ancestor || path.startsWith(ancestor + QLatin1Char('/'));
+}
+
+// Items that fell below the smallest size offered leave the result and the
+// selection; true when the selection changed.
+bool dropSmallItems(QList<CleanupItem>& items, Selection& selection) {
+    bool selectionChanged = false;
+    items.removeIf([&](const CleanupItem& item) {
+        if (item.size >= smallestItem) return false;
+        selectionChanged |= selection.remove(item.id);
+        return true;
+    });
+    return selectionChanged;
 }
 
 // Folders of the home that are never deleted from the explorer as a whole: the
@@ -93,8 +107,25 @@ std::optional<QString> trashFilesInHome() {
 } // namespace
 
 void AppModel::raiseTree(const QString& path, qint64 size) {
-    for (FolderNodePtr node = result_->root; node; node = node->childToward(path))
+    FolderNodePtr node = result_->root;
+    if (node) {
         node->size += size;
+        while (const FolderNodePtr next = node->childToward(path)) {
+            next->size += size;
+            node = next;
+        }
+        // The folders the scan did not see there (no Trash yet) appear with
+        // what went into them, where they are, not as bytes of their parent.
+        const QString above = node->path() + QLatin1Char('/');
+        if (size > 0 && path.startsWith(above)) {
+            for (const QString& name : path.mid(above.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                const FolderNodePtr added = FolderNode::makeChild(*node, name, size, false);
+                node->children.append(added);
+                FolderTree::sortChildren(node->children);
+                node = added;
+            }
+        }
+    }
     result_->scannedBytes += size;
 }
 
@@ -176,11 +207,7 @@ void AppModel::takeOut(const QString& path, qint64 size, bool keepFolder, bool f
             item.size = qMax<qint64>(item.size - (before - sum(item.entries)), 0);
             if (item.entries.isEmpty()) item.size = 0;
         }
-        result_->items.removeIf([&](const CleanupItem& item) {
-            if (item.size >= smallestItem) return false;
-            selectionChangedHere |= selection_.remove(item.id);
-            return true;
-        });
+        selectionChangedHere = dropSmallItems(result_->items, selection_);
     }
     emit resultChanged();
     if (selectionChangedHere) emit selectionChanged();
@@ -236,8 +263,13 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
     for (const CleanupItem& item : result_ ? result_->items : QList<CleanupItem>())
         if (item.id == QLatin1String("trash")) trashed += item.entries;
     BackgroundTask::start([main = mainThread, self = this, removeForGood = svc.remove,
-                           moveToTrash = svc.moveToTrash, volumeFree = svc.volumeFree, permanently, path,
-                           size, scan, trashed, began = result_ ? result_->began : QDateTime()] {
+                           moveToTrash = svc.moveToTrash, volumeFree = svc.volumeFree,
+                           quickSizes = svc.quickSizes, permanently, path, scan, trashed,
+                           began = result_ ? result_->began : QDateTime()] {
+        // Measured before and after, whatever the outcome: a removal that failed
+        // part way has still taken what it took.
+        const QString home = PathUtil::home();
+        const QHash<QString, qint64> before = PlaceSizes::measure({path}, home, quickSizes);
         Shell::RunResult outcome;
         if (const auto refused = TrashedFiles::explorerRefusal(path, Trash::homeTrash(), began, trashed))
             outcome = {false, *refused};
@@ -246,31 +278,61 @@ void AppModel::remove(const FolderNodePtr& node, bool permanently) {
         else
             outcome = moveToTrash ? moveToTrash(path) : Shell::RunResult{false, QString()};
         if (!main.alive() || BackgroundTask::stopping()) return;
-        const qint64 free = volumeFree ? volumeFree(PathUtil::home()) : 0;
-        main.post([self, path, size, permanently, outcome, free, scan] {
+        const QHash<QString, qint64> after = PlaceSizes::measure(before.keys(), home, quickSizes);
+        const qint64 free = volumeFree ? volumeFree(home) : 0;
+        main.post([self, path, permanently, outcome, before, after, free, scan] {
             self->deleting_.reset();
             emit self->deletingChanged();
-            if (!outcome.ok) {
-                AlertSpec failed;
-                failed.message =
-                    translatedFormat(QStringLiteral("Couldn't delete “%@”"), {PathUtil::lastComponent(path)});
-                failed.informative = outcome.output;
-                if (self->svc.alert) self->svc.alert(failed);
-                return;
-            }
-            // The node's size is of the scan it was picked from; a newer scan loses
-            // the path only if it still lists it, at the size it recorded.
-            const Gone gone = permanently ? Gone::deleted : Gone::trashed;
-            if (self->isCurrentScan(scan))
-                self->takeOut(path, size, false, true, gone);
-            else if (self->result_)
-                self->takeOutListed(path, false, 0, gone);
+            self->takeOutMeasured(path, before, after, permanently ? Gone::deleted : Gone::trashed, scan);
             if (self->result_) {
                 self->result_->volumeFree = free;
                 emit self->resultChanged();
             }
+            if (!outcome.ok) {
+                AlertSpec failed;
+                failed.message =
+                    translatedFormat(permanently ? QStringLiteral("Couldn't delete “%@”")
+                                                 : QStringLiteral("Couldn't move “%@” to the Trash"),
+                                     {PathUtil::lastComponent(path)});
+                failed.informative = outcome.output;
+                if (self->svc.alert) self->svc.alert(failed);
+            }
         });
     });
+}
+
+void AppModel::takeOutMeasured(const QString& path, const QHash<QString, qint64>& before,
+                               const QHash<QString, qint64>& after, Gone gone, quint64 scan) {
+    if (!result_ || !before.contains(path) || !after.contains(path)) return;
+    const qint64 lost = qMax<qint64>(before.value(path) - after.value(path), 0);
+    if (lost == 0) return;
+    if (after.value(path) == 0) {
+        // The node's size is of the scan it was picked from; a newer scan loses
+        // the path only if it still lists it, at the size it recorded.
+        if (isCurrentScan(scan))
+            takeOut(path, lost, false, true, gone);
+        else
+            takeOutListed(path, false, 0, gone);
+        return;
+    }
+    // Part of it is left: the folder stays with what is left, and the items
+    // offering it, or a folder above it, offer that much less.
+    if (!isCurrentScan(scan)) return;
+    lowerTree(path, lost, true, gone);
+    for (CleanupItem& item : result_->items) {
+        qint64 shrunk = 0;
+        for (CleanupEntry& entry : item.entries) {
+            if (!isAtOrBelow(path, entry.path)) continue;
+            const qint64 size = qMax<qint64>(entry.size - lost, 0);
+            shrunk += entry.size - size;
+            entry = entry.shrunk(size);
+        }
+        item.size = qMax<qint64>(item.size - shrunk, 0);
+    }
+    const bool selectionChangedHere = dropSmallItems(result_->items, selection_);
+    emit resultChanged();
+    if (selectionChangedHere) emit selectionChanged();
+    emit modelChanged();
 }
 
 void AppModel::trashProject(const CleanupItem& requested) {

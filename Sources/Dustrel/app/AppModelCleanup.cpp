@@ -4,9 +4,8 @@
 #include "app/AppModel.h"
 
 #include "app/BackgroundTask.h"
-#include "inspectors/EntryGate.h"
+#include "app/PlaceSizes.h"
 #include "model/PathUtil.h"
-#include "platform/MountTable.h"
 
 namespace {
 
@@ -19,44 +18,14 @@ QString joinedEntryIDs(const QList<CleanupEntry>& entries) {
     return ids.join(QLatin1Char('|'));
 }
 
-// The places of an item on disk, which can be measured again: not the blocked
-// entries, which are never cleaned, nor those that name what a tool keeps
-// elsewhere (a container, an image).
-QStringList measurablePaths(const CleanupItem& item) {
+// The places of an item whose files a hard link may keep: its entries'
+// places measured in `measured` (the Trash records have no other links).
+QStringList linkablePlaces(const CleanupItem& item, const QHash<QString, qint64>& measured) {
     QStringList paths;
     for (const CleanupEntry& entry : item.entries)
-        if (!entry.blocked && entry.path.startsWith(QLatin1Char('/'))) paths.append(entry.path);
+        if (!entry.blocked && measured.value(entry.path) > 0) paths.append(entry.path);
+    paths.removeDuplicates();
     return paths;
-}
-
-// The places whose size now still says what they hold: not one that is, or is
-// reached through, a link below home, nor one with a file system mounted at or
-// below it. Their bytes lie elsewhere or hidden, not gone.
-QStringList stillMeasurable(const QStringList& paths, const QString& home) {
-    QStringList kept;
-    const std::optional<MountTable> mounts = MountTable::read();
-    for (const QString& path : paths)
-        if (EntryGate::admits(path, home) && !MountTable::refusal(mounts, path)) kept.append(path);
-    return kept;
-}
-
-// What an entry lost, by the size measured after the clean; nothing for one
-// that was not measured.
-std::optional<qint64> lostBy(const CleanupEntry& entry, const QHash<QString, qint64>& measured) {
-    const auto after = measured.constFind(entry.path);
-    if (after == measured.cend()) return std::nullopt;
-    return qMax<qint64>(entry.size - *after, 0);
-}
-
-// What a clean freed: what its measured places lost, and the whole size of the
-// entries that could not be measured. Nothing when none was measured: the
-// item's size then stands for it.
-std::optional<qint64> freedSize(const CleanupItem& item, const QHash<QString, qint64>& measured) {
-    if (measured.isEmpty()) return std::nullopt;
-    qint64 freed = 0;
-    for (const CleanupEntry& entry : item.entries)
-        if (!entry.blocked) freed += lostBy(entry, measured).value_or(entry.size);
-    return freed;
 }
 
 } // namespace
@@ -115,40 +84,34 @@ void AppModel::runCleanup() {
                     emit self->sessionChanged();
                 }
             });
-            // A file with another hard link outside the places stays on the
-            // disk: what frees nothing is found before the places go.
-            const bool deletes = job.item.removesPaths() && !job.item.moveToTrash;
-            const qint64 keptByLinks =
-                deletes && linkedElsewhere ? linkedElsewhere(measurablePaths(job.item)) : 0;
+            // Every task, failed or not, is measured before and after it runs: a
+            // failed step may have removed a part, a tool empties what it chooses,
+            // a folder whose contents went stays with its own blocks, and a file
+            // with another hard link outside the places stays on the disk.
+            const auto linked = [&](const QHash<QString, qint64>& measured) -> qint64 {
+                if (job.item.moveToTrash || !linkedElsewhere) return 0;
+                const QStringList paths = linkablePlaces(job.item, measured);
+                return paths.isEmpty() ? 0 : linkedElsewhere(paths);
+            };
+            TaskMeasure measure;
+            measure.before = PlaceSizes::measure(TaskMeasure::placesOf(job.item), home, quickSizes);
+            measure.linkedBefore = linked(measure.before);
             const Shell::RunResult outcome =
                 clean ? clean(job.item, job.lines) : Shell::RunResult{false, QString()};
-            // Only a removal of whole paths is sure to leave nothing: a folder
-            // whose contents went stays with its own blocks, a tool empties what
-            // it chooses, a failed step may have removed a part. What is left is
-            // measured now, so that the corrected sizes agree with the disk.
-            QHash<QString, qint64> measured;
-            std::optional<qint64> freed;
-            const bool wholePaths = job.item.removesPaths() && !job.item.contentsOnly;
-            if ((!outcome.ok || !wholePaths) && quickSizes) {
-                const QStringList paths = stillMeasurable(measurablePaths(job.item), home);
-                const QList<qint64> sizes = quickSizes(paths);
-                for (qsizetype i = 0; i < paths.size() && i < sizes.size(); ++i)
-                    measured.insert(paths.at(i), sizes.at(i));
-                freed = freedSize(job.item, measured);
-            }
-            if (outcome.ok && keptByLinks > 0)
-                freed = qMax<qint64>(freed.value_or(job.item.size) - keptByLinks, 0);
+            measure.after = PlaceSizes::measure(measure.before.keys(), home, quickSizes);
+            measure.linkedAfter = linked(measure.after);
             main.post([=] {
                 if (CleanupTask* task = sessionTask(self, job.position)) {
                     task->status = outcome.ok ? CleanupTask::Status::done : CleanupTask::Status::failed;
                     task->output = outcome.output;
-                    task->freed = freed;
+                    task->freed = measure.freed(job.item);
+                    task->movedToTrash = measure.movedToTrash(job.item);
                     emit self->sessionChanged();
                 }
                 if (outcome.ok)
-                    self->applyCleaned(job.item, scan, measured);
+                    self->applyCleaned(job.item, scan, measure);
                 else
-                    self->remeasure(job.item, scan, measured);
+                    self->remeasure(job.item, scan, measure);
             });
         }
         if (!main.alive() || BackgroundTask::stopping()) return;
@@ -185,34 +148,35 @@ qsizetype AppModel::resultItemFor(const CleanupItem& cleaned, bool& whole) const
     return -1;
 }
 
-void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured) {
+bool AppModel::lowerMeasured(const CleanupItem& item, const TaskMeasure& measure) {
+    const Gone gone = item.moveToTrash ? Gone::trashed : Gone::deleted;
+    bool lowered = false;
+    // Each place loses what it lost, a Trash record under the records' folder;
+    // a place with nothing left goes, unless the item empties folders.
+    for (const QString& place : TaskMeasure::placesOf(item)) {
+        const std::optional<qint64> lost = measure.lost(place);
+        if (!lost || *lost == 0) continue;
+        lowerTree(place, *lost, item.contentsOnly || measure.stays(place), gone);
+        lowered = true;
+    }
+    return lowered;
+}
+
+void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const TaskMeasure& measure) {
     assertMainThread();
     if (!result_) return;
-    const Gone gone = item.moveToTrash ? Gone::trashed : Gone::deleted;
     if (!isCurrentScan(scan)) {
         // A newer scan walked the disk while this clean ran, before or after
         // these paths went: the older sizes say nothing about it, and its items
         // are its own measurement. Only the cleaned paths it still lists come out.
+        const Gone gone = item.moveToTrash ? Gone::trashed : Gone::deleted;
         if (item.removesPaths())
             for (const CleanupEntry& entry : item.entries)
                 if (!entry.blocked)
-                    takeOutListed(entry.path, item.contentsOnly, measured.value(entry.path), gone);
+                    takeOutListed(entry.path, item.contentsOnly, measure.after.value(entry.path), gone);
         return;
     }
-    if (item.removesPaths() && !item.contentsOnly) {
-        for (const CleanupEntry& entry : item.entries)
-            if (!entry.blocked) takeOut(entry.path, entry.size, false, false, gone);
-    } else {
-        // A folder whose contents went stays; a tool's places lose what it
-        // emptied, and one it removed goes (unmeasured, the tree waits for a rescan).
-        for (const CleanupEntry& entry : item.entries) {
-            if (entry.blocked) continue;
-            const std::optional<qint64> lost = lostBy(entry, measured);
-            if (item.removesPaths())
-                lowerTree(entry.path, lost.value_or(entry.size), true, gone);
-            else if (lost && *lost > 0)
-                lowerTree(entry.path, *lost, measured.value(entry.path) > 0, gone);
-        }
+    if (lowerMeasured(item, measure)) {
         emit resultChanged();
         emit modelChanged();
     }
@@ -243,32 +207,31 @@ void AppModel::applyCleaned(const CleanupItem& item, quint64 scan, const QHash<Q
     if (selection_.remove(item.id)) emit selectionChanged();
 }
 
-void AppModel::remeasure(const CleanupItem& item, quint64 scan, const QHash<QString, qint64>& measured) {
+void AppModel::remeasure(const CleanupItem& item, quint64 scan, const TaskMeasure& measure) {
     assertMainThread();
     // A newer scan measured the disk itself.
-    if (!isCurrentScan(scan) || measured.isEmpty()) return;
-    const Gone gone = item.moveToTrash ? Gone::trashed : Gone::deleted;
+    if (!isCurrentScan(scan)) return;
+    const bool lowered = lowerMeasured(item, measure);
     bool whole = false;
     const qsizetype at = resultItemFor(item, whole);
     qint64 lostInAll = 0;
     for (const CleanupEntry& entry : item.entries) {
-        const std::optional<qint64> lost = lostBy(entry, measured);
+        if (entry.blocked) continue;
+        const std::optional<qint64> lost = measure.lostBy(entry);
         if (!lost || *lost == 0) continue;
-        const bool folderStays = item.contentsOnly || measured.value(entry.path) > 0;
-        lowerTree(entry.path, *lost, folderStays, gone);
         lostInAll += *lost;
         if (at < 0) continue;
         QList<CleanupEntry>& listed = result_->items[at].entries;
-        if (!folderStays) {
+        if (!item.contentsOnly && !measure.stays(entry.path)) {
             listed.removeIf([&](const CleanupEntry& e) { return e.id() == entry.id(); });
             continue;
         }
         for (CleanupEntry& e : listed)
             if (e.id() == entry.id()) e = e.shrunk(qMax<qint64>(e.size - *lost, 0));
     }
-    if (lostInAll == 0) return;
+    if (!lowered && lostInAll == 0) return;
     bool selectionChangedHere = false;
-    if (at >= 0) {
+    if (at >= 0 && lostInAll > 0) {
         CleanupItem& listed = result_->items[at];
         listed.size = qMax<qint64>(listed.size - lostInAll, 0);
         if (listed.entries.isEmpty() || listed.size < smallestItem) {

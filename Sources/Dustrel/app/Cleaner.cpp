@@ -56,7 +56,8 @@ Ran execDetailed(const QString& executable, const QStringList& arguments) {
 
 // The shell's failure bookkeeping: any failing command (outside a condition)
 // marks the run failed, and the status is given at the end.
-const QString failureTrap = QStringLiteral("cleanup_status=0\nTRAPZERR() { emulate -L zsh; cleanup_status=1 }");
+const QString failureTrap =
+    QStringLiteral("cleanup_status=0\nTRAPZERR() { emulate -L zsh; cleanup_status=1 }");
 const QString failureExit = QStringLiteral("exit $cleanup_status");
 
 qsizetype leadingSpaces(const QString& line) {
@@ -217,8 +218,8 @@ QString Cleaner::shellFunctions() {
 
 QString Cleaner::userScript(const QStringList& lines) {
     return shellDefaults() + QStringLiteral("\nexport PATH=\"") + Shell::toolPath() +
-           QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') + shellFunctions() +
-           QLatin1Char('\n') + checkedLines(lines) + QLatin1Char('\n') + failureExit;
+           QStringLiteral(":$PATH\"\nsetopt null_glob\n") + failureTrap + QLatin1Char('\n') +
+           shellFunctions() + QLatin1Char('\n') + checkedLines(lines) + QLatin1Char('\n') + failureExit;
 }
 
 QString Cleaner::adminScript(const QStringList& lines) {
@@ -280,8 +281,13 @@ Shell::RunResult Cleaner::remove(const QString& path) {
     auto held = ParentFolder::open(path, PathUtil::home());
     if (const QString* refused = std::get_if<QString>(&held)) return {false, *refused};
     const ParentFolder& parent = std::get<ParentFolder>(held);
+    // Without the table (/proc hidden) the held folder's path cannot be read
+    // either: the table is what stops the removal, and the message says so.
+    const std::optional<MountTable> mounts = MountTable::read();
+    if (const std::optional<QString> refused = MountTable::unreadable(mounts)) return {false, *refused};
     const std::optional<QString> resolved = parent.resolvedPath();
     if (!resolved) return {false, translated(QStringLiteral("This is not a path that can be deleted."))};
-    if (const std::optional<QString> refused = MountTable::refusal(*resolved)) return {false, *refused};
+    if (const std::optional<QString> refused = MountTable::refusal(mounts, *resolved))
+        return {false, *refused};
     return TreeRemoval::remove(parent);
 }

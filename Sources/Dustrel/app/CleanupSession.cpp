@@ -14,10 +14,22 @@ qint64 CleanupSession::total() const {
     return sum;
 }
 
+qint64 CleanupTask::freedBytes() const {
+    if (status != Status::done && status != Status::failed) return 0;
+    return freed.value_or(status == Status::done ? item.size : 0);
+}
+
 qint64 CleanupSession::cleaned() const {
     qint64 sum = 0;
     for (const CleanupTask& task : tasks)
-        if (task.status == CleanupTask::Status::done) sum += task.freed.value_or(task.item.size);
+        sum += task.freedBytes();
+    return sum;
+}
+
+qint64 CleanupSession::trashed() const {
+    qint64 sum = 0;
+    for (const CleanupTask& task : tasks)
+        sum += task.movedToTrash;
     return sum;
 }
 

@@ -91,9 +91,13 @@ std::optional<QString> MountTable::refusal(const QString& path) {
     return refusal(read(), path);
 }
 
+std::optional<QString> MountTable::unreadable(const std::optional<MountTable>& table) {
+    if (table && !table->points.isEmpty()) return std::nullopt;
+    return translated(QStringLiteral("Left alone: the list of mounted file systems could not be read."));
+}
+
 std::optional<QString> MountTable::refusal(const std::optional<MountTable>& table, const QString& path) {
-    if (!table || table->points.isEmpty())
-        return translated(QStringLiteral("Left alone: the list of mounted file systems could not be read."));
+    if (const std::optional<QString> refused = unreadable(table)) return refused;
     const std::optional<QByteArray> point =
         table->mountAtOrBelow(resolvedFolders(PathUtil::encodeName(path)));
     if (!point) return std::nullopt;

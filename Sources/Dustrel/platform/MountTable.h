@@ -27,6 +27,9 @@ public:
     static std::optional<QString> refusal(const QString& path);
     // The same against a table read once for several paths.
     static std::optional<QString> refusal(const std::optional<MountTable>& table, const QString& path);
+    // The part of the question that needs no path: why nothing may go while the
+    // table could not be read (with /proc hidden, say).
+    static std::optional<QString> unreadable(const std::optional<MountTable>& table);
 
     // The same question for zsh text, which may run long after it was written:
     // the definitions of functions; one reads the table when it runs, and the

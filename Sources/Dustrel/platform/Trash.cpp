@@ -138,6 +138,40 @@ bool writeAll(int fd, const QByteArray& data) {
     return true;
 }
 
+// A folder renamed into another folder must itself be writable: the rename
+// rewrites its "..". A read-only folder of the user's (a Go module's, 0555) is
+// made writable by its owner for the rename alone and gets its mode back
+// afterwards, moved or not. The folder is held, so the mode goes back to the
+// folder that was changed wherever it is now.
+class WritableForRename {
+public:
+    WritableForRename(int dir, const QByteArray& name, const struct stat& item) {
+        if (!S_ISDIR(item.st_mode) || (item.st_mode & S_IWUSR)) return;
+        fd = ::openat(dir, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat held {};
+        if (fd >= 0 && ::fstat(fd, &held) == 0 && held.st_dev == item.st_dev && held.st_ino == item.st_ino &&
+            ::chmod(self().constData(), (item.st_mode & 07777) | S_IWUSR) == 0) {
+            mode = item.st_mode & 07777;
+            return;
+        }
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    WritableForRename(const WritableForRename&) = delete;
+    WritableForRename& operator=(const WritableForRename&) = delete;
+    ~WritableForRename() {
+        if (fd < 0) return;
+        ::chmod(self().constData(), mode);
+        ::close(fd);
+    }
+
+private:
+    // fchmod does not take an O_PATH descriptor; its /proc name is the folder itself.
+    QByteArray self() const { return "/proc/self/fd/" + QByteArray::number(fd); }
+    int fd = -1;
+    mode_t mode = 0;
+};
+
 } // namespace
 
 QString Trash::homeTrash() {
@@ -161,10 +195,15 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
     auto held = ParentFolder::open(pathText, PathUtil::home());
     if (const QString* refused = std::get_if<QString>(&held)) return {false, *refused};
     const ParentFolder& from = std::get<ParentFolder>(held);
+    // Moved into a Trash, another volume's files would go when it is emptied.
+    // The table is read first: without it (/proc hidden) the held folder's own
+    // path cannot be read either, and that is not what stopped the move.
+    const std::optional<MountTable> mounts = MountTable::read();
+    if (const std::optional<QString> refused = MountTable::unreadable(mounts)) return {false, *refused};
     const std::optional<QString> resolved = from.resolvedPath();
     if (!resolved) return {false, reason(ENOENT)};
-    // Moved into a Trash, another volume's files would go when it is emptied.
-    if (const std::optional<QString> refused = MountTable::refusal(*resolved)) return {false, *refused};
+    if (const std::optional<QString> refused = MountTable::refusal(mounts, *resolved))
+        return {false, *refused};
     struct stat item {};
     if (::fstatat(from.fd(), from.name().constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
         return {false, reason(errno)};
@@ -186,6 +225,7 @@ Shell::RunResult Trash::moveToTrash(const QString& pathText) {
     const QByteArray record = infoRecord(recorded, QDateTime::currentDateTime());
 
     const QByteArray base = baseName(path);
+    const WritableForRename writable(from.fd(), from.name(), item);
     for (int attempt = 1; attempt <= 10'000; ++attempt) {
         const QByteArray name = attempt == 1 ? base : base + '.' + QByteArray::number(attempt);
         const QByteArray infoPath = join(info, name + ".trashinfo");

@@ -133,6 +133,58 @@ private slots:
         if (h.failedNote) QCOMPARE(h.failedNote->tone, Tone::review);
     }
 
+    // What went to the Trash is not freed: the sheet counts it apart, in the
+    // header and in each task's row, once the task ran.
+    void trashMovesAreCountedApart_data() {
+        QTest::addColumn<QList<CleanupTask>>("tasks");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<QStringList>("figures");
+        CleanupItem installers;
+        installers.size = 185'700'000;
+        installers.moveToTrash = true;
+        CleanupItem cache;
+        cache.size = 90'000'000;
+        const auto ran = [](const CleanupItem& item, Status status, std::optional<qint64> freed,
+                            qint64 moved) {
+            CleanupTask task{item, status, QString()};
+            task.freed = freed;
+            task.movedToTrash = moved;
+            return task;
+        };
+        QTest::newRow("a Trash move alone")
+            << QList<CleanupTask>{ran(installers, Status::done, 0, 185'700'000)} << "Freed 0 bytes"
+            << "Moved to the Trash: 185.7 MB" << QStringList{"Moved to the Trash: 185.7 MB"};
+        QTest::newRow("a deletion that failed part-way, a Trash move, one still waiting")
+            << QList<CleanupTask>{ran(cache, Status::failed, 33'000'000, 0),
+                                  ran(installers, Status::done, 0, 86'100'000),
+                                  ran(cache, Status::pending, std::nullopt, 0)}
+            << "Freed 33 MB"
+            << "Moved to the Trash: 86.1 MB"
+            << QStringList{"Freed 33 MB", "Moved to the Trash: 86.1 MB", "90 MB"};
+        QTest::newRow("deletions only")
+            << QList<CleanupTask>{ran(cache, Status::done, 80'000'000, 0)} << "Freed 80 MB"
+            << "<none>" << QStringList{"Freed 80 MB"};
+    }
+    void trashMovesAreCountedApart() {
+        QFETCH(QList<CleanupTask>, tasks);
+        QFETCH(QString, title);
+        QFETCH(QString, moved);
+        QFETCH(QStringList, figures);
+        CleanupSession session;
+        session.tasks = tasks;
+        session.phase = Phase::finished;
+        const Header finished = header(countsOf(session));
+        QCOMPARE(finished.title, title);
+        QCOMPARE(textOf(finished.movedToTrash), moved);
+        session.phase = Phase::running;
+        QCOMPARE(textOf(header(countsOf(session)).movedToTrash), moved);
+        QStringList shown;
+        for (const CleanupTask& task : std::as_const(tasks))
+            shown << figure(task);
+        QCOMPARE(shown, figures);
+    }
+
     void footerButtons_data() {
         QTest::addColumn<int>("phase");
         QTest::addColumn<int>("runnable");

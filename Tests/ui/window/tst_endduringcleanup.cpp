@@ -1,14 +1,7 @@
-#include "ShellFixture.h"
-#include "app/BackgroundTask.h"
-#include "ui/window/MainWindow.h"
-#include "ui/window/SheetPresenter.h"
+#include "RunningCleanup.h"
 #include "ui/window/WindowedApp.h"
 
-#include <QApplication>
-#include <QThreadPool>
 #include <QtTest>
-#include <atomic>
-#include <semaphore>
 
 // Quit, or a signal to end, while a cleanup runs: the running cleanup's sheet
 // may not be dismissed, yet the request is not lost. The event loop ends at
@@ -29,29 +22,11 @@ void TestEndDuringCleanup::endsAfterTheStepUnderWay_data() {
 
 void TestEndDuringCleanup::endsAfterTheStepUnderWay() {
     QFETCH(QString, from);
-    QTemporaryDir dir;
-    auto state = std::make_shared<ShellFixture::Services>();
-    state->result = ShellFixture::sampleResult();
-    AppServices services = ShellFixture::services(dir, state);
-    // A stand-in removal that runs until the test lets it finish.
-    auto release = std::make_shared<std::binary_semaphore>(0);
-    auto started = std::make_shared<std::atomic<int>>(0);
-    services.clean = [release, started](const CleanupItem&, const QStringList&) {
-        ++*started;
-        release->acquire();
-        return Shell::RunResult{true, QString()};
-    };
-    auto* model = new AppModel(services);
-    auto* window = new MainWindow(model);
-    model->setResult(state->result);
-    // Shown, so that the running sheet is a window that refuses to close.
-    window->show();
-    model->beginCleanup(state->result.items);
-    model->runCleanup();
-    QTRY_COMPARE(started->load(), 1);
-    QTRY_VERIFY(window->sheets()->cleanupHost() && window->sheets()->cleanupHost()->isVisible());
-
-    QTimer::singleShot(0, window, [&] {
+    RunningCleanup cleanup;
+    QVERIFY(cleanup.underWay());
+    MainWindow* window = cleanup.window;
+    AppModel* model = cleanup.model;
+    const int code = cleanup.endAfter([&] {
         if (from == QLatin1String("command")) {
             window->action(AppMenus::Command::quit)->trigger();
         } else if (from == QLatin1String("keys")) {
@@ -63,22 +38,9 @@ void TestEndDuringCleanup::endsAfterTheStepUnderWay() {
             WindowedApp::requestEnd(model);
         }
     });
-    // Only a failure waits this long: the request was lost.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
-    watchdog.start(30'000);
-    const int code = QApplication::exec();
-    watchdog.stop();
-
-    // As the program does once its event loop has ended: the views, then the model.
-    delete window;
-    delete model;
-    release->release();
-    BackgroundTask::pool().waitForDone();
     QCOMPARE(code, 0);
     // The removal under way finished; none started after it.
-    QCOMPARE(started->load(), 1);
+    QCOMPARE(cleanup.removals(), 1);
 }
 
 QTEST_MAIN(TestEndDuringCleanup)

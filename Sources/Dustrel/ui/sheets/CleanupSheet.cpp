@@ -180,6 +180,7 @@ void CleanupSheet::rebuildHeader(const Header& h) {
     }
     if (h.freedSoFar) headerLayout->addWidget(lineWidget(*h.freedSoFar, 12, header, true));
     if (h.freeSpace) headerLayout->addWidget(lineWidget(*h.freeSpace, 12.5, header, true));
+    if (h.movedToTrash) headerLayout->addWidget(lineWidget(*h.movedToTrash, 12.5, header, true));
     if (h.delayedNote) headerLayout->addWidget(lineWidget(*h.delayedNote, 12, header));
     if (h.failedNote) headerLayout->addWidget(lineWidget(*h.failedNote, 12.5, header));
     showLaidOut(headerLayout);

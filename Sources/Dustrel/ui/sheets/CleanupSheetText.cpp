@@ -9,6 +9,20 @@ using Status = CleanupTask::Status;
 
 namespace CleanupSheetText {
 
+namespace {
+
+QString movedToTrashText(qint64 bytes) {
+    return translatedFormat(QStringLiteral("Moved to the Trash: %@"), {Bytes::format(bytes)});
+}
+
+// Trash moves free nothing until the Trash is emptied: they are told apart.
+std::optional<Line> movedToTrash(qint64 bytes) {
+    if (bytes <= 0) return std::nullopt;
+    return Line{movedToTrashText(bytes)};
+}
+
+} // namespace
+
 Counts countsOf(const CleanupSession& session) {
     Counts c;
     c.phase = session.phase;
@@ -16,6 +30,7 @@ Counts countsOf(const CleanupSession& session) {
     c.runnable = int(runnable.size());
     c.total = session.total();
     c.cleaned = session.cleaned();
+    c.trashed = session.trashed();
     for (const CleanupTask& task : runnable)
         if (task.item.safety == Safety::review) ++c.review;
     for (const CleanupTask& task : session.tasks) {
@@ -58,6 +73,7 @@ Header header(const Counts& c) {
         h.progress = c.finished;
         h.progressTotal = c.runnable > 0 ? c.runnable : 1;
         h.freedSoFar = Line{translatedFormat(QStringLiteral("%@ freed so far"), {Bytes::format(c.cleaned)})};
+        h.movedToTrash = movedToTrash(c.trashed);
         break;
     case Phase::finished:
         h.title = translatedFormat(QStringLiteral("Freed %@"), {Bytes::format(c.cleaned)});
@@ -66,6 +82,7 @@ Header header(const Counts& c) {
         h.titleSymbolTone = c.failed == 0 ? Tone::safe : Tone::review;
         h.freeSpace = Line{translatedFormat(QStringLiteral("Free space: %@ → %@"),
                                             {Bytes::format(c.freeBefore), Bytes::format(c.freeAfter)})};
+        h.movedToTrash = movedToTrash(c.trashed);
         if (freeSpaceLags(c.freeBefore, c.freeAfter, c.cleaned))
             h.delayedNote = Line{translated(QStringLiteral(
                 "Linux can take a moment to report freed space, and file system snapshots may still hold "
@@ -155,6 +172,12 @@ Subtitle subtitle(const CleanupTask& task) {
         return {translatedFormat(QStringLiteral("%lld locations"), {qint64(item.entries.size())}), false, 1};
     const QString where = item.entries.isEmpty() ? item.hint : item.entries.first().path;
     return {PathUtil::abbreviate(where), true, 1};
+}
+
+QString figure(const CleanupTask& task) {
+    if (task.status != Status::done && task.status != Status::failed) return Bytes::format(task.item.size);
+    if (task.item.moveToTrash) return movedToTrashText(task.movedToTrash);
+    return translatedFormat(QStringLiteral("Freed %@"), {Bytes::format(task.freedBytes())});
 }
 
 Tone sizeTone(Status status) {

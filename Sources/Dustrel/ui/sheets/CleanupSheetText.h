@@ -16,9 +16,10 @@ struct Counts {
     CleanupSession::Phase phase = CleanupSession::Phase::confirm;
     int runnable = 0; // tasks that are not manual
     qint64 total = 0;
-    qint64 cleaned = 0;
-    int review = 0;   // runnable tasks whose item needs review
-    int finished = 0; // tasks done or failed
+    qint64 cleaned = 0; // freed on the disk
+    qint64 trashed = 0; // moved into the Trash, which frees nothing yet
+    int review = 0;     // runnable tasks whose item needs review
+    int finished = 0;   // tasks done or failed
     int failed = 0;
     bool needsRescan = false;
     qint64 freeBefore = 0;
@@ -39,15 +40,16 @@ struct Header {
     QString title;
     QString titleSymbol; // before the title (finished phase only)
     Tone titleSymbolTone = Tone::safe;
-    std::optional<Line> summary;     // confirm: what goes and how
-    std::optional<Line> review;      // confirm: items that need review
-    std::optional<Line> quitTip;     // confirm
-    std::optional<int> progress;     // running: the finished count …
-    int progressTotal = 1;           // … of this many
-    std::optional<Line> freedSoFar;  // running
-    std::optional<Line> freeSpace;   // finished
-    std::optional<Line> delayedNote; // finished: free space lags behind
-    std::optional<Line> failedNote;  // finished
+    std::optional<Line> summary;      // confirm: what goes and how
+    std::optional<Line> review;       // confirm: items that need review
+    std::optional<Line> quitTip;      // confirm
+    std::optional<int> progress;      // running: the finished count …
+    int progressTotal = 1;            // … of this many
+    std::optional<Line> freedSoFar;   // running
+    std::optional<Line> movedToTrash; // running and finished: what went to the Trash, apart
+    std::optional<Line> freeSpace;    // finished
+    std::optional<Line> delayedNote;  // finished: free space lags behind
+    std::optional<Line> failedNote;   // finished
 };
 Header header(const Counts& counts);
 
@@ -93,6 +95,9 @@ Subtitle subtitle(const CleanupTask& task);
 // The command a manual step asks for, without its echo and quotes.
 QString manualStep(const CleanupItem& item);
 
+// The figure at the end of a row: the item's size until the task ran, then
+// what it freed or what it moved to the Trash.
+QString figure(const CleanupTask& task);
 Tone sizeTone(CleanupTask::Status status);
 // A row opens to show the output only when there is some.
 bool canExpand(const CleanupTask& task);

@@ -142,7 +142,7 @@ void TaskRow::refresh() {
     subtitle->setMode(sub.monospaced ? ElidedLabel::Cut::middle : ElidedLabel::Cut::end, sub.maxLines);
     subtitle->setText(sub.text);
 
-    size->setText(Bytes::format(item.size));
+    size->setText(CleanupSheetText::figure(current));
     SheetParts::setColor(size, SheetTone::color(sizeTone(current.status)));
 
     const StatusMark status = statusMark(current.status);

@@ -8,6 +8,7 @@
 #include "ui/kit/TimingLog.h"
 #include "ui/kit/ViewTheme.h"
 #include "ui/window/AboutPanel.h"
+#include "ui/window/CloseButtonFilter.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/SettingsView.h"
 #include "ui/window/SheetPresenter.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
                            }});
 
     presenter = new SheetPresenter(model, this);
+    closeButton = std::make_unique<CloseButtonFilter>(this, model);
     presenter->shareActions({action(AppMenus::Command::quit)});
 
     // The desktop shows one title line: the subtitle, then the application's

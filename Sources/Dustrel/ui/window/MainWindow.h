@@ -5,7 +5,9 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
+class CloseButtonFilter;
 class ContentView;
 class QLabel;
 class QScrollArea;
@@ -63,4 +65,5 @@ private:
     bool shownOnce = false;
     bool fitting = false;
     bool closed = false;
+    std::unique_ptr<CloseButtonFilter> closeButton;
 };
